@@ -1,0 +1,189 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/GameObject.h"
+
+namespace engine {
+namespace {
+unsigned long long g_stamp = 0;
+}
+
+glm::quat EulerToQuat(const glm::vec3& d) {
+    const glm::vec3 r = glm::radians(d);
+    const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
+    const glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
+    const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+    return qy * qx * qz;
+}
+
+glm::vec3 QuatToEuler(const glm::quat& qIn) {
+    // Inverse of yaw * pitch * roll; angles returned in [0, 360).
+    const glm::quat q = glm::normalize(qIn);
+    const glm::mat3 m = glm::mat3_cast(q);
+    // m = Ry * Rx * Rz; m[col][row]
+    float sx = -m[2][1];
+    sx = std::clamp(sx, -1.0f, 1.0f);
+    float x = std::asin(sx);
+    float y, z;
+    if (std::abs(sx) < 0.99999f) {
+        y = std::atan2(m[2][0], m[2][2]);
+        z = std::atan2(m[0][1], m[1][1]);
+    } else {
+        y = std::atan2(-m[0][2], m[0][0]);
+        z = 0.0f;
+    }
+    auto wrap = [](float deg) {
+        float v = std::fmod(deg, 360.0f);
+        if (v < 0) v += 360.0f;
+        if (v >= 360.0f) v -= 360.0f;
+        return v;
+    };
+    return {wrap(glm::degrees(x)), wrap(glm::degrees(y)), wrap(glm::degrees(z))};
+}
+
+const LifeToken& Transform::Life() const {
+    return owner_.Life();
+}
+
+void Transform::Touch() {
+    stamp_ = ++g_stamp;
+}
+
+void Transform::SetLocalPosition(const glm::vec3& p) {
+    localPosition_ = p;
+    Touch();
+}
+void Transform::SetLocalRotation(const glm::quat& q) {
+    localRotation_ = glm::normalize(q);
+    Touch();
+}
+void Transform::SetLocalScale(const glm::vec3& s) {
+    localScale_ = s;
+    Touch();
+}
+
+glm::mat4 Transform::localToWorldMatrix() const {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) *
+                      glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1.0f), localScale_);
+    return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
+glm::mat4 Transform::worldToLocalMatrix() const {
+    return glm::inverse(localToWorldMatrix());
+}
+
+glm::vec3 Transform::position() const {
+    return parent_ ? glm::vec3(parent_->localToWorldMatrix() * glm::vec4(localPosition_, 1.0f))
+                   : localPosition_;
+}
+
+glm::quat Transform::rotation() const {
+    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+}
+
+glm::vec3 Transform::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
+
+void Transform::SetPosition(const glm::vec3& p) {
+    localPosition_ =
+        parent_ ? glm::vec3(glm::inverse(parent_->localToWorldMatrix()) * glm::vec4(p, 1.0f)) : p;
+    Touch();
+}
+
+void Transform::SetRotation(const glm::quat& q) {
+    localRotation_ =
+        parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
+    Touch();
+}
+
+void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+
+glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
+    return glm::vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
+}
+
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
+    return glm::vec3(worldToLocalMatrix() * glm::vec4(world, 1.0f));
+}
+
+glm::vec3 Transform::TransformDirection(const glm::vec3& local) const {
+    return rotation() * local;
+}
+
+void Transform::Rotate(const glm::vec3& eulerDegrees, Space space) {
+    const glm::quat delta = EulerToQuat(eulerDegrees);
+    if (space == Space::Self) {
+        SetLocalRotation(localRotation_ * delta);
+    } else {
+        SetRotation(delta * rotation());
+    }
+}
+
+void Transform::Rotate(const glm::vec3& axis, float degrees, Space space) {
+    const glm::quat delta = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+    if (space == Space::Self) {
+        SetLocalRotation(localRotation_ * delta);
+    } else {
+        SetRotation(delta * rotation());
+    }
+}
+
+void Transform::Translate(const glm::vec3& delta, Space space) {
+    if (space == Space::Self) {
+        SetPosition(position() + rotation() * delta);
+    } else {
+        SetPosition(position() + delta);
+    }
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    if (parent && (parent == this || parent->IsChildOf(this))) return;  // no cycles
+    const glm::vec3 wp = position();
+    const glm::quat wr = rotation();
+    const glm::vec3 ws = lossyScale();
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        SetPosition(wp);
+        SetRotation(wr);
+        const glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.0f);
+        localScale_ = glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
+                                ps.z != 0 ? ws.z / ps.z : ws.z);
+    }
+    Touch();
+    owner_.OnParentChanged();
+}
+
+bool Transform::IsChildOf(const Transform* other) const {
+    for (const Transform* t = parent_; t; t = t->parent_)
+        if (t == other) return true;
+    return false;
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_)
+        t = t->parent_;
+    return t;
+}
+
+unsigned long long Transform::WorldStamp() const {
+    unsigned long long s = stamp_;
+    for (const Transform* t = parent_; t; t = t->parent_)
+        s = std::max(s, t->stamp_);
+    return s;
+}
+
+}  // namespace engine

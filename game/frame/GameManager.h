@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "game/frame/Refs.h"
+#include "game/frame/YieldPool.h"
+
+class PersistentData;
+class Pooler;
+class LegLibrary;
+class CosmeticLibrary;
+
+// The one component that lives for the whole run. It sits in the first scene,
+// survives every load, and every other component reaches the game's services
+// through GameManager::Instance. The six references are set by the scene that
+// holds the manager; the manager never replaces or clears them.
+class GameManager : public engine::Component {
+  public:
+    // The live manager; empty until the first one is created.
+    static GameManager* Instance;
+
+    engine::Ref<::Refs> Refs;
+    engine::Ref<::YieldPool> YieldPool;
+    engine::Ref<::PersistentData> PersistentData;
+    engine::Ref<::Pooler> Pooler;
+    engine::Ref<::LegLibrary> LegLibrary;
+    engine::Ref<::CosmeticLibrary> CosmeticLibrary;
+
+    void OnCreate() override;
+    void OnFrame() override;
+    void OnDestroy() override;
+};

@@ -1,0 +1,38 @@
+#include "game/scenes/LoadingScene.h"
+
+#include "engine/core/World.h"
+#include "game/frame/GameManager.h"
+#include "game/frame/Pooler.h"
+#include "game/walker/CosmeticLibrary.h"
+#include "game/walker/LegLibrary.h"
+
+engine::GameObject* BuildGameManagerObject(engine::World& world) {
+    engine::World::BuildScope scope(world);
+    engine::GameObject* root = world.CreateObject("GameManager");
+    // The services sit on the manager's own object, so they survive with it and
+    // go with it when a duplicate manager removes itself.
+    auto* refs = root->AddComponent<Refs>();
+    auto* yields = root->AddComponent<YieldPool>();
+    auto* legs = root->AddComponent<LegLibrary>();
+    auto* cosmetics = root->AddComponent<CosmeticLibrary>();
+
+    engine::GameObject* poolObject = world.CreateObject("Pooler", &root->transform());
+    engine::GameObject* container = world.CreateObject("PoolContainer", &poolObject->transform());
+    engine::GameObject* expansions = world.CreateObject("PoolExpansions", &poolObject->transform());
+    auto* pooler = poolObject->AddComponent<Pooler>();
+    pooler->poolList = std::make_shared<PoolList>();
+    pooler->poolContainer.Reset(container);
+    pooler->PoolExpansions.Reset(expansions);
+
+    auto* manager = root->AddComponent<GameManager>();
+    manager->Refs.Reset(refs);
+    manager->YieldPool.Reset(yields);
+    manager->Pooler.Reset(pooler);
+    manager->LegLibrary.Reset(legs);
+    manager->CosmeticLibrary.Reset(cosmetics);
+    return root;
+}
+
+void BuildLoadingScene(engine::World& world) {
+    BuildGameManagerObject(world);
+}

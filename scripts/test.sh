@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds, and runs every test: a normal build, then a
+# build with AddressSanitizer and UndefinedBehaviorSanitizer, then a short
+# fuzz run of the save-file reader.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+
+jobs=$(nproc)
+
+echo "== build (RelWithDebInfo)"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
+echo "== tests"
+ctest --test-dir build -j "$jobs" --output-on-failure
+
+echo "== build (AddressSanitizer + UndefinedBehaviorSanitizer)"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DINKSTRIDE_SANITIZE=ON -DINKSTRIDE_BENCH=OFF
+cmake --build build-asan -j "$jobs"
+echo "== tests under the sanitizers"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan -j "$jobs" --output-on-failure
+
+if [ -x scripts/fuzz-smoke.sh ]; then
+  echo "== fuzz smoke run"
+  bash scripts/fuzz-smoke.sh
+fi
+echo "== all tests passed"
