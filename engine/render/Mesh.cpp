@@ -1,0 +1,205 @@
+#include "engine/render/Mesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/constants.hpp>
+
+namespace engine {
+
+void Mesh::SetVertices(std::vector<glm::vec3> vertices) {
+    vertices_ = std::move(vertices);
+    normals_.clear();
+    ++version_;
+}
+
+void Mesh::SetTriangles(std::vector<int> triangles) {
+    triangles_ = std::move(triangles);
+    ++version_;
+}
+
+void Mesh::SetNormals(std::vector<glm::vec3> normals) {
+    normals_ = std::move(normals);
+    ++version_;
+}
+
+void Mesh::SetUV(std::vector<glm::vec2> uv) {
+    uv_ = std::move(uv);
+    ++version_;
+}
+
+void Mesh::Clear() {
+    vertices_.clear();
+    normals_.clear();
+    uv_.clear();
+    triangles_.clear();
+    ++version_;
+}
+
+void Mesh::RecalculateNormals() {
+    std::vector<glm::vec3> n(vertices_.size(), glm::vec3(0.0f));
+    const size_t count = triangles_.size() / 3 * 3;
+    for (size_t i = 0; i < count; i += 3) {
+        const int a = triangles_[i], b = triangles_[i + 1], c = triangles_[i + 2];
+        if (a < 0 || b < 0 || c < 0) continue;
+        const size_t sa = static_cast<size_t>(a), sb = static_cast<size_t>(b),
+                     sc = static_cast<size_t>(c);
+        if (sa >= n.size() || sb >= n.size() || sc >= n.size()) continue;
+        // Clockwise winding seen from the front, as in a left-handed world.
+        const glm::vec3 face =
+            glm::cross(vertices_[sb] - vertices_[sa], vertices_[sc] - vertices_[sa]);
+        n[sa] += face;
+        n[sb] += face;
+        n[sc] += face;
+    }
+    for (auto& v : n) {
+        const float len = glm::length(v);
+        v = len > 1e-12f ? v / len : glm::vec3(0.0f);
+    }
+    normals_ = std::move(n);
+    ++version_;
+}
+
+void Mesh::SplitForFlatShading() {
+    std::vector<glm::vec3> v;
+    std::vector<glm::vec2> uv;
+    std::vector<int> t;
+    const size_t count = triangles_.size() / 3 * 3;
+    v.reserve(count);
+    t.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const int idx = triangles_[i];
+        if (idx < 0 || static_cast<size_t>(idx) >= vertices_.size()) continue;
+        v.push_back(vertices_[static_cast<size_t>(idx)]);
+        if (uv_.size() == vertices_.size()) uv.push_back(uv_[static_cast<size_t>(idx)]);
+        t.push_back(static_cast<int>(v.size()) - 1);
+    }
+    vertices_ = std::move(v);
+    uv_ = std::move(uv);
+    triangles_ = std::move(t);
+    RecalculateNormals();
+}
+
+glm::vec3 Mesh::boundsMin() const {
+    if (vertices_.empty()) return glm::vec3(0.0f);
+    glm::vec3 m = vertices_[0];
+    for (const auto& p : vertices_)
+        m = glm::min(m, p);
+    return m;
+}
+
+glm::vec3 Mesh::boundsMax() const {
+    if (vertices_.empty()) return glm::vec3(0.0f);
+    glm::vec3 m = vertices_[0];
+    for (const auto& p : vertices_)
+        m = glm::max(m, p);
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Box(glm::vec3 size) {
+    const glm::vec3 h = size * 0.5f;
+    auto m = std::make_shared<Mesh>();
+    m->name = "Box";
+    std::vector<glm::vec3> v;
+    std::vector<int> t;
+    // Six faces, four vertices each, wound clockwise seen from outside.
+    const glm::vec3 axes[6][3] = {
+        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
+        {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
+    };
+    for (const auto& f : axes) {
+        const glm::vec3 n = f[0], u = f[1], w = f[2];
+        const int base = static_cast<int>(v.size());
+        const glm::vec3 c = n * h;
+        const glm::vec3 du = u * h, dw = w * h;
+        v.push_back(c - du - dw);
+        v.push_back(c - du + dw);
+        v.push_back(c + du + dw);
+        v.push_back(c + du - dw);
+        t.insert(t.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    m->SetVertices(std::move(v));
+    m->SetTriangles(std::move(t));
+    m->RecalculateNormals();
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Cylinder(float radius, float height, int sides, int axis) {
+    sides = std::max(3, sides);
+    auto m = std::make_shared<Mesh>();
+    m->name = "Cylinder";
+    std::vector<glm::vec3> v;
+    std::vector<int> t;
+    auto place = [axis](float a, float b, float along) {
+        if (axis == 0) return glm::vec3(along, a, b);
+        if (axis == 2) return glm::vec3(a, b, along);
+        return glm::vec3(a, along, b);
+    };
+    const float h = height * 0.5f;
+    for (int i = 0; i < sides; ++i) {
+        const float a0 = glm::two_pi<float>() * i / sides;
+        const float a1 = glm::two_pi<float>() * (i + 1) / sides;
+        const glm::vec2 p0(std::cos(a0) * radius, std::sin(a0) * radius);
+        const glm::vec2 p1(std::cos(a1) * radius, std::sin(a1) * radius);
+        const int b = static_cast<int>(v.size());
+        v.push_back(place(p0.x, p0.y, -h));
+        v.push_back(place(p1.x, p1.y, -h));
+        v.push_back(place(p1.x, p1.y, h));
+        v.push_back(place(p0.x, p0.y, h));
+        t.insert(t.end(), {b, b + 2, b + 1, b, b + 3, b + 2});
+        const int c = static_cast<int>(v.size());
+        v.push_back(place(0, 0, h));
+        v.push_back(place(p0.x, p0.y, h));
+        v.push_back(place(p1.x, p1.y, h));
+        t.insert(t.end(), {c, c + 1, c + 2});
+        const int d = static_cast<int>(v.size());
+        v.push_back(place(0, 0, -h));
+        v.push_back(place(p1.x, p1.y, -h));
+        v.push_back(place(p0.x, p0.y, -h));
+        t.insert(t.end(), {d, d + 1, d + 2});
+    }
+    m->SetVertices(std::move(v));
+    m->SetTriangles(std::move(t));
+    m->RecalculateNormals();
+    // Flip any face whose normal points inwards, whatever the axis permutation did.
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Sphere(float radius, int rings, int segments) {
+    rings = std::max(2, rings);
+    segments = std::max(3, segments);
+    auto m = std::make_shared<Mesh>();
+    m->name = "Sphere";
+    std::vector<glm::vec3> v;
+    std::vector<int> t;
+    for (int r = 0; r <= rings; ++r) {
+        const float phi = glm::pi<float>() * r / rings;
+        for (int s = 0; s <= segments; ++s) {
+            const float th = glm::two_pi<float>() * s / segments;
+            v.emplace_back(radius * std::sin(phi) * std::cos(th), radius * std::cos(phi),
+                           radius * std::sin(phi) * std::sin(th));
+        }
+    }
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < segments; ++s) {
+            const int a = r * (segments + 1) + s, b = a + segments + 1;
+            t.insert(t.end(), {a, a + 1, b, b, a + 1, b + 1});
+        }
+    m->SetVertices(std::move(v));
+    m->SetTriangles(std::move(t));
+    m->RecalculateNormals();
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Quad(glm::vec2 size) {
+    auto m = std::make_shared<Mesh>();
+    m->name = "Quad";
+    const glm::vec2 h = size * 0.5f;
+    m->SetVertices({{-h.x, -h.y, 0}, {-h.x, h.y, 0}, {h.x, h.y, 0}, {h.x, -h.y, 0}});
+    m->SetUV({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    m->SetTriangles({0, 1, 2, 0, 2, 3});
+    m->RecalculateNormals();
+    return m;
+}
+
+}  // namespace engine

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/Component.h"
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+// Holds the mesh an object shows.
+class MeshFilter : public Component {
+  public:
+    std::shared_ptr<Mesh> mesh;
+};
+
+// Draws the object's mesh filter with a material while the component is
+// enabled (SetEnabled) and the object is active.
+class MeshRenderer : public Component {
+  public:
+    std::shared_ptr<Material> material;
+    bool castShadows = false;
+};
+
+}  // namespace engine
