@@ -161,7 +161,6 @@ std::shared_ptr<Mesh> Mesh::Cylinder(float radius, float height, int sides, int 
     m->SetVertices(std::move(v));
     m->SetTriangles(std::move(t));
     m->RecalculateNormals();
-    // Flip any face whose normal points inwards, whatever the axis permutation did.
     return m;
 }
 
