@@ -57,14 +57,6 @@ void RoutineScheduler::Run(Entry& e) {
     ++running_;
     leaf.resume();
     --running_;
-    // A finished child hands control back to its caller inside resume(); clear
-    // the link so the caller is the leaf again.
-    for (Routine::Handle h = e.root; h; h = h.promise().child) {
-        if (h.promise().child && h.promise().child.done()) {
-            h.promise().child = {};
-            break;
-        }
-    }
 }
 
 void RoutineScheduler::Stop(RoutineHandle handle) {

@@ -78,14 +78,19 @@ class Routine {
     // Awaiting a routine runs it inside the caller.
     struct Awaiter {
         Handle child;
+        Handle parent{};
         bool await_ready() const noexcept { return !child || child.done(); }
-        std::coroutine_handle<> await_suspend(Handle parent) noexcept {
-            child.promise().continuation = parent;
-            parent.promise().child = child;
-            parent.promise().wait = WaitKind::None;
+        std::coroutine_handle<> await_suspend(Handle p) noexcept {
+            parent = p;
+            child.promise().continuation = p;
+            p.promise().child = child;
+            p.promise().wait = WaitKind::None;
             return child;
         }
-        void await_resume() const noexcept {}
+        // The child has finished; it is freed with this expression, so unlink it.
+        void await_resume() noexcept {
+            if (parent) parent.promise().child = {};
+        }
     };
     Awaiter operator co_await() const& noexcept { return Awaiter{handle_}; }
     Awaiter operator co_await() const&& noexcept { return Awaiter{handle_}; }
