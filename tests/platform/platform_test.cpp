@@ -1,0 +1,173 @@
+// The data folder, whole-file writes, the preference store and PNG encoding.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
+
+#include "engine/platform/AtomicFile.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/PngWrite.h"
+#include "engine/platform/PreferenceStore.h"
+#include "tests/platform/TempFolder.h"
+
+namespace {
+
+std::vector<std::uint8_t> Text(const std::string& s) {
+    return {s.begin(), s.end()};
+}
+
+TEST(PlatformDataFolder, FollowsSetterThenEnvironment) {
+    TempFolder tmp;
+    setenv("INKSTRIDE_DATA_DIR", "", 1);
+    setenv("XDG_DATA_HOME", tmp.path().c_str(), 1);
+    EXPECT_EQ(engine::DataFolder(), tmp.path() / "inkstride");
+    setenv("XDG_DATA_HOME", "relative/ignored", 1);
+    setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(engine::DataFolder(), std::filesystem::path("/home/someone/.local/share/inkstride"));
+    setenv("INKSTRIDE_DATA_DIR", (tmp / "data").c_str(), 1);
+    EXPECT_EQ(engine::DataFolder(), tmp / "data");
+    engine::SetDataFolder(tmp / "set");
+    EXPECT_EQ(engine::DataFolder(), tmp / "set");
+    engine::SetDataFolder({});
+    EXPECT_EQ(engine::DataFolder(), tmp / "data");
+}
+
+TEST(PlatformAtomicFile, ReplacesWholeFilesAndCreatesTheFolder) {
+    TempFolder tmp;
+    auto path = tmp / "sub" / "save.dat";
+    ASSERT_TRUE(engine::WriteFileAtomically(path, Text("first version, rather long")));
+    ASSERT_TRUE(engine::WriteFileAtomically(path, Text("second")));
+    EXPECT_EQ(ReadFileBytes(path), Text("second"));
+    // No temporary file is left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp / "sub"),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST(PlatformAtomicFile, AFailedWriteLeavesTheOldFileWhole) {
+    TempFolder tmp;
+    auto path = tmp / "save.dat";
+    ASSERT_TRUE(engine::WriteFileAtomically(path, Text("the player's progress")));
+
+    // A file-size limit makes the write fail part way, as a full disk does.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    bool ok = engine::WriteFileAtomically(path, std::vector<std::uint8_t>(100'000, 'x'), &error);
+    setrlimit(RLIMIT_FSIZE, &old);
+
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(ReadFileBytes(path), Text("the player's progress"));
+    EXPECT_EQ(tmp.Files(), std::vector<std::string>{"save.dat"});
+}
+
+TEST(PlatformAtomicFile, ReadsWithinALimitAndMovesFilesAside) {
+    TempFolder tmp;
+    EXPECT_EQ(engine::ReadWholeFile(tmp / "none", 10).status, engine::FileReadStatus::Missing);
+    WriteFileBytes(tmp / "f", Text("0123456789"));
+    EXPECT_EQ(engine::ReadWholeFile(tmp / "f", 9).status, engine::FileReadStatus::TooLarge);
+    auto read = engine::ReadWholeFile(tmp / "f", 10);
+    ASSERT_EQ(read.status, engine::FileReadStatus::Ok);
+    EXPECT_EQ(read.bytes, Text("0123456789"));
+    EXPECT_EQ(engine::ReadWholeFile(tmp.path(), 10).status, engine::FileReadStatus::Failed);
+
+    auto first = engine::MoveFileAside(tmp / "f", "unreadable");
+    WriteFileBytes(tmp / "f", Text("again"));
+    auto second = engine::MoveFileAside(tmp / "f", "unreadable");
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(*first, *second);
+    EXPECT_EQ(first->filename().string().rfind("f.unreadable-", 0), 0u);
+    EXPECT_EQ(ReadFileBytes(*first), Text("0123456789"));
+    EXPECT_EQ(ReadFileBytes(*second), Text("again"));
+    EXPECT_FALSE(std::filesystem::exists(tmp / "f"));
+}
+
+TEST(PlatformPreferences, TypedValuesSurviveASave) {
+    TempFolder tmp;
+    {
+        engine::PreferenceStore prefs(tmp / "preferences.json");
+        EXPECT_FALSE(prefs.HasKey("vibration"));
+        EXPECT_EQ(prefs.GetInt("vibration", 1), 1);
+        prefs.SetInt("vibration", 0);
+        prefs.SetFloat("volume", 0.3f);
+        prefs.SetString("name", "Ada");
+        ASSERT_TRUE(prefs.Save());
+    }
+    engine::PreferenceStore prefs(tmp / "preferences.json");
+    EXPECT_TRUE(prefs.HasKey("vibration"));
+    EXPECT_EQ(prefs.GetInt("vibration", 1), 0);
+    EXPECT_EQ(prefs.GetFloat("volume"), 0.3f);
+    EXPECT_EQ(prefs.GetString("name"), "Ada");
+    // Another type under the key reads as the default.
+    EXPECT_EQ(prefs.GetInt("volume", 7), 7);
+    EXPECT_EQ(prefs.GetString("vibration", "none"), "none");
+    EXPECT_EQ(prefs.GetFloat("vibration", 2.0f), 0.0f);
+    prefs.DeleteKey("vibration");
+    EXPECT_FALSE(prefs.HasKey("vibration"));
+}
+
+TEST(PlatformPreferences, ADamagedFileGivesDefaultsAndIsKept) {
+    const char* damaged[] = {"{\"vibration\": 0", "[1, 2]", "\xff\xfe"};
+    for (const char* text : damaged) {
+        TempFolder tmp;
+        WriteFileText(tmp / "preferences.json", text);
+        engine::PreferenceStore prefs(tmp / "preferences.json");
+        std::vector<std::string> warnings;
+        prefs.SetWarningSink([&](const std::string& w) { warnings.push_back(w); });
+
+        EXPECT_EQ(prefs.GetInt("vibration", 1), 1) << text;
+        ASSERT_EQ(warnings.size(), 1u) << text;
+        EXPECT_NE(warnings[0].find("preferences.json"), std::string::npos);
+
+        // The damaged file was moved aside and survives the next save.
+        prefs.SetInt("vibration", 0);
+        ASSERT_TRUE(prefs.Save());
+        std::vector<std::string> files = tmp.Files();
+        ASSERT_EQ(files.size(), 2u);
+        EXPECT_EQ(files[0], "preferences.json");
+        EXPECT_EQ(ReadFileBytes(tmp / files[1]), Text(text));
+    }
+}
+
+TEST(PlatformPreferences, SharedStoreFollowsTheDataFolder) {
+    TempFolder tmp;
+    engine::SetDataFolder(tmp / "a");
+    engine::PreferenceStore::Shared().SetInt("vibration", 0);
+    ASSERT_TRUE(engine::PreferenceStore::Shared().Save());
+    EXPECT_TRUE(std::filesystem::exists(tmp / "a" / "preferences.json"));
+    engine::SetDataFolder(tmp / "b");
+    EXPECT_FALSE(engine::PreferenceStore::Shared().HasKey("vibration"));
+    engine::SetDataFolder({});
+}
+
+TEST(PlatformPng, EncodesPixelsThatDecodeBack) {
+    engine::RgbaImage image(3, 2, 0x10203040);
+    image.Pixel(2, 1)[0] = 0xFF;
+    std::vector<std::uint8_t> png = engine::EncodePng(image);
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png[1], 'P');
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels =
+        stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 2);
+    EXPECT_TRUE(std::equal(image.pixels.begin(), image.pixels.end(), pixels));
+    stbi_image_free(pixels);
+    EXPECT_TRUE(engine::EncodePng(engine::RgbaImage()).empty());
+}
+
+}  // namespace
