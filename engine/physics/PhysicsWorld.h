@@ -1,0 +1,92 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <memory>
+
+#include "engine/core/World.h"
+
+namespace engine {
+
+class Rigidbody;
+class Collider;
+class Joint;
+
+// The rigid-body simulation of one World (Bullet underneath). Create one per
+// World after the World (the app or a test does) and destroy it before the
+// World; it adds itself to the World's frame systems and takes in the physics
+// components already live. From then on Rigidbody, Collider, Joint and
+// ConstantForce components take part while they are active and enabled.
+//
+// Every 0.02 s physics step of game time (none while the time scale is 0): moves
+// made by game code (transforms, kinematic moves, velocity changes, forces) go
+// into the simulation, the simulation advances one step, every body's pose is
+// written back into its object's transform, and then trigger and collision
+// callbacks are delivered. The same inputs give the same results.
+//
+// When the last physics component leaves (a scene load), the simulation is
+// rebuilt from scratch, so every scene starts from the same state.
+class PhysicsWorld : public FrameSystem {
+  public:
+    explicit PhysicsWorld(World& world);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The physics of a world, or nullptr when it has none.
+    static PhysicsWorld* For(const World& world);
+    // The physics of World::Current(), or nullptr.
+    static PhysicsWorld* Current();
+
+    World& world() const { return world_; }
+
+    glm::vec3 gravity() const { return gravity_; }
+    void SetGravity(const glm::vec3& g);
+
+    // Physics steps run so far.
+    long long stepCount() const { return steps_; }
+
+    // Bodies in the simulation after the last step (welded bodies count once).
+    int simulatedBodyCount() const;
+
+    // Casts a ray against solid colliders; true on a hit within maxDistance.
+    struct RaycastHit {
+        glm::vec3 point{0.0f};
+        glm::vec3 normal{0.0f};
+        float distance = 0.0f;
+        Collider* collider = nullptr;
+    };
+    bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                 RaycastHit* hit = nullptr);
+
+    void PhysicsStep(float dt) override;
+
+    // Bookkeeping, called by the physics components.
+    void Add(Rigidbody& body);
+    void Remove(Rigidbody& body);
+    void Add(Collider& collider);
+    void Remove(Collider& collider);
+    void Add(Joint& joint);
+    void Remove(Joint& joint);
+    // Called by Rigidbody when a property that Bullet holds changed.
+    void BodyChanged(Rigidbody& body);
+    // Impulse or velocity change that must act at once.
+    void ApplyImpulse(Rigidbody& body, const glm::vec3& impulse, const glm::vec3* worldPoint);
+    void ApplyAngularImpulse(Rigidbody& body, const glm::vec3& impulse);
+    glm::vec3 Velocity(const Rigidbody& body) const;
+    void SetVelocity(Rigidbody& body, const glm::vec3& v);
+    glm::vec3 AngularVelocity(const Rigidbody& body) const;
+    void SetAngularVelocity(Rigidbody& body, const glm::vec3& w);
+    glm::vec3 CenterOfMass(const Rigidbody& body) const;
+    float HingeAngle(const Joint& joint) const;
+    float HingeVelocity(const Joint& joint) const;
+
+    struct Impl;
+
+  private:
+    World& world_;
+    glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
+    long long steps_ = 0;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

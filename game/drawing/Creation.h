@@ -1,0 +1,46 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Template.h"
+
+namespace engine {
+class GameObject;
+class Mesh;
+class FixedJoint;
+}  // namespace engine
+
+// Sits on every leg object: owns the leg's mesh and builds its compound
+// collider, one convex piece per stroke segment under compoundParent.
+class Creation : public engine::Component {
+  public:
+    // One collider piece; it must carry a MeshCollider.
+    engine::Template compoundPart;
+    // The leg's child that holds the collider pieces.
+    engine::Ref<engine::GameObject> compoundParent;
+    // The leg's joint, set by the template (the walker finds it on the object).
+    engine::Ref<engine::FixedJoint> fixedJoint;
+
+    // Makes the leg's own empty mesh and gives it to the object's mesh filter.
+    void OnCreate() override;
+
+    // Replaces the mesh's vertices.
+    void SetVertices(const std::vector<glm::vec3>& _vertices);
+    // Replaces the mesh's triangle indices and recomputes its normals.
+    void SetTriangles(const std::vector<int>& _triangles);
+    // Builds one convex collider piece per segment from the mesh's current
+    // vertices (cross-sections s and s + 1). Call it while the leg is unrotated
+    // and unscaled.
+    void BuildCompoundCollider();
+
+    const std::shared_ptr<engine::Mesh>& legMesh() const { return mesh; }
+
+  private:
+    std::shared_ptr<engine::Mesh> mesh;
+    std::vector<glm::vec3> tempVertices;
+    std::vector<int> tempTriangles;
+};

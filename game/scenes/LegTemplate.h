@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/Template.h"
+
+namespace engine {
+class Material;
+struct PhysicsMaterial;
+}  // namespace engine
+
+// What a level sets on its legs.
+struct LegTemplateSettings {
+    std::shared_ptr<engine::Material> material;
+    std::shared_ptr<engine::PhysicsMaterial> physicsMaterial;
+    float mass = 0.5f;
+};
+
+// One collider piece of a leg: a convex MeshCollider whose mesh Creation sets.
+engine::Template MakeLegPieceTemplate(
+    std::shared_ptr<engine::PhysicsMaterial> physicsMaterial = {});
+
+// The leg: MeshFilter, MeshRenderer, Creation (with the piece template and a
+// child "compoundParent"), a dynamic Rigidbody, a FixedJoint (not connected)
+// and LegContact.
+engine::Template MakeLegTemplate(const LegTemplateSettings& settings = {});
