@@ -1,10 +1,10 @@
 #include "engine/platform/PreferenceStore.h"
 
 #include <cmath>
-#include <iostream>
 #include <limits>
 #include <memory>
 
+#include "engine/core/Log.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
 
@@ -30,7 +30,7 @@ void PreferenceStore::Warn(const std::string& message) const {
     if (warn_) {
         warn_(message);
     } else {
-        std::cerr << "warning: " << message << '\n';
+        Log::Warning(message);
     }
 }
 

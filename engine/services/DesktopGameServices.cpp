@@ -7,12 +7,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <system_error>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Log.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
 
@@ -29,7 +29,7 @@ constexpr std::size_t kMaxSlotNameBytes = 200;
 constexpr std::size_t kMaxVersions = 64;
 
 void Warn(const std::string& message) {
-    std::cerr << "warning: " << message << '\n';
+    Log::Warning(message);
 }
 
 // --- base64, for the bytes and the cover inside a slot file ---

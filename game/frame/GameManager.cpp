@@ -4,6 +4,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "game/data/GoogleSavedGames.h"
+#include "game/data/PersistentData.h"
 
 GameManager* GameManager::Instance = nullptr;
 
@@ -19,6 +21,18 @@ void GameManager::OnCreate() {
         return;
     }
     engine::DontDestroyOnLoad(&gameObject());
+
+    // Every sign-in result, at start or from the settings screen, loads the player's data.
+    if (PersistentData && PersistentData->googleSavedGames) {
+        signInSource_ = PersistentData->googleSavedGames;
+        signInSource_->OnSignInStatusChanged.Add(this, [this] { OnGoogleSignInStatusChanged(); });
+    }
+}
+
+void GameManager::OnGoogleSignInStatusChanged() {
+    if (!PersistentData) return;
+    PersistentData->LoadPrefs();
+    PersistentData->LoadFile();
 }
 
 void GameManager::OnFrame() {
@@ -26,5 +40,6 @@ void GameManager::OnFrame() {
 }
 
 void GameManager::OnDestroy() {
+    if (signInSource_) signInSource_->OnSignInStatusChanged.Remove(this);
     if (Instance == this) Instance = nullptr;
 }

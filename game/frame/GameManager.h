@@ -9,6 +9,7 @@ class PersistentData;
 class Pooler;
 class LegLibrary;
 class CosmeticLibrary;
+class GoogleSavedGames;
 
 // The one component that lives for the whole run. It sits in the first scene,
 // survives every load, and every other component reaches the game's services
@@ -29,4 +30,11 @@ class GameManager : public engine::Component {
     void OnCreate() override;
     void OnFrame() override;
     void OnDestroy() override;
+
+    // Heard after every sign-in result: loads the vibration preference, then the save record.
+    void OnGoogleSignInStatusChanged();
+
+  private:
+    // The cloud part this manager listens to, so the listener goes when the manager does.
+    engine::Ref<GoogleSavedGames> signInSource_;
 };

@@ -1,6 +1,8 @@
 #include "game/scenes/LoadingScene.h"
 
 #include "engine/core/World.h"
+#include "game/data/GoogleSavedGames.h"
+#include "game/data/PersistentData.h"
 #include "game/frame/GameManager.h"
 #include "game/frame/Pooler.h"
 #include "game/walker/CosmeticLibrary.h"
@@ -24,7 +26,17 @@ engine::GameObject* BuildGameManagerObject(engine::World& world) {
     pooler->poolContainer.Reset(container);
     pooler->PoolExpansions.Reset(expansions);
 
+    // The cloud part and the player's data. Not signed in until the first sign-in succeeds; a
+    // new player starts from a record of zeros, and vibration is on.
+    auto* cloud = root->AddComponent<GoogleSavedGames>();
+    cloud->signInStatus = engine::SignInStatus::Canceled;
+    auto* data = root->AddComponent<PersistentData>();
+    data->googleSavedGames.Reset(cloud);
+    data->saveFileName = "gamedata.sav";
+    data->vibration = 1;
+
     auto* manager = root->AddComponent<GameManager>();
+    manager->PersistentData.Reset(data);
     manager->Refs.Reset(refs);
     manager->YieldPool.Reset(yields);
     manager->Pooler.Reset(pooler);
