@@ -1,8 +1,12 @@
 // The game frame: the long-lived manager, its shared waits and the object pool.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "engine/core/FrameLoop.h"
 #include "engine/core/World.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/time/Time.h"
 #include "game/frame/GameManager.h"
 #include "game/frame/Pooler.h"
@@ -15,11 +19,19 @@ namespace {
 class FrameTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // Never the player's own data folder.
+        dataDir = std::filesystem::temp_directory_path() /
+                  ("inkstride-frame-test-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dataDir);
+        engine::SetDataFolder(dataDir);
         world.SetScenes({{"Loading", BuildLoadingScene},
                          {"Level", [](World& w) { w.CreateObject("level stuff"); }}});
         world.LoadSceneNow(0);
         runner.Step(1.0 / 60.0);
     }
+    void TearDown() override { std::filesystem::remove_all(dataDir); }
+    std::filesystem::path dataDir;
     World world;
     FrameRunner runner{world};
 };
