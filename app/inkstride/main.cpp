@@ -2,13 +2,24 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/inkstride/RenderCheckScene.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/input/InputFeed.h"
+#include "engine/input/ScriptPlayer.h"
+#include "engine/render/FrameCapture.h"
+#include "engine/render/Renderer.h"
 #include "engine/time/Random.h"
+#include "engine/ui/CanvasUpdate.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/window/Window.h"
 #include "game/scenes/LoadingScene.h"
 
 namespace {
@@ -19,13 +30,24 @@ constexpr const char* kUsage =
     "Draw a stroke, race on the legs it becomes.\n"
     "\n"
     "Options:\n"
-    "  --headless      run the game without a window (no display needed)\n"
-    "  --frames N      run N frames, then exit\n"
-    "  --seed N        seed the random source (repeatable runs)\n"
-    "  --realtime      headless: keep wall-clock pace (60 fps) instead of running flat out\n"
-    "  --verbose       print information lines of the log\n"
-    "  --version       print the version and exit\n"
-    "  --help          print this help and exit\n";
+    "  --headless             run the game without a window (no display needed)\n"
+    "  --window WxH           the window's size in points (default 540x960, portrait)\n"
+    "  --frames N             run N frames, then exit\n"
+    "  --seed N               seed the random source (repeatable runs)\n"
+    "  --script FILE          play the timed input events of a JSON script\n"
+    "  --screenshot-at S:PNG  write what the window shows after S seconds to the PNG file\n"
+    "                         (repeatable; skipped without a window)\n"
+    "  --font FILE            the TrueType font of the interface (default: DejaVu Sans)\n"
+    "  --realtime             headless: keep wall-clock pace (60 fps) instead of running flat out\n"
+    "  --verbose              print information lines of the log\n"
+    "  --version              print the version and exit\n"
+    "  --help                 print this help and exit\n";
+
+struct Shot {
+    double at = 0.0;
+    std::string path;
+    bool done = false;
+};
 
 struct Options {
     bool headless = false;
@@ -34,12 +56,25 @@ struct Options {
     long long frames = -1;
     unsigned long long seed = 0;
     bool seeded = false;
+    int width = 540;
+    int height = 960;
+    std::string script;
+    std::string font;
+    std::string demo;  // a development scene instead of the game ("render-check")
+    std::vector<Shot> shots;
 };
 
 bool ParseNumber(std::string_view text, long long& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end;
+}
+
+bool ParseSeconds(std::string_view text, double& out) {
+    const std::string s(text);
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return !s.empty() && end == s.c_str() + s.size() && out >= 0.0 && out < 1e9;
 }
 
 // Returns -1 to go on, or the exit code.
@@ -65,26 +100,70 @@ int Parse(int argc, char** argv, Options& opt) {
             opt.realtime = true;
         } else if (a == "--verbose") {
             opt.verbose = true;
-        } else if (a == "--frames") {
-            const char* v = needValue("--frames");
+        } else if (a == "--frames" || a == "--seed") {
+            const char* v = needValue(argv[i]);
             long long n = 0;
             if (!v) return 2;
             if (!ParseNumber(v, n) || n < 0) {
-                std::fprintf(stderr, "inkstride: --frames wants a whole number >= 0, not '%s'\n",
+                std::fprintf(stderr, "inkstride: %s wants a whole number >= 0, not '%s'\n",
+                             std::string(a).c_str(), v);
+                return 2;
+            }
+            if (a == "--frames") {
+                opt.frames = n;
+            } else {
+                opt.seed = static_cast<unsigned long long>(n);
+                opt.seeded = true;
+            }
+        } else if (a == "--window") {
+            const char* v = needValue("--window");
+            if (!v) return 2;
+            const std::string_view s = v;
+            const size_t x = s.find('x');
+            long long w = 0, h = 0;
+            if (x == std::string_view::npos || !ParseNumber(s.substr(0, x), w) ||
+                !ParseNumber(s.substr(x + 1), h) || w < 64 || h < 64 || w > 16384 || h > 16384) {
+                std::fprintf(stderr,
+                             "inkstride: --window wants WIDTHxHEIGHT in points, each 64 to 16384, "
+                             "not '%s'\n",
                              v);
                 return 2;
             }
-            opt.frames = n;
-        } else if (a == "--seed") {
-            const char* v = needValue("--seed");
-            long long n = 0;
+            opt.width = static_cast<int>(w);
+            opt.height = static_cast<int>(h);
+        } else if (a == "--script") {
+            const char* v = needValue("--script");
             if (!v) return 2;
-            if (!ParseNumber(v, n) || n < 0) {
-                std::fprintf(stderr, "inkstride: --seed wants a whole number >= 0, not '%s'\n", v);
+            opt.script = v;
+        } else if (a == "--font") {
+            const char* v = needValue("--font");
+            if (!v) return 2;
+            opt.font = v;
+        } else if (a == "--demo") {
+            const char* v = needValue("--demo");
+            if (!v) return 2;
+            if (std::string_view(v) != "render-check") {
+                std::fprintf(stderr, "inkstride: unknown demo '%s' (there is: render-check)\n", v);
                 return 2;
             }
-            opt.seed = static_cast<unsigned long long>(n);
-            opt.seeded = true;
+            opt.demo = v;
+        } else if (a == "--screenshot-at") {
+            const char* v = needValue("--screenshot-at");
+            if (!v) return 2;
+            const std::string_view s = v;
+            const size_t colon = s.find(':');
+            Shot shot;
+            if (colon == std::string_view::npos || colon + 1 >= s.size() ||
+                !ParseSeconds(s.substr(0, colon), shot.at)) {
+                std::fprintf(
+                    stderr,
+                    "inkstride: --screenshot-at wants SECONDS:FILE.png, e.g. 1.5:shot.png, "
+                    "not '%s'\n",
+                    v);
+                return 2;
+            }
+            shot.path = std::string(s.substr(colon + 1));
+            opt.shots.push_back(shot);
         } else {
             std::fprintf(stderr, "inkstride: unknown option '%s' (see --help)\n", argv[i]);
             return 2;
@@ -103,6 +182,35 @@ class SteppedClock : public engine::FrameClock {
     double now_ = 0.0;
 };
 
+// Writes the screenshots that are due at the end of a frame, before the frame is shown.
+class Screenshots : public engine::FrameSystem {
+  public:
+    explicit Screenshots(std::vector<Shot> shots) : shots_(std::move(shots)) {}
+    void EndFrame() override {
+        const double now = engine::World::Current().clock().unscaledTime;
+        for (Shot& s : shots_) {
+            if (s.done || s.at > now + 1e-9) continue;
+            s.done = true;
+            const auto image = engine::CaptureWholeScreen();
+            if (!image) {
+                error_ = "the screen could not be read for " + s.path;
+                return;
+            }
+            std::string why;
+            if (!engine::WritePngFile(s.path, *image, &why)) {
+                error_ = "cannot write the screenshot '" + s.path + "': " + why;
+                return;
+            }
+            engine::Log::InfoF("screenshot at {:.2f} s: {}", now, s.path);
+        }
+    }
+    const std::string& error() const { return error_; }
+
+  private:
+    std::vector<Shot> shots_;
+    std::string error_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,23 +219,98 @@ int main(int argc, char** argv) {
     engine::Log::SetEcho(opt.verbose);
     if (opt.seeded) engine::Random::Seed(opt.seed);
 
+    std::unique_ptr<engine::ScriptPlayer> player;
+    if (!opt.script.empty()) {
+        std::string why;
+        auto events = engine::LoadInputScript(opt.script, &why);
+        if (!events) {
+            std::fprintf(stderr, "inkstride: %s\n", why.c_str());
+            return 2;
+        }
+        player =
+            std::make_unique<engine::ScriptPlayer>(std::move(*events), [](const std::string& name) {
+                return engine::ScreenCenterOfElement(engine::World::Current(), name);
+            });
+    }
+
+    if (!opt.font.empty()) engine::Font::SetDefaultPath(opt.font);
+    if (!opt.headless || !opt.font.empty()) {
+        std::string why;
+        if (!engine::Font::Load(engine::Font::DefaultPath(), &why)) {
+            std::fprintf(stderr,
+                         "inkstride: cannot read the font file '%s': %s (install fonts-dejavu-core "
+                         "or pass --font FILE)\n",
+                         engine::Font::DefaultPath().c_str(), why.c_str());
+            return 2;
+        }
+    }
+
+    std::unique_ptr<engine::Window> window;
     if (!opt.headless) {
-        std::fprintf(stderr, "inkstride: this build has no window yet; run it with --headless\n");
-        return 1;
+        engine::WindowOptions wo;
+        wo.width = opt.width;
+        wo.height = opt.height;
+        std::string why;
+        window = engine::Window::Open(wo, &why);
+        if (!window) {
+            std::fprintf(stderr, "inkstride: %s; run with --headless to play without a window\n",
+                         why.c_str());
+            return 1;
+        }
+    } else if (!opt.shots.empty()) {
+        std::fprintf(stderr, "inkstride: note: screenshots are skipped without a window\n");
+        opt.shots.clear();
     }
 
     engine::World world;
-    world.SetScenes({{"Loading", BuildLoadingScene}});
+    engine::InputFeed::Reset();
+    engine::InputSystem input;
+    if (window) input.AddBackend([&] { window->PollEvents(); });
+    if (player) input.AddBackend([&] { player->Poll(world.clock().unscaledTime); });
+    engine::Renderer renderer;
+    engine::UiSystem ui;
+    Screenshots screenshots(opt.shots);
+    std::unique_ptr<engine::WindowPresenter> presenter;
+    // The frame's systems, in order: input first; the canvas draws over the cameras; screenshots
+    // read the finished frame before it is shown.
+    world.AddSystem(&input);
+    world.AddSystem(&renderer);
+    world.AddSystem(&ui);
+    world.AddSystem(&screenshots);
+    if (window) {
+        presenter = std::make_unique<engine::WindowPresenter>(*window);
+        world.AddSystem(presenter.get());
+    }
+
+    if (opt.demo == "render-check")
+        world.SetScenes({{"RenderCheck", [](engine::World& w) { render_check::Build(w); }}});
+    else
+        world.SetScenes({{"Loading", BuildLoadingScene}});
     world.LoadSceneNow(0);
 
+    auto keepGoing = [&] {
+        if (window && window->closeRequested()) return false;
+        if (player && player->failed()) return false;
+        return screenshots.error().empty();
+    };
     engine::FrameRunner runner(world);
-    if (opt.realtime) {
+    if (window || opt.realtime) {
+        world.targetFrameRate = 60;
         engine::WallClock clock;
-        runner.Run(clock, nullptr, opt.frames);
+        runner.Run(clock, keepGoing, opt.frames);
     } else {
         SteppedClock clock;
         world.targetFrameRate = 0;  // flat out: the stepped clock never sleeps anyway
-        runner.Run(clock, nullptr, opt.frames);
+        runner.Run(clock, keepGoing, opt.frames);
+    }
+    // One more look: the last frame may have failed.
+    if (player && player->failed()) {
+        std::fprintf(stderr, "inkstride: %s\n", player->error().c_str());
+        return 2;
+    }
+    if (!screenshots.error().empty()) {
+        std::fprintf(stderr, "inkstride: %s\n", screenshots.error().c_str());
+        return 2;
     }
     std::printf("inkstride: ran %lld frames\n", runner.framesRun());
     return 0;

@@ -1,0 +1,149 @@
+#include "app/inkstride/RenderCheckScene.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UILineRenderer.h"
+
+using namespace engine;
+
+namespace render_check {
+namespace {
+
+RectTransform* Element(World& world, const std::string& name, Transform* parent, Area area) {
+    GameObject* o = world.CreateObject(name, parent);
+    auto* rt = o->AddComponent<RectTransform>();
+    rt->Set(area.min, area.max, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    return rt;
+}
+
+Image* Picture(World& world, const std::string& name, Transform* parent, Area area, glm::vec4 c) {
+    RectTransform* rt = Element(world, name, parent, area);
+    auto* img = rt->gameObject().AddComponent<Image>();
+    img->color = c;
+    return img;
+}
+
+Text* Label(World& world, const std::string& name, Transform* parent, const std::string& text,
+            float size, glm::vec4 c) {
+    RectTransform* rt = Element(world, name, parent, {{0, 0}, {1, 1}});
+    auto* t = rt->gameObject().AddComponent<Text>();
+    t->text = text;
+    t->fontSize = size;
+    t->color = c;
+    t->alignment = TextAnchor::MiddleCenter;
+    t->raycastTarget = false;
+    return t;
+}
+
+}  // namespace
+
+void Build(World& world, int extraElements) {
+    World::BuildScope build(world);
+    RenderSettings::skyColor() = kSky;
+    RenderSettings::ambientLight() = glm::vec3(0.35f);
+
+    GameObject* cam = world.CreateObject("Main Camera");
+    cam->SetTag("MainCamera");
+    cam->transform().SetPosition({0.0f, 0.0f, -10.0f});
+    cam->AddComponent<Camera>();
+
+    GameObject* sun = world.CreateObject("Sun");
+    sun->transform().SetEulerAngles({40.0f, 30.0f, 0.0f});
+    sun->AddComponent<Light>()->intensity = 0.9f;
+
+    GameObject* box = world.CreateObject("Box");
+    box->transform().SetEulerAngles({20.0f, 35.0f, 0.0f});
+    box->AddComponent<MeshFilter>()->mesh = Mesh::Box({2.4f, 2.4f, 2.4f});
+    box->AddComponent<MeshRenderer>()->material = std::make_shared<Material>("Box", kMeshColor);
+
+    world.CreateObject("EventSystem")->AddComponent<EventSystem>();
+
+    GameObject* canvasObject = world.CreateObject("Canvas");
+    canvasObject->AddComponent<RectTransform>();
+    canvasObject->AddComponent<Canvas>();
+    auto* scaler = canvasObject->AddComponent<CanvasScaler>();
+    scaler->referenceResolution = {1080.0f, 1920.0f};
+    scaler->matchWidthOrHeight = 0.5f;
+    Transform* canvas = &canvasObject->transform();
+
+    Image* panel = Picture(world, "LabelPanel", canvas, kLabelPanel, kPanelColor);
+    Label(world, "Label", &panel->transform(), "Render check\nline two", 44.0f, kLabelColor);
+
+    Image* buttonImage = Picture(world, "Button", canvas, kButton, kButtonColor);
+    buttonImage->gameObject().AddComponent<Button>();
+    Label(world, "Caption", &buttonImage->transform(), "Press", 48.0f, glm::vec4(1.0f));
+
+    Image* sliderBack = Picture(world, "Slider", canvas, kSlider, kSliderBackground);
+    RectTransform* fillArea =
+        Element(world, "Fill Area", &sliderBack->transform(), {{0, 0}, {1, 1}});
+    Image* fill = Picture(world, "Fill", &fillArea->transform(), {{0, 0}, {0, 1}}, kSliderFill);
+    RectTransform* handleArea =
+        Element(world, "Handle Slide Area", &sliderBack->transform(), {{0, 0}, {1, 1}});
+    Image* handle =
+        Picture(world, "Handle", &handleArea->transform(), {{0, 0}, {0, 1}}, glm::vec4(1.0f));
+    handle->rectTransform()->sizeDelta = {24.0f, 24.0f};
+    auto* slider = sliderBack->gameObject().AddComponent<Slider>();
+    slider->fillRect = fill->rectTransform();
+    slider->handleRect = handle->rectTransform();
+    slider->targetGraphic = handle;
+    slider->SetValueWithoutNotify(kSliderValue);
+
+    RectTransform* lineArea = Element(world, "Polyline", canvas, kPolyline);
+    auto* line = lineArea->gameObject().AddComponent<UILineRenderer>();
+    line->color = kPolylineColor;
+    line->lineThickness = 16.0f;
+    // Points are in the element's units; the canvas keeps the reference height of 1920 units for
+    // a portrait screen, so the area's size follows from the screen's shape.
+    auto* canvasComponent = canvasObject->GetComponent<Canvas>();
+    const glm::vec2 canvasSize = canvasComponent->size();
+    const glm::vec2 areaSize = canvasSize * (kPolyline.max - kPolyline.min);
+    std::vector<glm::vec2> points;
+    for (const glm::vec2& p : kPolylinePoints)
+        points.push_back(p * areaSize);
+    line->SetPoints(std::move(points));
+
+    if (extraElements > 0) {
+        // A clipped panel in the sky area between the box and the button, holding a one-row grid
+        // that runs far past its right edge.
+        Image* strip = Picture(world, "ExtraPanel", canvas, {{0.02f, 0.64f}, {0.98f, 0.69f}},
+                               glm::vec4(0.1f, 0.1f, 0.1f, 0.5f));
+        strip->gameObject().AddComponent<RectMask>();
+        RectTransform* row = Element(world, "ExtraRow", &strip->transform(), {{0, 0}, {1, 1}});
+        auto* grid = row->gameObject().AddComponent<GridLayoutGroup>();
+        grid->cellSize = {60.0f, 60.0f};
+        grid->spacing = {8.0f, 0.0f};
+        grid->constraint = GridLayoutGroup::Constraint::FixedRowCount;
+        grid->constraintCount = 1;
+        for (int i = 0; i < extraElements; ++i) {
+            GameObject* cell = world.CreateObject("Extra" + std::to_string(i), &row->transform());
+            cell->AddComponent<RectTransform>();
+            if (i % 2 == 0) {
+                cell->AddComponent<Image>()->color =
+                    glm::vec4(0.2f + 0.6f * static_cast<float>(i % 5) / 4.0f, 0.4f, 0.8f, 1.0f);
+            } else {
+                auto* t = cell->AddComponent<Text>();
+                t->text = std::to_string(i);
+                t->fontSize = 28.0f;
+                t->color = glm::vec4(1.0f);
+                t->alignment = TextAnchor::MiddleCenter;
+            }
+        }
+    }
+}
+
+}  // namespace render_check

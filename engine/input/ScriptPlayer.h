@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <glm/glm.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/input/Input.h"
+
+namespace engine {
+
+// One timed event of an input script.
+struct ScriptEvent {
+    enum class Type { TouchDown, TouchMove, TouchUp, MouseDown, MouseMove, MouseUp, Click, Key };
+    int number = 0;  // 1-based place in the script, for messages
+    double t = 0.0;  // seconds of real time from the start
+    Type type = Type::MouseMove;
+    glm::vec2 position{0.0f};
+    bool hasPosition = false;
+    int finger = 0;
+    int button = 0;
+    std::string target;  // click: the object name of a canvas element
+    Key key = Key::P;
+};
+
+// Reads a script: a JSON list of objects such as
+//   {"t": 0.5, "type": "touch_down", "x": 270, "y": 300, "finger": 0}
+//   {"t": 1.0, "type": "click", "target": "PlayButton"}
+//   {"t": 2.0, "type": "key", "key": "Escape"}
+// with the types touch_down, touch_move, touch_up, mouse_down, mouse_move, mouse_up, click and key
+// (positions in screen pixels, origin at the bottom left). Nothing, with one line saying what is
+// wrong (and in which event) in *error, when it does not parse.
+std::optional<std::vector<ScriptEvent>> ParseInputScript(const std::string& json,
+                                                         std::string* error);
+std::optional<std::vector<ScriptEvent>> LoadInputScript(const std::string& path,
+                                                        std::string* error);
+
+// The key of a name as scripts write it ("P", "Escape" or "Back", "D", "Space", "Return").
+std::optional<Key> KeyFromName(const std::string& name);
+
+// Plays a script into the input feed on the frame loop's real clock, so it runs the same while the
+// game's time scale is 0.
+class ScriptPlayer {
+  public:
+    // Finds the screen position of a canvas element by object name (nothing when there is none).
+    using Locator = std::function<std::optional<glm::vec2>(const std::string& name)>;
+
+    ScriptPlayer(std::vector<ScriptEvent> events, Locator locate);
+
+    // Feeds every event due at `now` seconds. Stops at an event that cannot be played (a click on
+    // an element that does not exist) and keeps the reason.
+    void Poll(double now);
+
+    bool finished() const { return next_ >= events_.size(); }
+    bool failed() const { return !error_.empty(); }
+    const std::string& error() const { return error_; }
+    double endTime() const { return events_.empty() ? 0.0 : events_.back().t; }
+
+  private:
+    std::vector<ScriptEvent> events_;
+    Locator locate_;
+    size_t next_ = 0;
+    std::string error_;
+};
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+#include "engine/render/Light.h"
+
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+namespace {
+const glm::vec3 kDefaultAmbient{0.35f, 0.36f, 0.40f};
+const glm::vec4 kDefaultSky{0.53f, 0.74f, 0.92f, 1.0f};
+glm::vec3 g_ambient = kDefaultAmbient;
+glm::vec4 g_sky = kDefaultSky;
+}  // namespace
+
+glm::vec3 Light::direction() const {
+    return glm::normalize(transform().forward());
+}
+
+glm::vec3& RenderSettings::ambientLight() {
+    return g_ambient;
+}
+glm::vec4& RenderSettings::skyColor() {
+    return g_sky;
+}
+void RenderSettings::Reset() {
+    g_ambient = kDefaultAmbient;
+    g_sky = kDefaultSky;
+}
+
+}  // namespace engine

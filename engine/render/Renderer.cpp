@@ -1,0 +1,335 @@
+#include "engine/render/Renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <glm/gtc/type_ptr.hpp>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Gpu.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Screen.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TrailRenderer.h"
+
+namespace engine {
+namespace {
+
+const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMatrix;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec2 vUv;
+void main() {
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv;
+    vec4 world = uModel * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kMeshFragment = R"(
+in vec3 vNormal;
+in vec3 vWorld;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform vec3 uEye;
+uniform vec3 uViewForward;
+uniform float uOrthographic;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform float uUnlit;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    vec4 base = uColor * texture(uTex, vUv);
+    float len = length(vNormal);
+    // Faces are seen and lit from both sides (leg meshes mix their windings): the side that faces
+    // the camera is the one lit.
+    float diffuse = 1.0;
+    if (len > 1e-6) {
+        vec3 n = vNormal / len;
+        vec3 toEye = mix(uEye - vWorld, -uViewForward, uOrthographic);
+        if (dot(n, toEye) < 0.0) n = -n;
+        diffuse = max(dot(n, -uLightDir), 0.0);
+    }
+    vec3 lit = base.rgb * (uAmbient + uLightColor * diffuse);
+    fragColor = vec4(mix(lit, base.rgb, uUnlit), base.a);
+}
+)";
+
+const char* kRibbonVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kRibbonFragment = R"(
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+bool Draws(const Camera& camera, const GameObject& object) {
+    const int layer = object.layer();
+    return layer < 0 || layer > 31 || (camera.cullingMask & (1u << layer)) != 0;
+}
+
+}  // namespace
+
+Renderer::~Renderer() {
+    if (gpu::Available() && epoch_ == gpu::Epoch()) {
+        if (meshProgram_) glDeleteProgram(meshProgram_);
+        if (ribbonProgram_) glDeleteProgram(ribbonProgram_);
+        if (ribbonVao_) glDeleteVertexArrays(1, &ribbonVao_);
+        if (ribbonVbo_) glDeleteBuffers(1, &ribbonVbo_);
+    }
+}
+
+bool Renderer::Prepare() {
+    if (!gpu::Available() || failed_) return false;
+    if (meshProgram_ != 0 && epoch_ == gpu::Epoch()) return true;
+    std::string error;
+    meshProgram_ = gpu::BuildProgram(kMeshVertex, kMeshFragment, &error);
+    if (meshProgram_) ribbonProgram_ = gpu::BuildProgram(kRibbonVertex, kRibbonFragment, &error);
+    if (!meshProgram_ || !ribbonProgram_) {
+        Log::ErrorF("the mesh shaders do not build: {}", error);
+        failed_ = true;
+        return false;
+    }
+    epoch_ = gpu::Epoch();
+    glGenVertexArrays(1, &ribbonVao_);
+    glGenBuffers(1, &ribbonVbo_);
+    glBindVertexArray(ribbonVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, ribbonVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(RibbonVertex),
+                          reinterpret_cast<const void*>(offsetof(RibbonVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(RibbonVertex),
+                          reinterpret_cast<const void*>(offsetof(RibbonVertex, color)));
+    glBindVertexArray(0);
+    return true;
+}
+
+void Renderer::Render() {
+    stats_ = Stats{};
+    if (!Prepare()) return;
+    const glm::vec4 sky = RenderSettings::skyColor();
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, Screen::width(), Screen::height());
+    glDepthMask(GL_TRUE);
+    glClearColor(sky.r, sky.g, sky.b, sky.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    std::vector<Camera*> cameras;
+    for (Camera* c : World::Current().FindObjectsOfType<Camera>())
+        if (c->enabled()) cameras.push_back(c);
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    for (Camera* c : cameras)
+        DrawCamera(*c);
+    stats_.cameras = static_cast<int>(cameras.size());
+
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+    if (++frames_ % 120 == 0) gpu::PruneMeshes();
+}
+
+void Renderer::DrawCamera(const Camera& camera) {
+    const glm::vec4 r = camera.pixelRect();
+    const int x = static_cast<int>(r.x), y = static_cast<int>(r.y);
+    const int w = static_cast<int>(r.z), h = static_cast<int>(r.w);
+    if (w <= 0 || h <= 0) return;
+    glViewport(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+    glDepthMask(GL_TRUE);
+    switch (camera.clearFlags) {
+        case Camera::ClearFlags::Sky: {
+            const glm::vec4 sky = RenderSettings::skyColor();
+            glClearColor(sky.r, sky.g, sky.b, sky.a);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        }
+        case Camera::ClearFlags::SolidColor: {
+            const glm::vec4 c = camera.backgroundColor;
+            glClearColor(c.r, c.g, c.b, c.a);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        }
+        case Camera::ClearFlags::DepthOnly:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case Camera::ClearFlags::Nothing:
+            break;
+    }
+
+    const glm::mat4 viewProj = camera.projectionMatrix() * camera.worldToCameraMatrix();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+
+    // The first active light; none leaves the ambient light alone.
+    glm::vec3 lightDir(0.0f, -1.0f, 0.0f), lightColor(0.0f);
+    for (Light* l : World::Current().FindObjectsOfType<Light>()) {
+        if (!l->enabled()) continue;
+        lightDir = l->direction();
+        lightColor = l->color * l->intensity;
+        break;
+    }
+
+    glUseProgram(meshProgram_);
+    const GLint uModel = glGetUniformLocation(meshProgram_, "uModel");
+    const GLint uNormal = glGetUniformLocation(meshProgram_, "uNormalMatrix");
+    const GLint uColor = glGetUniformLocation(meshProgram_, "uColor");
+    const GLint uUnlit = glGetUniformLocation(meshProgram_, "uUnlit");
+    glUniformMatrix4fv(glGetUniformLocation(meshProgram_, "uViewProj"), 1, GL_FALSE,
+                       glm::value_ptr(viewProj));
+    glUniform3fv(glGetUniformLocation(meshProgram_, "uLightDir"), 1, glm::value_ptr(lightDir));
+    glUniform3fv(glGetUniformLocation(meshProgram_, "uLightColor"), 1, glm::value_ptr(lightColor));
+    glUniform3fv(glGetUniformLocation(meshProgram_, "uAmbient"), 1,
+                 glm::value_ptr(RenderSettings::ambientLight()));
+    glUniform1i(glGetUniformLocation(meshProgram_, "uTex"), 0);
+    const glm::vec3 eye = camera.transform().position();
+    const glm::vec3 viewForward = camera.transform().forward();
+    glUniform3fv(glGetUniformLocation(meshProgram_, "uEye"), 1, glm::value_ptr(eye));
+    glUniform3fv(glGetUniformLocation(meshProgram_, "uViewForward"), 1,
+                 glm::value_ptr(viewForward));
+    glUniform1f(glGetUniformLocation(meshProgram_, "uOrthographic"),
+                camera.orthographic ? 1.0f : 0.0f);
+    glActiveTexture(GL_TEXTURE0);
+
+    // Opaque surfaces first, then the see-through ones blended over them.
+    std::vector<MeshRenderer*> transparent;
+    auto drawOne = [&](MeshRenderer* mr) {
+        MeshFilter* mf = mr->gameObject().GetComponent<MeshFilter>();
+        if (!mf || !mf->mesh) return;
+        int count = 0;
+        const unsigned vao = gpu::MeshArray(mf->mesh, &count);
+        if (!vao || count == 0) return;
+        const glm::mat4 model = mr->transform().localToWorldMatrix();
+        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
+        const Material* m = mr->material.get();
+        const glm::vec4 color = m ? m->color : glm::vec4(1.0f, 0.0f, 1.0f, 1.0f);
+        unsigned tex = gpu::WhiteTexture();
+        if (m && !m->texturePath.empty())
+            if (auto t = Texture2D::Cached(m->texturePath)) tex = gpu::TextureName(*t);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(model));
+        glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        glUniform4fv(uColor, 1, glm::value_ptr(color));
+        glUniform1f(uUnlit, m && m->unlit ? 1.0f : 0.0f);
+        glBindVertexArray(vao);
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        ++stats_.meshes;
+    };
+    glDisable(GL_BLEND);
+    for (MeshRenderer* mr : World::Current().FindObjectsOfType<MeshRenderer>()) {
+        if (!mr->enabled() || !Draws(camera, mr->gameObject())) continue;
+        if (mr->material && mr->material->color.a < 0.999f) {
+            transparent.push_back(mr);
+            continue;
+        }
+        drawOne(mr);
+    }
+    if (!transparent.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (MeshRenderer* mr : transparent)
+            drawOne(mr);
+        glDepthMask(GL_TRUE);
+    }
+
+    ribbon_.clear();
+    for (LineRenderer* lr : World::Current().FindObjectsOfType<LineRenderer>()) {
+        if (!lr->enabled() || !Draws(camera, lr->gameObject())) continue;
+        AddRibbon(lr->WorldPositions(), lr->startWidth, lr->endWidth, lr->startColor, lr->endColor,
+                  camera);
+        ++stats_.lines;
+    }
+    std::vector<glm::vec3> points;
+    for (TrailRenderer* tr : World::Current().FindObjectsOfType<TrailRenderer>()) {
+        if (!tr->enabled() || !Draws(camera, tr->gameObject())) continue;
+        points.clear();
+        // Newest point first, so the start width sits at the object.
+        for (auto it = tr->points().rbegin(); it != tr->points().rend(); ++it)
+            points.push_back(it->position);
+        if (points.empty() || glm::distance(points.front(), tr->transform().position()) > 1e-5f)
+            points.insert(points.begin(), tr->transform().position());
+        AddRibbon(points, tr->startWidth, tr->endWidth, tr->startColor, tr->endColor, camera);
+        ++stats_.trails;
+    }
+    DrawRibbons(viewProj);
+}
+
+void Renderer::AddRibbon(const std::vector<glm::vec3>& p, float startWidth, float endWidth,
+                         const glm::vec4& startColor, const glm::vec4& endColor,
+                         const Camera& camera) {
+    const size_t n = p.size();
+    if (n < 2) return;
+    const glm::vec3 eye = camera.transform().position();
+    const glm::vec3 forward = camera.transform().forward();
+    std::vector<glm::vec3> left(n), right(n);
+    std::vector<glm::vec4> colors(n);
+    glm::vec3 lastSide = camera.transform().right();
+    for (size_t i = 0; i < n; ++i) {
+        const glm::vec3 a = p[i > 0 ? i - 1 : 0];
+        const glm::vec3 b = p[i + 1 < n ? i + 1 : n - 1];
+        glm::vec3 tangent = b - a;
+        const glm::vec3 toEye = camera.orthographic ? -forward : eye - p[i];
+        glm::vec3 side = glm::cross(tangent, toEye);
+        const float len = glm::length(side);
+        // Points on top of each other have no direction: keep the previous side.
+        side = len > 1e-9f ? side / len : lastSide;
+        lastSide = side;
+        const float t = static_cast<float>(i) / static_cast<float>(n - 1);
+        const float half = 0.5f * (startWidth + (endWidth - startWidth) * t);
+        left[i] = p[i] - side * half;
+        right[i] = p[i] + side * half;
+        colors[i] = startColor + (endColor - startColor) * t;
+    }
+    for (size_t i = 0; i + 1 < n; ++i) {
+        ribbon_.push_back({left[i], colors[i]});
+        ribbon_.push_back({right[i], colors[i]});
+        ribbon_.push_back({right[i + 1], colors[i + 1]});
+        ribbon_.push_back({left[i], colors[i]});
+        ribbon_.push_back({right[i + 1], colors[i + 1]});
+        ribbon_.push_back({left[i + 1], colors[i + 1]});
+    }
+}
+
+void Renderer::DrawRibbons(const glm::mat4& viewProj) {
+    if (ribbon_.empty()) return;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(ribbonProgram_);
+    glUniformMatrix4fv(glGetUniformLocation(ribbonProgram_, "uViewProj"), 1, GL_FALSE,
+                       glm::value_ptr(viewProj));
+    glBindVertexArray(ribbonVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, ribbonVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ribbon_.size() * sizeof(RibbonVertex)),
+                 ribbon_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ribbon_.size()));
+    glDisable(GL_BLEND);
+}
+
+}  // namespace engine

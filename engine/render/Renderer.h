@@ -1,0 +1,50 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "engine/core/World.h"
+
+namespace engine {
+
+class Camera;
+
+// Draws the world once per frame (the frame's render step): the screen is cleared to the sky
+// colour, then every active and enabled camera, from low to high depth, draws the active mesh
+// renderers, line renderers and trails whose layer it sees. Meshes are shaded flat with one
+// directional light and the ambient light; faces are drawn from both sides and lit from both
+// sides. Without a GPU it does nothing.
+class Renderer : public FrameSystem {
+  public:
+    ~Renderer() override;
+    void Render() override;
+
+    struct Stats {
+        int cameras = 0;
+        int meshes = 0;
+        int lines = 0;
+        int trails = 0;
+    };
+    const Stats& lastFrame() const { return stats_; }
+
+  private:
+    struct RibbonVertex {
+        glm::vec3 position;
+        glm::vec4 color;
+    };
+    bool Prepare();
+    void DrawCamera(const Camera& camera);
+    void DrawRibbons(const glm::mat4& viewProj);
+    void AddRibbon(const std::vector<glm::vec3>& points, float startWidth, float endWidth,
+                   const glm::vec4& startColor, const glm::vec4& endColor, const Camera& camera);
+
+    unsigned epoch_ = 0;
+    unsigned meshProgram_ = 0, ribbonProgram_ = 0;
+    unsigned ribbonVao_ = 0, ribbonVbo_ = 0;
+    bool failed_ = false;
+    long long frames_ = 0;
+    std::vector<RibbonVertex> ribbon_;
+    Stats stats_;
+};
+
+}  // namespace engine

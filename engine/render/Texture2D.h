@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Pixels for drawing: an RGBA picture (material textures, UI images) or a one-channel coverage
+// map (font atlases). Rows run bottom to top, as texture coordinates do (v = 0 is the bottom row).
+// The renderer uploads it when it first draws it and again after MarkChanged.
+class Texture2D {
+  public:
+    enum class Format { Rgba8, Alpha8 };
+
+    Texture2D(int width, int height, Format format);
+    ~Texture2D();
+    Texture2D(const Texture2D&) = delete;
+    Texture2D& operator=(const Texture2D&) = delete;
+
+    // Reads a PNG or JPEG file; nullptr with the reason in *error when it cannot.
+    static std::shared_ptr<Texture2D> Load(const std::string& path, std::string* error);
+    // The texture for a file, read once and shared (nullptr when it cannot be read; the reason is
+    // logged the first time).
+    static std::shared_ptr<Texture2D> Cached(const std::string& path);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Format format() const { return format_; }
+    int bytesPerPixel() const { return format_ == Format::Rgba8 ? 4 : 1; }
+    std::vector<std::uint8_t>& pixels() { return pixels_; }
+    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    // Call after changing the pixels so that the next draw uploads them again.
+    void MarkChanged() { ++version_; }
+    unsigned long version() const { return version_; }
+
+    // The GPU copy, kept by the renderer.
+    struct GpuState {
+        unsigned name = 0;
+        unsigned long version = 0;
+        unsigned epoch = 0;  // the GL context the name belongs to
+    };
+    GpuState& gpu() const { return gpu_; }
+
+  private:
+    int width_;
+    int height_;
+    Format format_;
+    std::vector<std::uint8_t> pixels_;
+    unsigned long version_ = 1;
+    mutable GpuState gpu_;
+};
+
+}  // namespace engine

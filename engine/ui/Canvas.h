@@ -1,0 +1,42 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+// Scales a canvas to the screen. With ScaleWithScreenSize the canvas keeps a reference resolution
+// (portrait 1080 x 1920 by default): the scale blends, in log space, between matching the screen's
+// width (matchWidthOrHeight = 0) and its height (1).
+class CanvasScaler : public Component {
+  public:
+    enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+    ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
+    glm::vec2 referenceResolution{1080.0f, 1920.0f};
+    float matchWidthOrHeight = 0.5f;
+    float scaleFactor = 1.0f;  // for ConstantPixelSize
+
+    // Canvas units to screen pixels for a screen of this size.
+    float ScaleFor(int screenWidth, int screenHeight) const;
+};
+
+// The root of a screen overlay: every canvas element under it is drawn over the cameras' picture,
+// in the order of the hierarchy (later siblings on top). Canvases draw in sortingOrder, low first.
+// Its object is placed at the centre of the screen and scaled by the scale factor, so world
+// positions of its elements are screen pixels.
+class Canvas : public Component {
+  public:
+    int sortingOrder = 0;
+
+    // A canvas with no canvas above it.
+    bool isRootCanvas() const;
+    // Canvas units to screen pixels (from a CanvasScaler on the same object; 1 without one).
+    float scaleFactor() const;
+    // The canvas size in canvas units: the screen divided by the scale factor.
+    glm::vec2 size() const;
+    // Places the canvas object over the screen; the layout pass calls it.
+    void UpdateRoot();
+};
+
+}  // namespace engine

@@ -1,0 +1,117 @@
+#include "engine/ui/CanvasUpdate.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/Selectable.h"
+
+namespace engine {
+namespace {
+
+std::vector<Canvas*> RootCanvases(const World& world) {
+    std::vector<Canvas*> roots;
+    for (Canvas* c : world.FindObjectsOfType<Canvas>())
+        if (c->enabled() && c->isRootCanvas()) roots.push_back(c);
+    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+        return a->sortingOrder < b->sortingOrder;
+    });
+    return roots;
+}
+
+std::optional<Rect> Intersect(const std::optional<Rect>& a, const Rect& b) {
+    if (!a) return b;
+    const float x0 = std::max(a->x, b.x), y0 = std::max(a->y, b.y);
+    const float x1 = std::min(a->x + a->width, b.x + b.width);
+    const float y1 = std::min(a->y + a->height, b.y + b.height);
+    return Rect{x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+void Collect(const Transform& t, std::optional<Rect> clip, std::vector<CanvasEntry>& out) {
+    const GameObject& o = t.gameObject();
+    if (!o.activeSelf() || o.IsDestroying()) return;
+    if (const RectMask* m = o.GetComponent<RectMask>(); m && m->enabled())
+        if (auto r = m->ScreenClip()) clip = Intersect(clip, *r);
+    for (Graphic* g : o.GetComponents<Graphic>())
+        if (g->enabled()) out.push_back({g, clip});
+    for (const Transform* child : t.children())
+        Collect(*child, clip, out);
+}
+
+void Layout(Transform& t, bool root) {
+    GameObject& o = t.gameObject();
+    if (!o.activeSelf() || o.IsDestroying()) return;
+    if (RectTransform* rt = o.GetComponent<RectTransform>(); rt && !root) rt->ApplyLayout();
+    if (GridLayoutGroup* grid = o.GetComponent<GridLayoutGroup>(); grid && grid->enabled())
+        grid->SetLayout();
+    for (Selectable* s : o.GetComponents<Selectable>())
+        s->UpdateVisuals();
+    for (Transform* child : t.children())
+        Layout(*child, false);
+}
+
+}  // namespace
+
+std::vector<CanvasEntry> CollectCanvasGraphics(const World& world) {
+    std::vector<CanvasEntry> out;
+    for (Canvas* c : RootCanvases(world))
+        Collect(c->transform(), std::nullopt, out);
+    return out;
+}
+
+void LayoutCanvases(World& world) {
+    for (Canvas* c : RootCanvases(world)) {
+        if (RectTransform* rt = c->gameObject().GetComponent<RectTransform>())
+            rt->pivot = glm::vec2(0.5f);
+        c->UpdateRoot();
+        Layout(c->transform(), true);
+    }
+}
+
+size_t DrawCanvases(const World& world, bool toGpu) {
+    UiPainter painter(toGpu);
+    for (const CanvasEntry& e : CollectCanvasGraphics(world)) {
+        std::optional<glm::ivec4> clip;
+        if (e.clip) {
+            const int x0 = static_cast<int>(std::floor(e.clip->x + 0.5f));
+            const int y0 = static_cast<int>(std::floor(e.clip->y + 0.5f));
+            const int x1 = static_cast<int>(std::floor(e.clip->x + e.clip->width + 0.5f));
+            const int y1 = static_cast<int>(std::floor(e.clip->y + e.clip->height + 0.5f));
+            clip = glm::ivec4(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+            if (clip->z == 0 || clip->w == 0) continue;  // clipped away entirely
+        }
+        painter.SetClip(clip);
+        e.graphic->Paint(painter);
+    }
+    return painter.triangleCount();
+}
+
+std::vector<GameObject*> RaycastCanvases(const World& world, const glm::vec2& screen) {
+    std::vector<GameObject*> hits;
+    const std::vector<CanvasEntry> entries = CollectCanvasGraphics(world);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        const Graphic* g = it->graphic;
+        if (!g->raycastTarget) continue;
+        if (it->clip && !it->clip->Contains(screen)) continue;
+        const RectTransform* rt = g->rectTransform();
+        if (!rt || !rt->ContainsScreenPoint(screen)) continue;
+        hits.push_back(&g->gameObject());
+    }
+    return hits;
+}
+
+std::optional<glm::vec2> ScreenCenterOfElement(const World& world, const std::string& name) {
+    for (const auto& o : world.objects()) {
+        if (o->name() != name || !o->activeInHierarchy() || o->IsDestroying()) continue;
+        if (const RectTransform* rt = o->GetComponent<RectTransform>())
+            return rt->LocalToScreen(rt->rect().center());
+    }
+    return std::nullopt;
+}
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+class World;
+class GameObject;
+class Graphic;
+
+// One graphic in draw order with the clip its masks give it (screen pixels).
+struct CanvasEntry {
+    Graphic* graphic;
+    std::optional<Rect> clip;
+};
+
+// Every active and enabled graphic under the root canvases, in draw order: canvases by sorting
+// order, then the hierarchy depth first (a parent before its children, earlier siblings first).
+std::vector<CanvasEntry> CollectCanvasGraphics(const World& world);
+
+// The layout pass: places the root canvases over the screen, then walks each canvas top down,
+// writing anchored positions into transforms, running grid layouts and bringing selectables' looks
+// up to date.
+void LayoutCanvases(World& world);
+
+// Paints every canvas graphic, to the GPU when toGpu is set; returns the number of triangles.
+size_t DrawCanvases(const World& world, bool toGpu);
+
+// The graphics that catch a pointer at a screen point, topmost first: active, enabled raycast
+// targets whose rectangle holds the point and whose masks do not clip it away.
+std::vector<GameObject*> RaycastCanvases(const World& world, const glm::vec2& screen);
+
+// The screen centre of the active canvas element with this name (scripts click elements by name).
+std::optional<glm::vec2> ScreenCenterOfElement(const World& world, const std::string& name);
+
+}  // namespace engine

@@ -1,0 +1,224 @@
+#include "engine/ui/Font.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/Log.h"
+#include "engine/render/Texture2D.h"
+
+// The packer first, so the font baker uses it rather than its own simple one.
+#define STB_RECT_PACK_IMPLEMENTATION
+#define STBRP_STATIC
+#include <stb_rect_pack.h>
+
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_truetype.h>
+
+namespace engine {
+namespace {
+
+struct Range {
+    std::uint32_t first;
+    std::uint32_t count;
+};
+// Printable ASCII, then Latin-1 from the no-break space on.
+constexpr Range kRanges[] = {{32, 95}, {160, 96}};
+constexpr size_t kMaxAtlases = 12;
+
+std::string g_defaultPath;
+
+int GlyphIndexOf(std::uint32_t cp) {
+    int base = 0;
+    for (const Range& r : kRanges) {
+        if (cp >= r.first && cp < r.first + r.count) return base + static_cast<int>(cp - r.first);
+        base += static_cast<int>(r.count);
+    }
+    return -1;
+}
+
+}  // namespace
+
+struct Font::Impl {
+    std::vector<unsigned char> data;
+    stbtt_fontinfo info{};
+    int ascent = 0, descent = 0, lineGap = 0;
+};
+
+Font::~Font() = default;
+
+std::shared_ptr<Font> Font::Load(const std::string& path, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = "the file does not exist or cannot be opened";
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const int offset = stbtt_GetFontOffsetForIndex(impl->data.data(), 0);
+    if (impl->data.size() < 12 || offset < 0 ||
+        !stbtt_InitFont(&impl->info, impl->data.data(), offset)) {
+        if (error) *error = "the file is not a TrueType font";
+        return nullptr;
+    }
+    stbtt_GetFontVMetrics(&impl->info, &impl->ascent, &impl->descent, &impl->lineGap);
+    std::shared_ptr<Font> font(new Font());
+    font->impl_ = std::move(impl);
+    return font;
+}
+
+std::string Font::DefaultPath() {
+    if (!g_defaultPath.empty()) return g_defaultPath;
+    if (const char* env = std::getenv("INKSTRIDE_FONT"); env && *env) return env;
+    return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+
+void Font::SetDefaultPath(std::string path) {
+    g_defaultPath = std::move(path);
+}
+
+std::shared_ptr<Font> Font::Default() {
+    static std::shared_ptr<Font> font;
+    static std::string loadedFrom;
+    static bool reported = false;
+    const std::string path = DefaultPath();
+    if (font && loadedFrom == path) return font;
+    std::string error;
+    font = Load(path, &error);
+    loadedFrom = path;
+    if (!font && !reported) {
+        Log::ErrorF("cannot read the font file '{}': {}; text will not be drawn", path, error);
+        reported = true;
+    }
+    return font;
+}
+
+float Font::Ascent(float px) const {
+    return impl_->ascent * stbtt_ScaleForPixelHeight(&impl_->info, px);
+}
+float Font::Descent(float px) const {
+    return impl_->descent * stbtt_ScaleForPixelHeight(&impl_->info, px);
+}
+float Font::LineHeight(float px) const {
+    return (impl_->ascent - impl_->descent + impl_->lineGap) *
+           stbtt_ScaleForPixelHeight(&impl_->info, px);
+}
+float Font::Advance(std::uint32_t cp, float px) const {
+    int advance = 0, lsb = 0;
+    stbtt_GetCodepointHMetrics(&impl_->info, static_cast<int>(cp), &advance, &lsb);
+    return advance * stbtt_ScaleForPixelHeight(&impl_->info, px);
+}
+float Font::Kerning(std::uint32_t a, std::uint32_t b, float px) const {
+    return stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(a), static_cast<int>(b)) *
+           stbtt_ScaleForPixelHeight(&impl_->info, px);
+}
+
+const Font::Atlas& Font::AtlasFor(int pixelSize) {
+    pixelSize = std::max(4, std::min(pixelSize, 256));
+    for (auto it = atlases_.begin(); it != atlases_.end(); ++it) {
+        if (it->pixelSize != pixelSize) continue;
+        atlases_.splice(atlases_.begin(), atlases_, it);
+        return atlases_.front();
+    }
+    // Big enough for ~190 glyphs at this size.
+    int side = 128;
+    while (side * side < pixelSize * pixelSize * 190 * 3 / 2 && side < 4096)
+        side *= 2;
+    std::vector<unsigned char> bitmap(static_cast<size_t>(side) * side, 0);
+    std::vector<stbtt_packedchar> packed;
+    for (const Range& r : kRanges)
+        packed.resize(packed.size() + r.count);
+    stbtt_pack_context pc{};
+    stbtt_PackBegin(&pc, bitmap.data(), side, side, 0, 1, nullptr);
+    stbtt_PackSetOversampling(&pc, 1, 1);
+    size_t at = 0;
+    for (const Range& r : kRanges) {
+        stbtt_PackFontRange(&pc, impl_->data.data(), 0, static_cast<float>(pixelSize),
+                            static_cast<int>(r.first), static_cast<int>(r.count),
+                            packed.data() + at);
+        at += r.count;
+    }
+    stbtt_PackEnd(&pc);
+
+    Atlas atlas;
+    atlas.pixelSize = pixelSize;
+    atlas.texture = std::make_shared<Texture2D>(side, side, Texture2D::Format::Alpha8);
+    // The bake runs top to bottom; textures run bottom to top.
+    auto& px = atlas.texture->pixels();
+    for (int row = 0; row < side; ++row)
+        std::memcpy(px.data() + static_cast<size_t>(side - 1 - row) * side,
+                    bitmap.data() + static_cast<size_t>(row) * side, static_cast<size_t>(side));
+    atlas.texture->MarkChanged();
+    const float inv = 1.0f / static_cast<float>(side);
+    for (const stbtt_packedchar& c : packed) {
+        Glyph g;
+        g.x0 = c.xoff;
+        g.x1 = c.xoff2;
+        g.y0 = -c.yoff2;  // stb's y runs down from the baseline
+        g.y1 = -c.yoff;
+        g.u0 = c.x0 * inv;
+        g.u1 = c.x1 * inv;
+        g.v0 = 1.0f - c.y1 * inv;
+        g.v1 = 1.0f - c.y0 * inv;
+        g.advance = c.xadvance;
+        atlas.glyphs.push_back(g);
+    }
+    atlases_.push_front(std::move(atlas));
+    if (atlases_.size() > kMaxAtlases) atlases_.pop_back();
+    return atlases_.front();
+}
+
+const Font::Glyph& Font::GlyphOf(const Atlas& atlas, std::uint32_t cp) {
+    int i = GlyphIndexOf(cp);
+    if (i < 0 || static_cast<size_t>(i) >= atlas.glyphs.size()) i = GlyphIndexOf('?');
+    return atlas.glyphs[static_cast<size_t>(i)];
+}
+
+std::vector<std::uint32_t> DecodeUtf8(const std::string& text) {
+    std::vector<std::uint32_t> out;
+    out.reserve(text.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = s[i];
+        int extra = 0;
+        std::uint32_t cp = 0;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            extra = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            extra = 2;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            extra = 3;
+        } else {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        bool ok = true;
+        for (int k = 1; ok && k <= extra; ++k) {
+            if (i + k >= n || (s[i + k] & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Texture2D;
+
+// A TrueType font for canvas text. Glyphs are baked into a coverage atlas per pixel size when a
+// text of that size is first drawn (Latin letters, digits, punctuation and Latin-1).
+class Font {
+  public:
+    struct Glyph {
+        // The quad from the pen position on the baseline, in pixels, y up.
+        float x0, y0, x1, y1;
+        // Its place in the atlas.
+        float u0, v0, u1, v1;
+        float advance;
+    };
+    struct Atlas {
+        int pixelSize = 0;
+        std::shared_ptr<Texture2D> texture;
+        std::vector<Glyph> glyphs;  // one per code point of the baked ranges
+    };
+
+    // Reads a font file; nullptr with the reason in *error when it is missing or not a font.
+    static std::shared_ptr<Font> Load(const std::string& path, std::string* error);
+
+    // Where the default font is read from: $INKSTRIDE_FONT, else DejaVu Sans from the system.
+    static std::string DefaultPath();
+    static void SetDefaultPath(std::string path);
+    // The default font, read on first use; nullptr (with one clear error line in the log) when it
+    // cannot be read.
+    static std::shared_ptr<Font> Default();
+
+    // Metrics at a pixel size.
+    float Ascent(float pixelSize) const;
+    float Descent(float pixelSize) const;  // negative: below the baseline
+    float LineHeight(float pixelSize) const;
+    float Advance(std::uint32_t codepoint, float pixelSize) const;
+    float Kerning(std::uint32_t a, std::uint32_t b, float pixelSize) const;
+
+    // The atlas for a whole pixel size (baked on first use; a few sizes are kept).
+    const Atlas& AtlasFor(int pixelSize);
+    // The glyph of a code point in an atlas; code points outside the baked ranges map to '?'.
+    static const Glyph& GlyphOf(const Atlas& atlas, std::uint32_t codepoint);
+
+    ~Font();
+
+  private:
+    Font() = default;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::list<Atlas> atlases_;  // most recently used first
+};
+
+// Decodes UTF-8 into code points; malformed bytes become U+FFFD.
+std::vector<std::uint32_t> DecodeUtf8(const std::string& text);
+
+}  // namespace engine

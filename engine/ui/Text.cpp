@@ -1,0 +1,125 @@
+#include "engine/ui/Text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/Transform.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+namespace {
+
+struct Line {
+    size_t begin, end;  // code point range
+    float width;        // pixels
+};
+
+float Measure(const Font& f, const std::vector<std::uint32_t>& cps, size_t b, size_t e, float px) {
+    float w = 0.0f;
+    for (size_t i = b; i < e; ++i) {
+        w += f.Advance(cps[i], px);
+        if (i + 1 < e) w += f.Kerning(cps[i], cps[i + 1], px);
+    }
+    return w;
+}
+
+// Breaks at "\n" and, when wrapping, at the last space that keeps a line within maxWidth.
+std::vector<Line> BreakLines(const Font& f, const std::vector<std::uint32_t>& cps, float px,
+                             bool wrap, float maxWidth) {
+    std::vector<Line> lines;
+    size_t start = 0;
+    const size_t n = cps.size();
+    while (start <= n) {
+        size_t end = start;
+        while (end < n && cps[end] != '\n')
+            ++end;
+        // [start, end) is one paragraph.
+        size_t b = start;
+        while (true) {
+            if (!wrap || Measure(f, cps, b, end, px) <= maxWidth) {
+                lines.push_back({b, end, Measure(f, cps, b, end, px)});
+                break;
+            }
+            // The last space at which the line still fits; else the first space (a word longer
+            // than the line stays whole); else the rest of the paragraph.
+            size_t cut = end;
+            for (size_t k = b; k < end; ++k) {
+                if (cps[k] != ' ') continue;
+                if (Measure(f, cps, b, k, px) > maxWidth) {
+                    if (cut == end) cut = k;
+                    break;
+                }
+                cut = k;
+            }
+            if (cut == end) {
+                lines.push_back({b, end, Measure(f, cps, b, end, px)});
+                break;
+            }
+            lines.push_back({b, cut, Measure(f, cps, b, cut, px)});
+            b = cut + 1;
+        }
+        if (end >= n) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::shared_ptr<Font> Text::usedFont() const {
+    return font ? font : Font::Default();
+}
+
+void Text::Paint(UiPainter& painter) const {
+    const RectTransform* rt = rectTransform();
+    if (!rt || text.empty()) return;
+    const std::shared_ptr<Font> f = usedFont();
+    if (!f) return;
+    // Bake at the size the text has on the screen, so it stays sharp on any canvas scale.
+    const glm::vec2 s = glm::vec2(rt->transform().lossyScale());
+    const float unitsToPixels = std::max(std::abs(s.y), 1e-4f);
+    const int px = std::max(1, static_cast<int>(std::lround(fontSize * unitsToPixels)));
+    const Font::Atlas& atlas = f->AtlasFor(px);
+    const float toLocal = fontSize / static_cast<float>(px);  // pixels of the bake to local units
+
+    const Rect r = rt->rect();
+    const std::vector<std::uint32_t> cps = DecodeUtf8(text);
+    const float pxf = static_cast<float>(px);
+    const std::vector<Line> lines = BreakLines(*f, cps, pxf, wrap, r.width / toLocal);
+    const float lineHeight = f->LineHeight(pxf) * lineSpacing * toLocal;
+    const float blockHeight = lineHeight * static_cast<float>(lines.size());
+    const int a = static_cast<int>(alignment);
+    const int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
+
+    float top = r.y + r.height;
+    if (row == 1) top = r.y + (r.height + blockHeight) * 0.5f;
+    if (row == 2) top = r.y + blockHeight;
+    const glm::vec4 c = drawColor();
+    painter.SetTexture(atlas.texture.get());
+    float baseline = top - f->Ascent(pxf) * toLocal;
+    for (const Line& line : lines) {
+        const float width = line.width * toLocal;
+        float pen = r.x;
+        if (column == 1) pen = r.x + (r.width - width) * 0.5f;
+        if (column == 2) pen = r.x + r.width - width;
+        for (size_t i = line.begin; i < line.end; ++i) {
+            const Font::Glyph& g = Font::GlyphOf(atlas, cps[i]);
+            if (g.x1 > g.x0 && g.y1 > g.y0) {
+                const float x0 = pen + g.x0 * toLocal, x1 = pen + g.x1 * toLocal;
+                const float y0 = baseline + g.y0 * toLocal, y1 = baseline + g.y1 * toLocal;
+                painter.Quad({rt->LocalToScreen({x0, y0}), rt->LocalToScreen({x0, y1}),
+                              rt->LocalToScreen({x1, y1}), rt->LocalToScreen({x1, y0})},
+                             {glm::vec2(g.u0, g.v0), glm::vec2(g.u0, g.v1), glm::vec2(g.u1, g.v1),
+                              glm::vec2(g.u1, g.v0)},
+                             c);
+            }
+            pen += g.advance * toLocal;
+            if (i + 1 < line.end) pen += f->Kerning(cps[i], cps[i + 1], pxf) * toLocal;
+        }
+        baseline -= lineHeight;
+    }
+}
+
+}  // namespace engine

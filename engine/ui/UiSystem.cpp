@@ -1,0 +1,28 @@
+#include "engine/ui/UiSystem.h"
+
+#include "engine/render/Batch2D.h"
+#include "engine/ui/CanvasUpdate.h"
+#include "engine/ui/EventSystem.h"
+
+namespace engine {
+
+void UiSystem::BeginFrame() {
+    World& world = World::Current();
+    LayoutCanvases(world);
+    if (EventSystem* es = EventSystem::current()) es->Process();
+}
+
+void UiSystem::Canvas() {
+    LayoutCanvases(World::Current());
+}
+
+void UiSystem::Render() {
+    if (!Batch2D::Begin()) {
+        triangles_ = 0;
+        return;
+    }
+    triangles_ = DrawCanvases(World::Current(), true);
+    Batch2D::End();
+}
+
+}  // namespace engine

@@ -1,0 +1,134 @@
+#include "engine/window/Window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include "engine/core/Log.h"
+#include "engine/platform/ScreenCapture.h"
+#include "engine/render/FrameCapture.h"
+#include "engine/render/Gpu.h"
+#include "engine/render/Screen.h"
+
+namespace engine {
+namespace {
+
+SDL_GLContext TryContext(SDL_Window* window, bool gles) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+    return SDL_GL_CreateContext(window);
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
+    auto fail = [&](std::string why) -> std::unique_ptr<Window> {
+        if (error) *error = std::move(why);
+        return nullptr;
+    };
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return fail(std::string("no display to open a window on (") + SDL_GetError() + ")");
+
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    std::unique_ptr<Window> w(new Window());
+    w->window_ =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         std::max(1, options.width), std::max(1, options.height),
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w->window_) {
+        const std::string why = SDL_GetError();
+        SDL_Quit();
+        return fail("the window cannot be opened (" + why + ")");
+    }
+    SDL_GLContext ctx = TryContext(w->window_, false);
+    if (!ctx) {
+        ctx = TryContext(w->window_, true);
+        w->gles_ = ctx != nullptr;
+    }
+    if (!ctx) {
+        const std::string why = SDL_GetError();
+        SDL_DestroyWindow(w->window_);
+        w->window_ = nullptr;
+        SDL_Quit();
+        return fail("no OpenGL 3.3 or OpenGL ES 3.0 context (" + why + ")");
+    }
+    w->context_ = ctx;
+    SDL_GL_MakeCurrent(w->window_, ctx);
+    // Vsync when the driver offers it; the frame cap keeps 60 fps either way.
+    if (options.vsync && SDL_GL_SetSwapInterval(1) != 0)
+        Log::Info("vsync is not available; the frame cap alone keeps the pace");
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    w->glVersion_ = version ? version : "?";
+    std::string gpuError;
+    if (!gpu::ContextCreated(w->gles_, &gpuError))
+        return fail("the renderer cannot start: " + gpuError);
+    w->UpdateScreenSize();
+    SetScreenReader([] { return CaptureWholeScreen(); });
+    Log::InfoF("window open: {} x {} pixels, GL {}", Screen::width(), Screen::height(),
+               w->glVersion_);
+    return w;
+}
+
+Window::~Window() {
+    SetScreenReader({});
+    gpu::ContextLost();
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+glm::ivec2 Window::drawableSize() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return {w, h};
+}
+
+glm::ivec2 Window::windowSize() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return {w, h};
+}
+
+void Window::UpdateScreenSize() {
+    const glm::ivec2 d = drawableSize();
+    Screen::SetSize(d.x, d.y);
+}
+
+void Window::PollEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                closeRequested_ = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_RESIZED)
+                    UpdateScreenSize();
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                if (World::HasCurrent()) World::Current().SetAppPaused(true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                if (World::HasCurrent()) World::Current().SetAppPaused(false);
+                break;
+            default:
+                input_.Handle(e, windowSize(), drawableSize());
+                break;
+        }
+    }
+}
+
+void Window::Present() {
+    SDL_GL_SwapWindow(window_);
+}
+
+}  // namespace engine

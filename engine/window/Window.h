@@ -1,0 +1,67 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+
+#include "engine/core/World.h"
+#include "engine/input/SdlInput.h"
+
+struct SDL_Window;
+
+namespace engine {
+
+struct WindowOptions {
+    int width = 540;  // window points; portrait, as the game is held on a phone
+    int height = 960;
+    std::string title = "Inkstride";
+    bool vsync = true;
+};
+
+// The game's window on SDL2 with an OpenGL 3.3 core context (OpenGL ES 3.0 where core GL is not
+// offered): resizable, high-DPI aware, vsync when the driver allows it. While it is open the
+// renderer has its GPU, the screen size follows the drawable size and screen captures read it.
+class Window {
+  public:
+    // Opens the window; nullptr with one line saying why in *error (no display, no GL 3.3).
+    static std::unique_ptr<Window> Open(const WindowOptions& options, std::string* error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Handles the window's pending events: input goes to the input feed, size changes to the
+    // screen, app pause and resume to the world, closing to closeRequested.
+    void PollEvents();
+    // Shows what was drawn this frame.
+    void Present();
+
+    bool closeRequested() const { return closeRequested_; }
+    glm::ivec2 drawableSize() const;
+    glm::ivec2 windowSize() const;
+    bool gles() const { return gles_; }
+    const std::string& glVersion() const { return glVersion_; }
+
+  private:
+    Window() = default;
+    void UpdateScreenSize();
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool gles_ = false;
+    bool closeRequested_ = false;
+    std::string glVersion_;
+    SdlInput input_;
+};
+
+// Shows each frame at the very end of it (after end-of-frame work and screen captures); add it to
+// the world as the last system.
+class WindowPresenter : public FrameSystem {
+  public:
+    explicit WindowPresenter(Window& window) : window_(window) {}
+    void EndFrame() override { window_.Present(); }
+
+  private:
+    Window& window_;
+};
+
+}  // namespace engine
