@@ -206,7 +206,8 @@ std::optional<DesktopAdverts::Screen> DesktopAdverts::Showing() const {
     if (!s.showing) return std::nullopt;
     Screen screen;
     screen.unitId = s.showing->unitId();
-    screen.keywords = s.showing->request().keywords;
+    if (!s.options.personalised || s.options.personalised())
+        screen.keywords = s.showing->request().keywords;
     screen.rewardEarned = s.rewardEarned;
     screen.secondsLeft =
         s.rewardEarned ? 0.0 : std::max(0.0, s.options.rewardSeconds - (s.Now() - s.shownAt));

@@ -56,11 +56,15 @@ class DesktopAdverts final : public AdvertService {
         double rewardSeconds = 5.0;
         // Empty: from the environment.
         std::optional<DesktopAdFailures> failures;
+        // Whether the player allowed personalised adverts; only those use the request's
+        // keywords. Empty: allowed.
+        std::function<bool()> personalised;
     };
 
     // What the panel shows while an advert is on the screen.
     struct Screen {
         std::string unitId;
+        // The request's keywords the advert was picked by; none for general adverts.
         std::set<std::string> keywords;
         double secondsLeft = 0.0;  // until the reward; 0 once earned
         bool rewardEarned = false;
