@@ -1,0 +1,48 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+class Camera;
+class UILineRenderer;
+class RectTransform;
+}  // namespace engine
+class LegLibrary;
+
+// The drawing board. One finger on the board draws a stroke, shown as a canvas
+// polyline while it is drawn; every point is also turned into a world point
+// through the draw camera. When the finger lifts (or leaves the interface) the
+// world points go to the player's walker, which builds its legs from them, and
+// the board wipes itself.
+class UILineDrawer : public engine::Component {
+  public:
+    engine::Ref<engine::Camera> mainCamera;
+    engine::Ref<engine::UILineRenderer> uiLineRenderer;
+    engine::Ref<engine::RectTransform> rectTransform;
+    float minDistanceBetweenPoints = 25;
+    bool drawingInProgress = false;
+    glm::vec3 previousMousePosition{0.0f};
+    glm::vec3 previousTouchPosition{0.0f};
+    std::vector<glm::vec2> screenSpacePositions;
+    std::vector<glm::vec3> worldSpacePositions;
+    bool useMouse = false;
+    engine::Ref<engine::Camera> drawCamera;
+    engine::Ref<::LegLibrary> lib;
+
+    void OnCreate() override;
+    void OnFrame() override;
+
+  private:
+    glm::vec3 BoardPoint(glm::vec2 screen) const;
+    float Depth() const;
+    bool BoardSelected() const;
+    void OpenStroke(glm::vec3 boardPoint, bool touch);
+    void AddTouchPoint(glm::vec3 p);
+    void AddMousePoint(glm::vec3 p);
+    void EndStroke();
+    void GiveRendererPoints();
+};
