@@ -10,6 +10,7 @@ namespace engine {
 class Rigidbody;
 class Collider;
 class Joint;
+class ConstantForce;
 
 // The rigid-body simulation of one World (Bullet underneath). Create one per
 // World after the World (the app or a test does) and destroy it before the
@@ -59,6 +60,9 @@ class PhysicsWorld : public FrameSystem {
                  RaycastHit* hit = nullptr);
 
     void PhysicsStep(float dt) override;
+    // Takes in every change made since the last step without stepping (the
+    // step does this by itself); for tools and benchmarks.
+    void SyncToSimulation();
 
     // Bookkeeping, called by the physics components.
     void Add(Rigidbody& body);
@@ -67,6 +71,8 @@ class PhysicsWorld : public FrameSystem {
     void Remove(Collider& collider);
     void Add(Joint& joint);
     void Remove(Joint& joint);
+    void Add(ConstantForce& force);
+    void Remove(ConstantForce& force);
     // Called by Rigidbody when a property that Bullet holds changed.
     void BodyChanged(Rigidbody& body);
     // Impulse or velocity change that must act at once.

@@ -125,6 +125,7 @@ class Rigidbody : public Component {
     glm::vec3 angularVelocity_{0.0f};
     glm::vec3 pendingForce_{0.0f};
     glm::vec3 pendingTorque_{0.0f};
+    bool restartFromRest_ = false;  // became kinematic: starts from the cached motion
     bool hasMovePosition_ = false;
     bool hasMoveRotation_ = false;
     glm::vec3 movePosition_{0.0f};
