@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine {
+class Texture2D;
+}
+
+// One item of the skin catalogue (content/items.json). Its id is what the save
+// record stores for owned and equipped skins; 0 is never an item.
+class ItemBase {
+  public:
+    virtual ~ItemBase() = default;
+
+    std::int64_t itemId = 0;
+    std::string itemName;
+    // Shown on the loadout card; nullptr when the catalogue names no icon.
+    std::shared_ptr<engine::Texture2D> itemIcon;
+    std::int32_t itemPrice = 0;
+    bool isPurchasableByVideo = false;
+};

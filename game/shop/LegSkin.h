@@ -1,0 +1,15 @@
+#pragma once
+
+#include <memory>
+
+#include "game/shop/ItemBase.h"
+
+namespace engine {
+class Material;
+}
+
+// A skin for both legs of the player's walker.
+class LegSkin : public ItemBase {
+  public:
+    std::shared_ptr<engine::Material> material;
+};

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Template.h"
+#include "engine/time/Routine.h"
+#include "game/drawing/ObjectCreatorSettings.h"
+#include "game/walker/OperatorType.h"
+#include "game/walker/ReadyState.h"
+
+namespace engine {
+class GameObject;
+class MeshFilter;
+class MeshRenderer;
+class Rigidbody;
+class Transform;
+}  // namespace engine
+class DWalkerItemLoadout;
+class DWalkerMods;
+class PersistentData;
+
+// The racing machine: a main body with two leg mounts that a motor turns, and
+// on each mount a leg built from a stroke. The turning legs push the body
+// along +x; nothing steers it. The player's walker takes its legs from the
+// drawing board, a bot's from its operator. The walker also recovers from
+// falls, stalls and (for bots) lagging behind.
+class DWalker : public engine::Component {
+  public:
+    OperatorType operatorType = OperatorType::Human;
+    ReadyState readyState = ReadyState::NotReady;
+    // Led at the last lead check (written by the race controller).
+    bool isCurrentWinner = false;
+    // Shown over the walker while it leads.
+    engine::Ref<engine::GameObject> crown;
+    // The main body; its world position is the walker's position.
+    engine::Ref<engine::Transform> mainBody;
+    engine::Ref<engine::Transform> legMountRight;
+    engine::Ref<engine::Transform> legMountLeft;
+    // Shown where the walker reappears after a fall.
+    engine::Template respawnAppearEffect;
+    // Shown under the walker on a hard landing.
+    engine::Template shockwave;
+    // How this walker's legs are built.
+    ObjectCreatorSettings objectCreatorSettings;
+    // No code reads it.
+    float leftBehindMultiplier = 4.0f;
+    // Left-behind checks at which this bot trailed the leader by more than 5.
+    std::int32_t badLegPerformCounter = 0;
+
+    engine::Rigidbody* MainRigidbody() const { return _mainRigidbody.Get(); }
+    ::DWalkerMods* DWalkerMods() const;
+
+    // Replaces both legs with two new ones built from the stroke (at least two
+    // world points). The first pair mounted before the race reports the walker
+    // ready; a pair given while the walker is flagged stuck comes with a kick up.
+    void RequestParts(const std::vector<glm::vec3>& _worldSpacePositions);
+    // Lets the mounts turn (countdown "1").
+    void StartEngine();
+    // Lets the walker drop and walk (race start), and starts its stuck check.
+    void Release();
+    // A leg of the player's walker began touching something.
+    void LegContact();
+    // Throws the bots back and up (a hard landing of the player's walker).
+    void MakeEnemiesJump();
+    // Dresses the main body in the equipped body skin.
+    void ApplyBodySkin();
+    // Starts a fall recovery: the walker vanishes and reappears behind the point
+    // where it fell. Only during the race.
+    void RespawnDisappear();
+
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
+    void OnDisable() override;
+
+  private:
+    friend struct WalkerBuilder;
+    friend struct DWalkerTestAccess;
+
+    void InitaliazeMachine();
+    void Mount(engine::GameObject* _right, engine::GameObject* _left);
+    void ApplyLegSkin();
+    engine::Routine StuckDetection();
+    engine::Routine RespawnReappear(glm::vec3 _pos);
+    void AmILeftBehind();
+    void OnPersistentDataInitialized();
+    // The five bodies / renderers in the orders the recovery uses.
+    void ForEachBody(bool kinematic);
+    void SetRenderersEnabled(bool enabled);
+
+    engine::Ref<engine::Rigidbody> _mainRigidbody;
+    engine::Ref<engine::MeshRenderer> MainBodyMesh;
+    engine::Ref<engine::MeshFilter> MainBodyMeshFilter;
+    engine::Ref<engine::Rigidbody> LegMountRightRigidbody;
+    engine::Ref<engine::MeshRenderer> LegMountRightMesh;
+    engine::Ref<engine::Rigidbody> LegMountLeftRigidbody;
+    engine::Ref<engine::MeshRenderer> LegMountLeftMesh;
+    engine::Ref<DWalkerItemLoadout> itemLoadout;
+    engine::Ref<::DWalkerMods> dWalkerMods;
+
+    engine::Ref<engine::GameObject> _currentLegRight;
+    engine::Ref<engine::Rigidbody> _currentLegRightRigidbody;
+    engine::Ref<engine::MeshRenderer> _currentLegRightMesh;
+    engine::Ref<engine::GameObject> _currentLegLeft;
+    engine::Ref<engine::Rigidbody> _currentLegLeftRigidbody;
+    engine::Ref<engine::MeshRenderer> _currentLegLeftMesh;
+    bool _areLegsMounted = false;
+    glm::vec3 _respawnRequestedAt{0.0f};
+    float _lastLegContact = 0.0f;
+    glm::vec3 _lastLegContactPosition{0.0f};
+    glm::vec3 _previousStuckCheckPos{0.0f};
+    bool _isStuck = false;
+    // The data object whose onInitialized this walker listens to.
+    engine::Ref<PersistentData> initializedSource_;
+};
