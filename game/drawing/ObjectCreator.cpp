@@ -1,0 +1,101 @@
+#include "game/drawing/ObjectCreator.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "game/drawing/Creation.h"
+#include "game/drawing/Trigonometry.h"
+#include "game/frame/GameManager.h"
+
+using t4vlin::Trigonometry;
+
+void ObjectCreator::OnCreate() {
+    if (GameManager::Instance && GameManager::Instance->Refs)
+        GameManager::Instance->Refs->ObjectCreator = this;
+}
+
+engine::GameObject* ObjectCreator::Build(const std::vector<glm::vec3>& _worldSpacePositions,
+                                         const ObjectCreatorSettings& _settings) {
+    // A single point has no neighbour to take a direction from.
+    if (_worldSpacePositions.size() < 2) {
+        engine::Log::WarningF("a leg needs a stroke of at least two points, got {}",
+                              _worldSpacePositions.size());
+        return nullptr;
+    }
+    engine::GameObject* leg = world().Instantiate(
+        creationTemplate, glm::vec3(_settings.origin, 0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    if (_settings.retrieveDisabled) leg->SetActive(false);
+    Creation* creation = leg->GetComponent<Creation>();
+    if (!creation) {
+        engine::Log::Error("the leg template has no Creation component");
+        return leg;
+    }
+    creation->SetVertices(CreateVertices(_worldSpacePositions, _settings.width,
+                                         _settings.lenghtFactor, _settings.meshPivot));
+    creation->SetTriangles(CreateTriangles(_worldSpacePositions));
+    creation->BuildCompoundCollider();
+    return leg;
+}
+
+std::vector<glm::vec3> ObjectCreator::CreateVertices(const std::vector<glm::vec3>& _positions,
+                                                     float _width, float _lenghtFactor,
+                                                     MeshPivotPoint _pivot) {
+    const size_t n = _positions.size();
+    std::vector<glm::vec3> vertices;
+    if (n < 2) return vertices;
+    vertices.reserve(12 * n);
+    glm::vec3 pivot = _positions[0];
+    if (_pivot == MeshPivotPoint::Center) pivot = _positions[n / 2];
+    if (_pivot == MeshPivotPoint::End) pivot = _positions[n - 1];
+    const float w = _width;
+    for (size_t i = 0; i < n; ++i) {
+        const glm::vec3& p = _positions[i];
+        const float cx = (p.x - pivot.x) * _lenghtFactor;
+        const float cy = (p.y - pivot.y) * _lenghtFactor;
+        // The last point looks back at the one before it, so its corners come
+        // out mirrored across the stroke; the triangle list allows for that.
+        const glm::vec3& q = i + 1 < n ? _positions[i + 1] : _positions[n - 2];
+        const float theta = Trigonometry::GetAngle(p, q);
+        const glm::vec2 u = glm::normalize(Trigonometry::toDirection(theta + 90.0f));
+        const glm::vec2 v = glm::normalize(Trigonometry::toDirection(theta - 90.0f));
+        const glm::vec3 a(cx + u.x * w, cy + u.y * w, -w);
+        const glm::vec3 b(cx + u.x * w, cy + u.y * w, w);
+        const glm::vec3 c(cx + v.x * w, cy + v.y * w, w);
+        const glm::vec3 d(cx + v.x * w, cy + v.y * w, -w);
+        for (const glm::vec3& corner : {a, b, c, d})
+            for (int copy = 0; copy < 3; ++copy)
+                vertices.push_back(corner);
+    }
+    return vertices;
+}
+
+std::vector<int> ObjectCreator::CreateTriangles(const std::vector<glm::vec3>& _positions) {
+    const int n = static_cast<int>(_positions.size());
+    std::vector<int> t;
+    if (n < 2) return t;
+    t.reserve(24 * (n - 1) + 12);
+    t.insert(t.end(), {2, 5, 8, 8, 11, 2});
+    int a = 12;
+    for (int s = 0; s <= n - 2; ++s) {
+        const int b = 12 * s;
+        a = b + 12;
+        const bool last = s == n - 2;
+        // z = -w
+        int x = last ? a : a + 9, y = last ? a + 9 : a;
+        t.insert(t.end(), {b, a - 3, x, x, y, b});
+        // the cross-section's own u side
+        x = last ? a + 10 : a + 1;
+        y = last ? a + 7 : a + 4;
+        t.insert(t.end(), {b + 1, x, y, y, a - 8, b + 1});
+        // z = +w
+        x = last ? a + 6 : a + 3;
+        y = last ? a + 3 : a + 6;
+        t.insert(t.end(), {a - 9, x, y, y, a - 6, a - 9});
+        // its own v side
+        x = last ? a + 4 : a + 7;
+        y = last ? a + 1 : a + 10;
+        t.insert(t.end(), {a - 5, x, y, y, a - 2, a - 5});
+    }
+    t.insert(t.end(), {a + 11, a + 2, a + 5, a + 5, a + 8, a + 11});
+    return t;
+}

@@ -1,0 +1,315 @@
+// The leg builder: the tube mesh of a stroke, its collider pieces, the pivot
+// choice, and the built leg under the physics (scaled on a mount, turned by a
+// motor, its pieces' contacts).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "engine/core/FrameLoop.h"
+#include "engine/core/World.h"
+#include "engine/physics/Physics.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/drawing/Creation.h"
+#include "game/drawing/ObjectCreator.h"
+#include "game/drawing/Trigonometry.h"
+#include "game/frame/GameManager.h"
+#include "game/scenes/LegTemplate.h"
+#include "game/scenes/LoadingScene.h"
+#include "game/walker/LegContact.h"
+
+using namespace engine;
+
+namespace {
+
+class LegTest : public ::testing::Test {
+  protected:
+    World world;
+    PhysicsWorld physics{world};
+    FrameRunner runner{world};
+    ObjectCreator* creator = nullptr;
+
+    void SetUp() override {
+        GameObject* o = world.CreateObject("ObjectCreator");
+        creator = o->AddComponent<ObjectCreator>();
+        creator->creationTemplate = MakeLegTemplate();
+    }
+
+    const Mesh& MeshOf(GameObject* leg) { return *leg->GetComponent<Creation>()->legMesh(); }
+
+    std::vector<MeshCollider*> Pieces(GameObject* leg) {
+        std::vector<MeshCollider*> out;
+        leg->GetComponentsInChildren(out, true);
+        return out;
+    }
+
+    // Bits of a human-looking stroke: a hook, in board-to-world units.
+    static std::vector<glm::vec3> Hook(int n, float z = 0.0f) {
+        std::vector<glm::vec3> p;
+        for (int i = 0; i < n; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(n - 1);
+            p.emplace_back(3.0f * t, 1.5f * std::sin(3.0f * t) - t, z);
+        }
+        return p;
+    }
+};
+
+void ExpectNear(const glm::vec3& got, const glm::vec3& want, const char* what, int i) {
+    EXPECT_NEAR(got.x, want.x, 1e-6f) << what << " " << i;
+    EXPECT_NEAR(got.y, want.y, 1e-6f) << what << " " << i;
+    EXPECT_NEAR(got.z, want.z, 1e-6f) << what << " " << i;
+}
+
+TEST_F(LegTest, TwoPointStrokeGivesTheKnownTube) {
+    GameObject* leg = creator->Build({{0, 0, 0}, {1, 0, 0}}, ObjectCreatorSettings{});
+    ASSERT_NE(leg, nullptr);
+    const Mesh& m = MeshOf(leg);
+    const glm::vec3 corners[8] = {{0, -0.1f, -0.1f},   {0, -0.1f, 0.1f},    {0, 0.1f, 0.1f},
+                                  {0, 0.1f, -0.1f},    {0.5f, 0.1f, -0.1f}, {0.5f, 0.1f, 0.1f},
+                                  {0.5f, -0.1f, 0.1f}, {0.5f, -0.1f, -0.1f}};
+    ASSERT_EQ(m.vertices().size(), 24u);
+    for (int i = 0; i < 24; ++i)
+        ExpectNear(m.vertices()[i], corners[i / 3], "vertex", i);
+    const std::vector<int> expected = {2, 5,  8,  8,  11, 2, 0,  9,  12, 12, 21, 0,
+                                       1, 22, 19, 19, 4,  1, 3,  18, 15, 15, 6,  3,
+                                       7, 16, 13, 13, 10, 7, 23, 14, 17, 17, 20, 23};
+    EXPECT_EQ(m.triangles(), expected);
+    EXPECT_EQ(m.normals().size(), 24u);  // recomputed
+    // Every face is flat: the copies that share a face have one normal.
+    EXPECT_NEAR(glm::length(m.normals()[0] - m.normals()[9]), 0.0f, 1e-5f);
+    const auto pieces = Pieces(leg);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_TRUE(pieces[0]->convex);
+    EXPECT_EQ(pieces[0]->sharedMesh->vertices(), m.vertices());
+    EXPECT_EQ(pieces[0]->sharedMesh->triangles(),
+              (std::vector<int>{0, 9,  21, 21, 12, 0, 0, 12, 15, 15, 3, 0,
+                                3, 15, 18, 18, 6,  3, 6, 18, 21, 21, 9, 6}));
+    // The leg's mesh is what its renderer's filter shows.
+    EXPECT_EQ(leg->GetComponent<MeshFilter>()->mesh.get(), &m);
+}
+
+TEST_F(LegTest, CountsFollowThePointsAndZChangesNothing) {
+    for (int n : {2, 3, 5, 17, 100}) {
+        GameObject* flat = creator->Build(Hook(n), ObjectCreatorSettings{});
+        std::vector<glm::vec3> lifted = Hook(n);
+        for (size_t i = 0; i < lifted.size(); ++i)
+            lifted[i].z = 7.0f * std::sin(static_cast<float>(i));
+        GameObject* bumpy = creator->Build(lifted, ObjectCreatorSettings{});
+        const Mesh& m = MeshOf(flat);
+        EXPECT_EQ(m.vertices().size(), static_cast<size_t>(12 * n)) << n;
+        EXPECT_EQ(m.triangles().size(), static_cast<size_t>(24 * (n - 1) + 12)) << n;
+        for (int idx : m.triangles())
+            ASSERT_TRUE(idx >= 0 && idx < 12 * n) << n;
+        EXPECT_EQ(Pieces(flat).size(), static_cast<size_t>(n - 1)) << n;
+        EXPECT_EQ(MeshOf(bumpy).vertices(), m.vertices()) << n;
+        EXPECT_EQ(MeshOf(bumpy).triangles(), m.triangles()) << n;
+        // Piece s holds cross-sections s and s + 1.
+        const auto pieces = Pieces(flat);
+        const size_t s = pieces.size() / 2;
+        EXPECT_EQ(pieces[s]->sharedMesh->vertices()[0], m.vertices()[12 * s]);
+        EXPECT_EQ(pieces[s]->sharedMesh->vertices()[23], m.vertices()[12 * s + 23]);
+    }
+}
+
+TEST_F(LegTest, PivotPicksTheStrokePointThatBecomesTheOrigin) {
+    struct Case {
+        int n;
+        MeshPivotPoint pivot;
+        int index;
+    };
+    const Case cases[] = {{4, MeshPivotPoint::Start, 0},
+                          {4, MeshPivotPoint::Center, 2},
+                          {5, MeshPivotPoint::Center, 2},
+                          {5, MeshPivotPoint::End, 4}};
+    for (const Case& c : cases) {
+        ObjectCreatorSettings s;
+        s.meshPivot = c.pivot;
+        s.lenghtFactor = 2.0f;
+        const std::vector<glm::vec3> pts = Hook(c.n);
+        const Mesh& m = MeshOf(creator->Build(pts, s));
+        for (int i = 0; i < c.n; ++i) {
+            // A cross-section's centre is the middle of its corners A and C.
+            const glm::vec3 centre = 0.5f * (m.vertices()[12 * i] + m.vertices()[12 * i + 6]);
+            const glm::vec2 want = (glm::vec2(pts[i]) - glm::vec2(pts[c.index])) * 2.0f;
+            EXPECT_NEAR(centre.x, want.x, 1e-5f) << c.n << " " << i;
+            EXPECT_NEAR(centre.y, want.y, 1e-5f) << c.n << " " << i;
+        }
+    }
+}
+
+TEST_F(LegTest, RepeatedPointAndSettingsOfTheNewLeg) {
+    // atan2(0, 0) is 0: the cross-section of the repeated point stays square.
+    EXPECT_EQ(t4vlin::Trigonometry::GetAngle({1, 1, 0}, {1, 1, 5}), 0.0f);
+    ObjectCreatorSettings s;
+    s.width = 0.25f;
+    s.origin = {4, -2};
+    s.retrieveDisabled = true;
+    GameObject* leg = creator->Build({{1, 1, 0}, {1, 1, 0}, {2, 3, 0}}, s);
+    EXPECT_FALSE(leg->activeSelf());
+    EXPECT_EQ(leg->transform().position(), glm::vec3(4, -2, 0));
+    const Mesh& m = MeshOf(leg);
+    ASSERT_EQ(m.vertices().size(), 36u);
+    const glm::vec3 a = m.vertices()[0], b = m.vertices()[3], c = m.vertices()[6],
+                    d = m.vertices()[9];
+    EXPECT_NEAR(glm::length(a - b), 0.5f, 1e-5f);
+    EXPECT_NEAR(glm::length(b - c), 0.5f, 1e-5f);
+    EXPECT_NEAR(glm::length(c - d), 0.5f, 1e-5f);
+    EXPECT_NEAR(glm::dot(b - a, c - b), 0.0f, 1e-5f);
+    // Inactive, but complete: mesh and both pieces.
+    EXPECT_EQ(Pieces(leg).size(), 2u);
+    EXPECT_EQ(m.triangles().size(), 60u);
+}
+
+TEST_F(LegTest, TooShortAStrokeBuildsNothing) {
+    EXPECT_EQ(creator->Build({}, ObjectCreatorSettings{}), nullptr);
+    EXPECT_EQ(creator->Build({{1, 2, 0}}, ObjectCreatorSettings{}), nullptr);
+}
+
+TEST_F(LegTest, EntersItselfInTheGameManagersRefs) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("inkstride-leg-test-" + std::to_string(::getpid()));
+    SetDataFolder(dir);
+    BuildGameManagerObject(world);
+    ASSERT_NE(GameManager::Instance, nullptr);
+    GameObject* o = world.CreateObject("level builder");
+    auto* second = o->AddComponent<ObjectCreator>();
+    EXPECT_EQ(GameManager::Instance->Refs->ObjectCreator.Get(), second);
+    std::filesystem::remove_all(dir);
+}
+
+// The pieces of a leg scaled (2, 2, 1) on its mount collide at the scaled size.
+TEST_F(LegTest, ScaledLegCollidesAtItsScaledSize) {
+    GameObject* mount = world.CreateObject("mount");
+    mount->transform().SetPosition({0, 0, 0});
+    auto* mountRb = mount->AddComponent<Rigidbody>();
+    mountRb->SetKinematic(true);
+    // A straight stroke: leg-local x from 0 to 2, y within +-0.1.
+    GameObject* leg = creator->Build({{0, 0, 0}, {2, 0, 0}, {4, 0, 0}}, ObjectCreatorSettings{});
+    leg->transform().SetParent(&mount->transform(), true);
+    leg->transform().SetLocalPosition({0, 0, -0.2f});
+    leg->transform().SetLocalScale({2, 2, 1});
+    leg->GetComponent<FixedJoint>()->connectedBody = mountRb;
+    runner.Advance(1, 0.02);
+    PhysicsWorld::RaycastHit hit;
+    // Past the unscaled end (x = 2), still on the scaled leg.
+    ASSERT_TRUE(physics.Raycast({3, 5, -0.2f}, {0, -1, 0}, 10, &hit));
+    EXPECT_NEAR(hit.point.y, 0.2f, 0.015f);  // half of 2 x 0.2, plus the hull margin
+    EXPECT_EQ(hit.collider->attachedRigidbody(), leg->GetComponent<Rigidbody>());
+    EXPECT_FALSE(physics.Raycast({4.3f, 5, -0.2f}, {0, -1, 0}, 10));
+    // Depth stays 0.2: z is not scaled.
+    EXPECT_FALSE(physics.Raycast({3, 5, -0.35f}, {0, -1, 0}, 10));
+}
+
+// The walker's drive: a body held still, two light mounts on hinges, the right
+// one with the motor and the left one welded to turn with it, and on each a
+// heavier leg built from a stroke, mounted as the walker mounts them.
+TEST_F(LegTest, MotorTurnsMountedLegsAtItsTargetSpeed) {
+    GameObject* body = world.CreateObject("body");
+    body->transform().SetPosition({0, 3, 0});
+    body->AddComponent<BoxCollider>()->size = {1.6f, 0.6f, 1.0f};
+    auto* bodyRb = body->AddComponent<Rigidbody>();
+    bodyRb->SetMass(5);
+    bodyRb->SetKinematic(true);
+    auto makeMount = [&](const char* name, float z) {
+        GameObject* m = world.CreateObject(name, &body->transform());
+        m->transform().SetLocalPosition({0, 0, z});
+        auto* c = m->AddComponent<CapsuleCollider>();
+        c->radius = 0.15f;
+        c->height = 0.3f;
+        c->direction = 2;
+        auto* rb = m->AddComponent<Rigidbody>();
+        rb->SetMass(0.2f);
+        rb->SetKinematic(true);
+        return rb;
+    };
+    Rigidbody* right = makeMount("right mount", -0.6f);
+    Rigidbody* left = makeMount("left mount", 0.6f);
+    auto* hinge = right->gameObject().AddComponent<HingeJoint>();
+    hinge->axis = {0, 0, 1};
+    hinge->connectedBody = bodyRb;
+    hinge->useMotor = true;
+    hinge->motor = {-100, 100, false};
+    left->gameObject().AddComponent<FixedJoint>()->connectedBody = right;
+    runner.Advance(3, 0.02);
+
+    const std::vector<glm::vec3> stroke = Hook(40);
+    GameObject* legs[2];
+    Rigidbody* mounts[2] = {right, left};
+    for (int side = 0; side < 2; ++side) {
+        GameObject* leg = creator->Build(stroke, ObjectCreatorSettings{});
+        leg->GetComponent<Rigidbody>()->SetMass(0.5f);
+        leg->transform().SetParent(&mounts[side]->transform(), true);
+        leg->transform().SetLocalPosition({0, 0, side == 0 ? -0.2f : 0.2f});
+        leg->transform().SetLocalScale({2, 2, 1});
+        if (side == 1) leg->transform().Rotate({0, 0, 180});
+        leg->GetComponent<FixedJoint>()->connectedBody = mounts[side];
+        legs[side] = leg;
+    }
+    // The engine starts.
+    right->SetKinematic(false);
+    left->SetKinematic(false);
+    runner.Advance(100, 0.02);
+    const float reached = glm::degrees(right->angularVelocity().z);
+    RecordProperty("reachedDegreesPerSecond", std::to_string(reached));
+    EXPECT_NEAR(reached, -100.0f, 5.0f);
+    EXPECT_NEAR(glm::degrees(left->angularVelocity().z), reached, 0.5f);
+    for (GameObject* leg : legs)
+        EXPECT_NEAR(glm::degrees(leg->GetComponent<Rigidbody>()->angularVelocity().z), reached,
+                    0.5f);
+    // The legs stay where they were mounted.
+    EXPECT_NEAR(glm::length(legs[0]->transform().localPosition() - glm::vec3(0, 0, -0.2f)), 0,
+                1e-4f);
+    EXPECT_NEAR(glm::length(legs[1]->transform().localPosition() - glm::vec3(0, 0, 0.2f)), 0,
+                1e-4f);
+    // A new stroke while they spin: both legs go, two new ones come.
+    for (int side = 0; side < 2; ++side) {
+        Destroy(legs[side]);
+        GameObject* leg = creator->Build(Hook(25), ObjectCreatorSettings{});
+        leg->transform().SetParent(&mounts[side]->transform(), true);
+        leg->transform().SetLocalPosition({0, 0, side == 0 ? -0.2f : 0.2f});
+        leg->transform().SetLocalScale({2, 2, 1});
+        leg->GetComponent<FixedJoint>()->connectedBody = mounts[side];
+        legs[side] = leg;
+    }
+    runner.Advance(50, 0.02);
+    EXPECT_NEAR(glm::degrees(right->angularVelocity().z), -100.0f, 5.0f);
+    EXPECT_NEAR(glm::degrees(legs[1]->GetComponent<Rigidbody>()->angularVelocity().z), -100.0f,
+                5.0f);
+}
+
+class ContactCounter : public Component {
+  public:
+    int enters = 0;
+    Collider* lastPiece = nullptr;
+    void OnCollisionEnter(const Collision& c) override {
+        ++enters;
+        lastPiece = c.thisCollider;
+    }
+};
+
+TEST_F(LegTest, ContactsOfThePiecesReachTheLeg) {
+    GameObject* ground = world.CreateObject("ground");
+    ground->transform().SetPosition({0, -0.5f, 0});
+    ground->AddComponent<BoxCollider>()->size = {40, 1, 40};
+    GameObject* mount = world.CreateObject("mount");
+    mount->transform().SetPosition({0, 1, 0});
+    auto* mountRb = mount->AddComponent<Rigidbody>();
+    GameObject* leg = creator->Build(Hook(30), ObjectCreatorSettings{});
+    ASSERT_NE(leg->GetComponent<LegContact>(), nullptr);
+    auto* counter = leg->AddComponent<ContactCounter>();
+    leg->transform().SetParent(&mount->transform(), true);
+    leg->transform().SetLocalPosition({0, 0, 0});
+    leg->GetComponent<FixedJoint>()->connectedBody = mountRb;
+    runner.Advance(100, 0.02);
+    EXPECT_GT(counter->enters, 0);
+    ASSERT_NE(counter->lastPiece, nullptr);
+    EXPECT_EQ(counter->lastPiece->transform().parent()->gameObject().name(), "compoundParent");
+    EXPECT_EQ(counter->lastPiece->attachedRigidbody(), leg->GetComponent<Rigidbody>());
+}
+
+}  // namespace
