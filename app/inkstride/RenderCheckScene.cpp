@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -85,7 +86,8 @@ void Build(World& world, int extraElements) {
     Label(world, "Label", &panel->transform(), "Render check\nline two", 44.0f, kLabelColor);
 
     Image* buttonImage = Picture(world, "Button", canvas, kButton, kButtonColor);
-    buttonImage->gameObject().AddComponent<Button>();
+    buttonImage->gameObject().AddComponent<Button>()->onClick.Add(
+        nullptr, [] { Log::Info("render check: button clicked"); });
     Label(world, "Caption", &buttonImage->transform(), "Press", 48.0f, glm::vec4(1.0f));
 
     Image* sliderBack = Picture(world, "Slider", canvas, kSlider, kSliderBackground);
@@ -102,6 +104,12 @@ void Build(World& world, int extraElements) {
     slider->handleRect = handle->rectTransform();
     slider->targetGraphic = handle;
     slider->SetValueWithoutNotify(kSliderValue);
+    slider->onValueChanged.Add(nullptr,
+                               [](float v) { Log::InfoF("render check: slider at {:.2f}", v); });
+
+    Image* clipPanel = Picture(world, "ClipPanel", canvas, kClipPanel, kSky);
+    clipPanel->gameObject().AddComponent<RectMask>();
+    Picture(world, "Clipped", &clipPanel->transform(), {{0, 0}, {2, 1}}, kClippedColor);
 
     RectTransform* lineArea = Element(world, "Polyline", canvas, kPolyline);
     auto* line = lineArea->gameObject().AddComponent<UILineRenderer>();

@@ -24,6 +24,9 @@ constexpr float kSliderValue = 0.25f;
 constexpr Area kPolyline{{0.10f, 0.06f}, {0.90f, 0.22f}};
 // The polyline's points as fractions of its area.
 constexpr glm::vec2 kPolylinePoints[] = {{0.0f, 0.2f}, {0.33f, 0.8f}, {0.66f, 0.2f}, {1.0f, 0.8f}};
+// A clipping panel whose only child is twice as wide, running past the panel's right edge: only
+// the part inside the panel may show.
+constexpr Area kClipPanel{{0.10f, 0.80f}, {0.30f, 0.84f}};
 // The box sits on the camera's axis, so it shows at the middle of the screen.
 constexpr glm::vec2 kMeshCentre{0.5f, 0.5f};
 
@@ -35,10 +38,12 @@ constexpr glm::vec4 kButtonColor{0.20f, 0.70f, 0.30f, 1.0f};
 constexpr glm::vec4 kSliderBackground{0.30f, 0.30f, 0.30f, 1.0f};
 constexpr glm::vec4 kSliderFill{1.0f, 0.80f, 0.10f, 1.0f};
 constexpr glm::vec4 kPolylineColor{1.0f, 0.0f, 1.0f, 1.0f};
+constexpr glm::vec4 kClippedColor{0.0f, 0.9f, 0.9f, 1.0f};
 
-// Builds the scene into the world. extraElements adds that many canvas elements, pictures and
-// labels by turns, in a clipped one-row grid (for measuring a busy canvas); they cover none of the
-// areas above.
+// Builds the scene into the world. A click on the button logs "render check: button clicked"; a
+// change of the slider logs "render check: slider at V". extraElements adds that many canvas
+// elements, pictures and labels by turns, in a clipped one-row grid (for measuring a busy canvas);
+// they cover none of the areas above.
 void Build(engine::World& world, int extraElements = 0);
 
 }  // namespace render_check

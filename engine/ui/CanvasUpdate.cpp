@@ -73,8 +73,8 @@ void LayoutCanvases(World& world) {
     }
 }
 
-size_t DrawCanvases(const World& world, bool toGpu) {
-    UiPainter painter(toGpu);
+size_t DrawCanvases(const World& world, UiPainter& painter) {
+    const size_t before = painter.triangleCount();
     for (const CanvasEntry& e : CollectCanvasGraphics(world)) {
         std::optional<glm::ivec4> clip;
         if (e.clip) {
@@ -84,11 +84,21 @@ size_t DrawCanvases(const World& world, bool toGpu) {
             const int y1 = static_cast<int>(std::floor(e.clip->y + e.clip->height + 0.5f));
             clip = glm::ivec4(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
             if (clip->z == 0 || clip->w == 0) continue;  // clipped away entirely
+            // A cell of a long strip far outside its window is not painted at all.
+            if (e.graphic->PaintsInsideRect()) {
+                if (const RectTransform* rt = e.graphic->rectTransform()) {
+                    const Rect b = rt->ScreenBounds();
+                    if (b.x >= e.clip->x + e.clip->width || b.x + b.width <= e.clip->x ||
+                        b.y >= e.clip->y + e.clip->height || b.y + b.height <= e.clip->y)
+                        continue;
+                }
+            }
         }
         painter.SetClip(clip);
         e.graphic->Paint(painter);
     }
-    return painter.triangleCount();
+    painter.SetClip(std::nullopt);
+    return painter.triangleCount() - before;
 }
 
 std::vector<GameObject*> RaycastCanvases(const World& world, const glm::vec2& screen) {

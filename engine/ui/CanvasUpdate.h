@@ -28,8 +28,9 @@ std::vector<CanvasEntry> CollectCanvasGraphics(const World& world);
 // up to date.
 void LayoutCanvases(World& world);
 
-// Paints every canvas graphic, to the GPU when toGpu is set; returns the number of triangles.
-size_t DrawCanvases(const World& world, bool toGpu);
+class UiPainter;
+// Paints every canvas graphic through the painter; returns the number of triangles painted.
+size_t DrawCanvases(const World& world, UiPainter& painter);
 
 // The graphics that catch a pointer at a screen point, topmost first: active, enabled raycast
 // targets whose rectangle holds the point and whose masks do not clip it away.

@@ -10,6 +10,7 @@ RectTransform* Graphic::rectTransform() const {
 }
 
 void UiPainter::SetClip(const std::optional<glm::ivec4>& clip) {
+    clip_ = clip;
     if (toGpu_) Batch2D::SetClip(clip);
 }
 
@@ -19,6 +20,8 @@ void UiPainter::SetTexture(const Texture2D* texture) {
 
 void UiPainter::Push(const Vertex2D* v, size_t n) {
     triangles_ += n / 3;
+    if (record_) record_->insert(record_->end(), v, v + n);
+    if (recordClip_) recordClip_->insert(recordClip_->end(), n, clip_);
     if (toGpu_) Batch2D::AddTriangles(v, n);
 }
 

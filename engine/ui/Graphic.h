@@ -17,8 +17,11 @@ class Texture2D;
 // batch. Elements paint themselves through it in draw order.
 class UiPainter {
   public:
-    // Whether triangles go to the GPU; without one painting only counts.
-    explicit UiPainter(bool toGpu) : toGpu_(toGpu) {}
+    // Whether triangles go to the GPU; without one painting only counts. With record set, every
+    // vertex is also kept there (tests read what would be drawn), with the clip it had.
+    explicit UiPainter(bool toGpu, std::vector<Vertex2D>* record = nullptr,
+                       std::vector<std::optional<glm::ivec4>>* recordClip = nullptr)
+        : toGpu_(toGpu), record_(record), recordClip_(recordClip) {}
     void SetClip(const std::optional<glm::ivec4>& clip);
     void SetTexture(const Texture2D* texture);
     // A quad from four screen corners (lower left, upper left, upper right, lower right) and their
@@ -32,6 +35,9 @@ class UiPainter {
   private:
     void Push(const Vertex2D* v, size_t n);
     bool toGpu_;
+    std::vector<Vertex2D>* record_;
+    std::vector<std::optional<glm::ivec4>>* recordClip_;
+    std::optional<glm::ivec4> clip_;
     size_t triangles_ = 0;
 };
 
@@ -55,6 +61,9 @@ class Graphic : public Component {
 
     // Adds the element's triangles.
     virtual void Paint(UiPainter& painter) const = 0;
+    // Whether everything it paints lies inside its rectangle (then a graphic wholly outside its
+    // clip need not be painted at all).
+    virtual bool PaintsInsideRect() const { return true; }
 
   private:
     glm::vec4 tint_{1.0f};

@@ -39,6 +39,7 @@ class Text : public Graphic {
     std::shared_ptr<Font> usedFont() const;
 
     void Paint(UiPainter& painter) const override;
+    bool PaintsInsideRect() const override { return false; }
 };
 
 }  // namespace engine

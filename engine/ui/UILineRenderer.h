@@ -24,6 +24,7 @@ class UILineRenderer : public Graphic {
     }
 
     void Paint(UiPainter& painter) const override;
+    bool PaintsInsideRect() const override { return false; }
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/render/Batch2D.h"
 #include "engine/ui/CanvasUpdate.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
 
 namespace engine {
 
@@ -21,7 +22,8 @@ void UiSystem::Render() {
         triangles_ = 0;
         return;
     }
-    triangles_ = DrawCanvases(World::Current(), true);
+    UiPainter painter(true);
+    triangles_ = DrawCanvases(World::Current(), painter);
     Batch2D::End();
 }
 

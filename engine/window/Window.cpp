@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "engine/core/Log.h"
 #include "engine/platform/ScreenCapture.h"
 #include "engine/render/FrameCapture.h"
@@ -29,8 +32,22 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     };
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+#if defined(__linux__) && !defined(__ANDROID__)
+    // Without a Wayland display only X11 can serve; asking Wayland anyway prints its own error.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if ((!wayland || !*wayland) && (!chosen || !*chosen)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+#endif
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return fail(std::string("no display to open a window on (") + SDL_GetError() + ")");
+    // Without a display SDL falls back to drawing nowhere; that is only wanted when asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (!asked || !*asked) &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_Quit();
+        return fail("no display to open a window on (is DISPLAY or WAYLAND_DISPLAY set?)");
+    }
 
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);

@@ -1,0 +1,153 @@
+// The input feed's frame edges, and input scripts: parsing and playing.
+#include <gtest/gtest.h>
+
+#include "engine/core/FrameLoop.h"
+#include "engine/core/World.h"
+#include "engine/input/InputFeed.h"
+#include "engine/input/ScriptPlayer.h"
+
+using namespace engine;
+
+namespace {
+
+class InputFeedTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        InputFeed::Reset();
+        world.AddSystem(&input);
+    }
+    void TearDown() override { InputFeed::Reset(); }
+    void Frame() { runner.Step(1.0 / 60.0); }
+    World world;
+    FrameRunner runner{world};
+    InputSystem input;
+};
+
+TEST_F(InputFeedTest, TouchGoesThroughItsPhasesOneFrameAtATime) {
+    InputFeed::TouchDown(0, {10, 20});
+    Frame();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(Input::GetTouch(0).position, glm::vec2(10, 20));
+    Frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
+    InputFeed::TouchMove(0, {15, 20});
+    InputFeed::TouchMove(0, {18, 24});
+    Frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+    EXPECT_EQ(Input::GetTouch(0).deltaPosition, glm::vec2(8, 4));
+    InputFeed::TouchUp(0, {18, 24});
+    Frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    Frame();
+    EXPECT_EQ(Input::touchCount(), 0);
+}
+
+TEST_F(InputFeedTest, AnEdgeIsNeverUndoneInTheFrameItHappened) {
+    // A tap, a click and a key press that all begin and end between two frames.
+    InputFeed::TouchDown(0, {1, 1});
+    InputFeed::TouchUp(0, {1, 1});
+    InputFeed::MouseDown(0);
+    InputFeed::MouseUp(0);
+    InputFeed::KeyDown(Key::Escape);
+    InputFeed::KeyUp(Key::Escape);
+    InputFeed::TouchDown(1, {5, 5});  // another finger is not held up by the first
+    Frame();
+    ASSERT_EQ(Input::touchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Began);
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    EXPECT_FALSE(Input::GetMouseButtonUp(0));
+    EXPECT_TRUE(Input::GetKeyDown(Key::Escape));
+    Frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Stationary);
+    EXPECT_FALSE(Input::GetMouseButtonDown(0));
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_FALSE(Input::GetKeyDown(Key::Escape));
+    EXPECT_TRUE(Input::GetKeyUp(Key::Escape));
+    Frame();
+    EXPECT_EQ(Input::touchCount(), 1);
+    EXPECT_FALSE(Input::GetMouseButtonUp(0));
+    EXPECT_EQ(InputFeed::pending(), 0u);
+}
+
+TEST_F(InputFeedTest, CancelledTouchEndsAsCancelled) {
+    InputFeed::TouchDown(2, {1, 1});
+    Frame();
+    InputFeed::TouchCancel(2);
+    Frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Canceled);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 2);
+}
+
+TEST(InputScriptTest, BadScriptsSayWhichEventIsWrong) {
+    struct Case {
+        const char* json;
+        const char* says;
+    } cases[] = {
+        {"[{\"t\": 1,", "not valid JSON"},
+        {"{\"t\": 1}", "must be a JSON list"},
+        {"[{\"type\": \"click\", \"target\": \"A\"}]", "script event 1: needs a time"},
+        {"[{\"t\": 0, \"type\": \"key\", \"key\": \"P\"}, {\"t\": -1, \"type\": \"key\"}]",
+         "script event 2: needs a time"},
+        {"[{\"t\": 0, \"type\": \"swipe\"}]", "script event 1: has the unknown type \"swipe\""},
+        {"[{\"t\": 0, \"type\": \"touch_down\", \"x\": 3}]", "needs both \"x\" and \"y\""},
+        {"[{\"t\": 0, \"type\": \"touch_move\"}]", "touch_move needs \"x\" and \"y\""},
+        {"[{\"t\": 0, \"type\": \"click\"}]", "click needs a \"target\""},
+        {"[{\"t\": 0, \"type\": \"key\", \"key\": \"F1\"}]", "unknown key \"F1\""},
+        {"[{\"t\": 0, \"type\": \"touch_up\", \"x\": 1, \"y\": 1, \"finger\": 12}]",
+         "\"finger\" must be a whole number from 0 to 9"},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_FALSE(ParseInputScript(c.json, &why).has_value()) << c.json;
+        EXPECT_NE(why.find(c.says), std::string::npos) << c.json << " -> " << why;
+    }
+}
+
+TEST_F(InputFeedTest, ScriptPlaysEventsAtTheirTimesInTimeOrder) {
+    std::string why;
+    auto events = ParseInputScript(R"([
+        {"t": 0.20, "type": "touch_up", "x": 40, "y": 50},
+        {"t": 0.10, "type": "touch_down", "x": 30, "y": 50, "finger": 0},
+        {"t": 0.15, "type": "touch_move", "x": 35, "y": 50},
+        {"t": 0.30, "type": "click", "target": "Play"},
+        {"t": 0.40, "type": "click", "target": "Missing"}
+    ])",
+                                   &why);
+    ASSERT_TRUE(events) << why;
+    ScriptPlayer player(std::move(*events),
+                        [](const std::string& name) -> std::optional<glm::vec2> {
+                            if (name == "Play") return glm::vec2(100, 200);
+                            return std::nullopt;
+                        });
+    player.Poll(0.05);
+    Frame();
+    EXPECT_EQ(Input::touchCount(), 0);
+    player.Poll(0.12);
+    Frame();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    player.Poll(0.2);
+    Frame();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(Input::GetTouch(0).position, glm::vec2(40, 50));
+    player.Poll(0.3);
+    Frame();
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_EQ(Input::mousePosition(), glm::vec3(100, 200, 0));
+    Frame();
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_FALSE(player.failed());
+    player.Poll(1.0);
+    EXPECT_TRUE(player.failed());
+    EXPECT_NE(player.error().find("script event 5 (click at 0.40 s): there is no active UI element "
+                                  "named 'Missing'"),
+              std::string::npos)
+        << player.error();
+}
+
+}  // namespace
