@@ -8,7 +8,8 @@
 namespace engine {
 
 // A polyline through an ordered list of points, drawn as a flat ribbon that faces the camera.
-// Points are world positions (or local to the object when useWorldSpace is off).
+// Points are world positions (or local to the object when useWorldSpace is off). A new line has
+// two points, both at the origin.
 class LineRenderer : public Component {
   public:
     float startWidth = 0.1f;
@@ -31,7 +32,7 @@ class LineRenderer : public Component {
     std::vector<glm::vec3> WorldPositions() const;
 
   private:
-    std::vector<glm::vec3> positions_;
+    std::vector<glm::vec3> positions_{glm::vec3(0.0f), glm::vec3(0.0f)};
 };
 
 }  // namespace engine

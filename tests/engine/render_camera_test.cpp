@@ -114,7 +114,7 @@ TEST_F(CameraTest, MainCameraIsTheEnabledOneTaggedMainCamera) {
 TEST(LineRendererTest, PositionsGrowShrinkAndIgnoreBadIndices) {
     World world;
     auto* line = world.CreateObject("Line")->AddComponent<LineRenderer>();
-    line->SetPositionCount(2);
+    EXPECT_EQ(line->positions(), std::vector<glm::vec3>(2, glm::vec3(0.0f))) << "a new line";
     line->SetPosition(0, {1, 2, 0});
     line->SetPosition(1, {3, 4, 0});
     line->SetPosition(5, {9, 9, 9});
