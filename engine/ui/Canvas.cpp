@@ -19,13 +19,40 @@ float CanvasScaler::ScaleFor(int screenWidth, int screenHeight) const {
 }
 
 bool Canvas::isRootCanvas() const {
+    // Canvases sit at the top of the hierarchy almost always; look further only when not.
     for (Transform* p = transform().parent(); p; p = p->parent())
         if (p->gameObject().GetComponent<Canvas>()) return false;
     return true;
 }
 
+namespace {
+std::vector<Canvas*> g_enabled;
+}
+
+const std::vector<Canvas*>& Canvas::enabledCanvases() {
+    return g_enabled;
+}
+
+void Canvas::OnEnable() {
+    g_enabled.push_back(this);
+}
+
+void Canvas::OnDisable() {
+    std::erase(g_enabled, this);
+}
+
+const CanvasScaler* Canvas::Scaler() const {
+    // Looked up again only when the object's components change.
+    const size_t count = gameObject().components().size();
+    if (count != scalerLookupCount_ || scaler_.IsDestroyed()) {
+        scaler_.Reset(gameObject().GetComponent<CanvasScaler>());
+        scalerLookupCount_ = count;
+    }
+    return scaler_.Get();
+}
+
 float Canvas::scaleFactor() const {
-    if (const CanvasScaler* s = gameObject().GetComponent<CanvasScaler>(); s && s->enabled())
+    if (const CanvasScaler* s = Scaler(); s && s->enabled())
         return s->ScaleFor(Screen::width(), Screen::height());
     return 1.0f;
 }

@@ -2,7 +2,10 @@
 
 #include <glm/glm.hpp>
 
+#include <vector>
+
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 
@@ -37,6 +40,17 @@ class Canvas : public Component {
     glm::vec2 size() const;
     // Places the canvas object over the screen; the layout pass calls it.
     void UpdateRoot();
+
+    // Every active and enabled canvas, in the order they were enabled.
+    static const std::vector<Canvas*>& enabledCanvases();
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+  private:
+    const CanvasScaler* Scaler() const;
+    mutable Ref<CanvasScaler> scaler_;
+    mutable size_t scalerLookupCount_ = static_cast<size_t>(-1);
 };
 
 }  // namespace engine

@@ -16,8 +16,9 @@ namespace {
 
 std::vector<Canvas*> RootCanvases(const World& world) {
     std::vector<Canvas*> roots;
-    for (Canvas* c : world.FindObjectsOfType<Canvas>())
-        if (c->enabled() && c->isRootCanvas()) roots.push_back(c);
+    for (Canvas* c : Canvas::enabledCanvases())
+        if (&c->world() == &world && !c->gameObject().IsDestroying() && c->isRootCanvas())
+            roots.push_back(c);
     std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
         return a->sortingOrder < b->sortingOrder;
     });
@@ -35,10 +36,18 @@ std::optional<Rect> Intersect(const std::optional<Rect>& a, const Rect& b) {
 void Collect(const Transform& t, std::optional<Rect> clip, std::vector<CanvasEntry>& out) {
     const GameObject& o = t.gameObject();
     if (!o.activeSelf() || o.IsDestroying()) return;
-    if (const RectMask* m = o.GetComponent<RectMask>(); m && m->enabled())
-        if (auto r = m->ScreenClip()) clip = Intersect(clip, *r);
-    for (Graphic* g : o.GetComponents<Graphic>())
-        if (g->enabled()) out.push_back({g, clip});
+    // One look at each component: a mask first (it clips its own object's pictures too).
+    const size_t first = out.size();
+    for (const auto& c : o.components()) {
+        if (!c->enabled()) continue;
+        if (auto* g = dynamic_cast<Graphic*>(c.get())) {
+            out.push_back({g, std::nullopt});
+        } else if (auto* m = dynamic_cast<RectMask*>(c.get())) {
+            if (auto r = m->ScreenClip()) clip = Intersect(clip, *r);
+        }
+    }
+    for (size_t i = first; i < out.size(); ++i)
+        out[i].clip = clip;
     for (const Transform* child : t.children())
         Collect(*child, clip, out);
 }
@@ -46,11 +55,23 @@ void Collect(const Transform& t, std::optional<Rect> clip, std::vector<CanvasEnt
 void Layout(Transform& t, bool root) {
     GameObject& o = t.gameObject();
     if (!o.activeSelf() || o.IsDestroying()) return;
-    if (RectTransform* rt = o.GetComponent<RectTransform>(); rt && !root) rt->ApplyLayout();
-    if (GridLayoutGroup* grid = o.GetComponent<GridLayoutGroup>(); grid && grid->enabled())
-        grid->SetLayout();
-    for (Selectable* s : o.GetComponents<Selectable>())
-        s->UpdateVisuals();
+    RectTransform* rt = nullptr;
+    GridLayoutGroup* grid = nullptr;
+    Selectable* selectables[4] = {};
+    int selectableCount = 0;
+    for (const auto& c : o.components()) {
+        Component* p = c.get();
+        if (auto* r = dynamic_cast<RectTransform*>(p))
+            rt = r;
+        else if (auto* gr = dynamic_cast<GridLayoutGroup*>(p))
+            grid = gr;
+        else if (auto* s = dynamic_cast<Selectable*>(p); s && selectableCount < 4)
+            selectables[selectableCount++] = s;
+    }
+    if (rt && !root) rt->ApplyLayout();
+    if (grid && grid->enabled()) grid->SetLayout();
+    for (int i = 0; i < selectableCount; ++i)
+        selectables[i]->UpdateVisuals();
     for (Transform* child : t.children())
         Layout(*child, false);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Transform.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/RectTransform.h"
 
@@ -23,9 +24,10 @@ void Image::Paint(UiPainter& painter) const {
         u1 = f;
     }
     painter.SetTexture(sprite.get());
-    painter.Quad({rt->LocalToScreen({r.x, r.y}), rt->LocalToScreen({r.x, r.y + r.height}),
-                  rt->LocalToScreen({r.x + r.width, r.y + r.height}),
-                  rt->LocalToScreen({r.x + r.width, r.y})},
+    const glm::mat4 m = rt->transform().localToWorldMatrix();
+    auto at = [&m](float x, float y) { return glm::vec2(m * glm::vec4(x, y, 0.0f, 1.0f)); };
+    painter.Quad({at(r.x, r.y), at(r.x, r.y + r.height), at(r.x + r.width, r.y + r.height),
+                  at(r.x + r.width, r.y)},
                  {glm::vec2(0, 0), glm::vec2(0, 1), glm::vec2(u1, 1), glm::vec2(u1, 0)},
                  drawColor());
 }

@@ -14,13 +14,31 @@ void RectTransform::OnCreate() {
 
 RectTransform* RectTransform::parentRect() const {
     Transform* p = transform().parent();
-    return p ? p->gameObject().GetComponent<RectTransform>() : nullptr;
+    if (!p) return nullptr;
+    const size_t count = p->gameObject().components().size();
+    if (parentLookup_.key != p || parentLookup_.componentCount != count ||
+        parentCache_.IsDestroyed()) {
+        parentCache_.Reset(p->gameObject().GetComponent<RectTransform>());
+        parentLookup_ = {p, count};
+    }
+    return parentCache_.Get();
+}
+
+const Canvas* RectTransform::RootCanvas() const {
+    const Transform* p = transform().parent();
+    const size_t count = gameObject().components().size();
+    if (canvasLookup_.key != p || canvasLookup_.componentCount != count ||
+        canvasCache_.IsDestroyed()) {
+        canvasCache_.Reset(gameObject().GetComponent<Canvas>());
+        canvasLookup_ = {p, count};
+    }
+    const Canvas* c = canvasCache_.Get();
+    return c && c->isRootCanvas() ? c : nullptr;
 }
 
 Rect RectTransform::rect() const {
     glm::vec2 size = sizeDelta;
-    if (const Canvas* canvas = gameObject().GetComponent<Canvas>();
-        canvas && canvas->isRootCanvas()) {
+    if (const Canvas* canvas = RootCanvas()) {
         size = canvas->size();
     } else if (const RectTransform* parent = parentRect()) {
         size = parent->rect().size() * (anchorMax - anchorMin) + sizeDelta;

@@ -5,8 +5,11 @@
 #include <optional>
 
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
+
+class Canvas;
 
 // An axis-aligned rectangle in some local space: its lower-left corner and its size.
 struct Rect {
@@ -70,6 +73,18 @@ class RectTransform : public Component {
   private:
     glm::vec2 AnchorReference() const;
     void Sync() const;
+    // The canvas on this object, when it is a root canvas (looked up again only when the
+    // object's components or parent change).
+    const Canvas* RootCanvas() const;
+
+    struct Lookup {
+        const void* key = nullptr;
+        size_t componentCount = static_cast<size_t>(-1);
+    };
+    mutable Lookup parentLookup_;
+    mutable Ref<RectTransform> parentCache_;
+    mutable Lookup canvasLookup_;
+    mutable Ref<Canvas> canvasCache_;
 
     mutable glm::vec2 anchoredPosition_{0.0f};
     mutable glm::vec2 appliedReference_{0.0f};

@@ -16,18 +16,33 @@ struct Line {
     float width;        // pixels
 };
 
-float Measure(const Font& f, const std::vector<std::uint32_t>& cps, size_t b, size_t e, float px) {
-    float w = 0.0f;
-    for (size_t i = b; i < e; ++i) {
-        w += f.Advance(cps[i], px);
-        if (i + 1 < e) w += f.Kerning(cps[i], cps[i + 1], px);
+// Widths of code point ranges in O(1): prefix sums of advances and kerning.
+struct Widths {
+    std::vector<float> prefix;  // prefix[i]: pen position before code point i
+    std::vector<float> kern;    // kern[i]: kerning between code points i and i + 1
+    float operator()(size_t b, size_t e) const {
+        if (e <= b) return 0.0f;
+        return prefix[e] - prefix[b] - kern[e - 1];
+    }
+};
+
+Widths MeasureAll(const Font& f, const Font::Atlas& atlas, const std::vector<std::uint32_t>& cps,
+                  float px) {
+    Widths w;
+    const size_t n = cps.size();
+    w.prefix.assign(n + 1, 0.0f);
+    w.kern.assign(n, 0.0f);
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 1 < n && cps[i] != '\n' && cps[i + 1] != '\n')
+            w.kern[i] = f.Kerning(cps[i], cps[i + 1], px);
+        w.prefix[i + 1] = w.prefix[i] + Font::GlyphOf(atlas, cps[i]).advance + w.kern[i];
     }
     return w;
 }
 
 // Breaks at "\n" and, when wrapping, at the last space that keeps a line within maxWidth.
-std::vector<Line> BreakLines(const Font& f, const std::vector<std::uint32_t>& cps, float px,
-                             bool wrap, float maxWidth) {
+std::vector<Line> BreakLines(const Widths& width, const std::vector<std::uint32_t>& cps, bool wrap,
+                             float maxWidth) {
     std::vector<Line> lines;
     size_t start = 0;
     const size_t n = cps.size();
@@ -38,8 +53,8 @@ std::vector<Line> BreakLines(const Font& f, const std::vector<std::uint32_t>& cp
         // [start, end) is one paragraph.
         size_t b = start;
         while (true) {
-            if (!wrap || Measure(f, cps, b, end, px) <= maxWidth) {
-                lines.push_back({b, end, Measure(f, cps, b, end, px)});
+            if (!wrap || width(b, end) <= maxWidth) {
+                lines.push_back({b, end, width(b, end)});
                 break;
             }
             // The last space at which the line still fits; else the first space (a word longer
@@ -47,17 +62,17 @@ std::vector<Line> BreakLines(const Font& f, const std::vector<std::uint32_t>& cp
             size_t cut = end;
             for (size_t k = b; k < end; ++k) {
                 if (cps[k] != ' ') continue;
-                if (Measure(f, cps, b, k, px) > maxWidth) {
+                if (width(b, k) > maxWidth) {
                     if (cut == end) cut = k;
                     break;
                 }
                 cut = k;
             }
             if (cut == end) {
-                lines.push_back({b, end, Measure(f, cps, b, end, px)});
+                lines.push_back({b, end, width(b, end)});
                 break;
             }
-            lines.push_back({b, cut, Measure(f, cps, b, cut, px)});
+            lines.push_back({b, cut, width(b, cut)});
             b = cut + 1;
         }
         if (end >= n) break;
@@ -87,7 +102,10 @@ void Text::Paint(UiPainter& painter) const {
     const Rect r = rt->rect();
     const std::vector<std::uint32_t> cps = DecodeUtf8(text);
     const float pxf = static_cast<float>(px);
-    const std::vector<Line> lines = BreakLines(*f, cps, pxf, wrap, r.width / toLocal);
+    const Widths widths = MeasureAll(*f, atlas, cps, pxf);
+    const std::vector<Line> lines = BreakLines(widths, cps, wrap, r.width / toLocal);
+    const glm::mat4 m = rt->transform().localToWorldMatrix();
+    auto at = [&m](float x, float y) { return glm::vec2(m * glm::vec4(x, y, 0.0f, 1.0f)); };
     const float lineHeight = f->LineHeight(pxf) * lineSpacing * toLocal;
     const float blockHeight = lineHeight * static_cast<float>(lines.size());
     const int a = static_cast<int>(alignment);
@@ -109,14 +127,12 @@ void Text::Paint(UiPainter& painter) const {
             if (g.x1 > g.x0 && g.y1 > g.y0) {
                 const float x0 = pen + g.x0 * toLocal, x1 = pen + g.x1 * toLocal;
                 const float y0 = baseline + g.y0 * toLocal, y1 = baseline + g.y1 * toLocal;
-                painter.Quad({rt->LocalToScreen({x0, y0}), rt->LocalToScreen({x0, y1}),
-                              rt->LocalToScreen({x1, y1}), rt->LocalToScreen({x1, y0})},
+                painter.Quad({at(x0, y0), at(x0, y1), at(x1, y1), at(x1, y0)},
                              {glm::vec2(g.u0, g.v0), glm::vec2(g.u0, g.v1), glm::vec2(g.u1, g.v1),
                               glm::vec2(g.u1, g.v0)},
                              c);
             }
-            pen += g.advance * toLocal;
-            if (i + 1 < line.end) pen += f->Kerning(cps[i], cps[i + 1], pxf) * toLocal;
+            pen += (g.advance + widths.kern[i]) * toLocal;
         }
         baseline -= lineHeight;
     }

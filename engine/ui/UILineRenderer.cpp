@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Transform.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -14,6 +15,8 @@ void UILineRenderer::Paint(UiPainter& painter) const {
     const float half = lineThickness * 0.5f;
     const glm::vec4 c = drawColor();
     painter.SetTexture(nullptr);
+    const glm::mat4 m = rt->transform().localToWorldMatrix();
+    auto at = [&m](glm::vec2 p) { return glm::vec2(m * glm::vec4(p, 0.0f, 1.0f)); };
     glm::vec2 prevA{0.0f}, prevB{0.0f};
     bool havePrev = false;
     for (size_t i = 0; i + 1 < points.size(); ++i) {
@@ -22,11 +25,11 @@ void UILineRenderer::Paint(UiPainter& painter) const {
         const float len = std::sqrt(d.x * d.x + d.y * d.y);
         if (len < 1e-6f) continue;  // a repeated point adds no segment
         const glm::vec2 n = glm::vec2(-d.y, d.x) / len * half;
-        const glm::vec2 a0 = rt->LocalToScreen(p0 - n), b0 = rt->LocalToScreen(p0 + n);
-        const glm::vec2 a1 = rt->LocalToScreen(p1 - n), b1 = rt->LocalToScreen(p1 + n);
+        const glm::vec2 a0 = at(p0 - n), b0 = at(p0 + n);
+        const glm::vec2 a1 = at(p1 - n), b1 = at(p1 + n);
         // Fill the wedge between this segment and the last one (a bevel join).
         if (havePrev) {
-            const glm::vec2 centre = rt->LocalToScreen(p0);
+            const glm::vec2 centre = at(p0);
             painter.Triangle(centre, prevA, a0, c);
             painter.Triangle(centre, prevB, b0, c);
         }
