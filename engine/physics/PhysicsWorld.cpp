@@ -5,6 +5,7 @@
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <unordered_map>
 #include <utility>
@@ -101,6 +102,14 @@ Decomposed Decompose(const glm::mat4& m) {
     return d;
 }
 
+// A compound that takes its children in one go.
+class Compound : public btCompoundShape {
+  public:
+    explicit Compound(int children) : btCompoundShape(children > 8, children) {
+        m_children.reserve(children);
+    }
+};
+
 // Makes the Bullet hinge motor one that only ever speeds the hinge up: the
 // motor row may push towards the target but never hold it back.
 class FreeSpinHinge : public btHingeConstraint {
@@ -146,30 +155,62 @@ struct ShapeSig {
     }
 };
 
-ShapeSig SignatureOf(const Collider& c) {
+int KindOf(const Collider& c) {
+    if (dynamic_cast<const BoxCollider*>(&c)) return 1;
+    if (dynamic_cast<const SphereCollider*>(&c)) return 2;
+    if (dynamic_cast<const CapsuleCollider*>(&c)) return 3;
+    if (dynamic_cast<const MeshCollider*>(&c)) return 4;
+    return 0;
+}
+
+// What the shape is made from; kind is the collider's type (KindOf).
+ShapeSig SignatureOf(const Collider& c, int kind) {
     ShapeSig s;
+    s.kind = kind;
     s.trigger = c.isTrigger;
-    if (auto* b = dynamic_cast<const BoxCollider*>(&c)) {
-        s.kind = 1;
-        s.center = b->center;
-        s.size = b->size;
-    } else if (auto* sp = dynamic_cast<const SphereCollider*>(&c)) {
-        s.kind = 2;
-        s.center = sp->center;
-        s.radius = sp->radius;
-    } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
-        s.kind = 3;
-        s.center = cap->center;
-        s.radius = cap->radius;
-        s.height = cap->height;
-        s.direction = cap->direction;
-    } else if (auto* mc = dynamic_cast<const MeshCollider*>(&c)) {
-        s.kind = 4;
-        s.mesh = mc->sharedMesh.get();
-        s.meshVersion = mc->sharedMesh ? mc->sharedMesh->version() : 0;
-        s.convex = mc->convex;
+    switch (kind) {
+        case 1: {
+            auto& b = static_cast<const BoxCollider&>(c);
+            s.center = b.center;
+            s.size = b.size;
+            break;
+        }
+        case 2: {
+            auto& sp = static_cast<const SphereCollider&>(c);
+            s.center = sp.center;
+            s.radius = sp.radius;
+            break;
+        }
+        case 3: {
+            auto& cap = static_cast<const CapsuleCollider&>(c);
+            s.center = cap.center;
+            s.radius = cap.radius;
+            s.height = cap.height;
+            s.direction = cap.direction;
+            break;
+        }
+        case 4: {
+            auto& mc = static_cast<const MeshCollider&>(c);
+            s.mesh = mc.sharedMesh.get();
+            s.meshVersion = mc.sharedMesh ? mc.sharedMesh->version() : 0;
+            s.convex = mc.convex;
+            break;
+        }
+        default:
+            break;
     }
     return s;
+}
+
+// The matrix of a transform's local placement (under its parent).
+glm::mat4 LocalMatrix(const Transform& t) {
+    glm::mat4 m = glm::mat4_cast(t.localRotation());
+    const glm::vec3 s = t.localScale();
+    m[0] *= s.x;
+    m[1] *= s.y;
+    m[2] *= s.z;
+    m[3] = glm::vec4(t.localPosition(), 1.0f);
+    return m;
 }
 
 enum class ColliderRole { None, Child, Static, Trigger };
@@ -177,6 +218,7 @@ enum class ColliderRole { None, Child, Static, Trigger };
 struct ColliderRec {
     Collider* col = nullptr;
     uint32_t uid = 0;
+    int kind = 0;
     bool removed = false;
     BodyRec* body = nullptr;              // the body it belongs to, nullptr: static
     std::vector<const Transform*> chain;  // its object up to (not including) the body's
@@ -187,7 +229,7 @@ struct ColliderRec {
     ColliderRole role = ColliderRole::None;
     // Static colliders and triggers are collision objects of their own.
     std::unique_ptr<btCollisionObject> object;
-    std::unique_ptr<btCollisionShape> shape;
+    std::shared_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleMesh> triangles;
     btTransform shapeLocal = btTransform::getIdentity();
     glm::vec3 builtScale{0.0f};
@@ -225,7 +267,7 @@ struct GroupRec {
     float mass = 0.0f;
     float maxAngular = 0.0f;
     std::unique_ptr<btCompoundShape> compound;
-    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::shared_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btTriangleMesh>> meshes;
     std::vector<ColliderRec*> children;
     std::unique_ptr<btRigidBody> body;
@@ -270,6 +312,8 @@ struct PairKey {
 
 struct TouchPoint {
     PairKey key;
+    ColliderRec* a = nullptr;
+    ColliderRec* b = nullptr;
     bool trigger = false;
     const btPersistentManifold* manifold = nullptr;
     int point = 0;
@@ -302,8 +346,8 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<ForceRec>> forces;
     std::vector<std::unique_ptr<GroupRec>> groups;  // by first member uid
     std::unordered_map<const GameObject*, BodyRec*> bodyByObject;
-    std::unordered_map<uint32_t, ColliderRec*> colliderByUid;
-    std::vector<BodyRec*> writeOrder;  // parents first
+    std::vector<BodyRec*> writeOrder;         // parents first
+    std::vector<const Transform*> newBodies;  // objects that got a body since the last step
 
     uint32_t nextUid = 1;
     uint64_t nextSerial = 1;
@@ -431,7 +475,6 @@ struct PhysicsWorld::Impl {
             }
             if (c->body) DetachCollider(*c);
             DropObject(*c);
-            colliderByUid.erase(c->uid);
         }
         colliders.erase(std::remove_if(colliders.begin(), colliders.end(),
                                        [](const auto& c) { return c->removed; }),
@@ -655,7 +698,11 @@ struct PhysicsWorld::Impl {
     void PollColliders() {
         for (auto& cp : colliders) {
             ColliderRec& c = *cp;
-            if (!c.resolved || topologyDirty) {
+            bool again = !c.resolved;
+            // A new body between the collider and its old body takes it over.
+            for (size_t i = 0; i < newBodies.size() && !again; ++i)
+                again = std::find(c.chain.begin(), c.chain.end(), newBodies[i]) != c.chain.end();
+            if (again) {
                 Resolve(c);
             } else {
                 unsigned long long stamp = 0;
@@ -670,7 +717,7 @@ struct PhysicsWorld::Impl {
                     if (c.body) c.body->dirty = true;
                 }
             }
-            const ShapeSig sig = SignatureOf(*c.col);
+            const ShapeSig sig = SignatureOf(*c.col, c.kind);
             if (!(sig == c.sig)) {
                 c.sig = sig;
                 if (c.body) c.body->dirty = true;
@@ -682,7 +729,7 @@ struct PhysicsWorld::Impl {
     // ------------------------------------------------------------ shapes
 
     struct Built {
-        std::unique_ptr<btCollisionShape> shape;
+        std::shared_ptr<btCollisionShape> shape;
         std::unique_ptr<btTriangleMesh> triangles;
         btTransform local = btTransform::getIdentity();  // in the frame of `rel`
         float volume = 0.0f;
@@ -692,7 +739,8 @@ struct PhysicsWorld::Impl {
     // frame, scale included) baked in, except its rigid part, which goes into
     // `local` for primitives.
     bool BuildShape(ColliderRec& c, const glm::mat4& rel, bool allowConcave, Built& out) {
-        const Decomposed d = Decompose(rel);
+        Decomposed d;
+        if (c.sig.kind != 4) d = Decompose(rel);
         const glm::vec3 s = glm::abs(d.scale);
         switch (c.sig.kind) {
             case 1: {
@@ -765,14 +813,17 @@ struct PhysicsWorld::Impl {
                                   mc->gameObject().name());
                 }
                 // Unique points in the target frame, around their centroid.
-                std::vector<glm::vec3> pts;
-                pts.reserve(std::min<size_t>(verts.size(), 64));
+                static thread_local std::vector<glm::vec3> pts;
+                pts.clear();
                 for (const glm::vec3& v : verts) {
-                    const glm::vec3 p(rel * glm::vec4(v, 1.0f));
-                    if (verts.size() <= 256 && std::find(pts.begin(), pts.end(), p) != pts.end())
+                    // Leg meshes repeat each corner three times in a row.
+                    if (!pts.empty() && pts.back() == v) continue;
+                    if (verts.size() <= 256 && std::find(pts.begin(), pts.end(), v) != pts.end())
                         continue;
-                    pts.push_back(p);
+                    pts.push_back(v);
                 }
+                for (glm::vec3& p : pts)
+                    p = glm::vec3(rel * glm::vec4(p, 1.0f));
                 glm::vec3 centroid(0.0f), lo(pts[0]), hi(pts[0]);
                 for (const glm::vec3& p : pts) {
                     centroid += p;
@@ -780,14 +831,31 @@ struct PhysicsWorld::Impl {
                     hi = glm::max(hi, p);
                 }
                 centroid /= static_cast<float>(pts.size());
-                auto hull = std::make_unique<btConvexHullShape>();
-                for (const glm::vec3& p : pts)
-                    hull->addPoint(ToBt(p - centroid), false);
-                hull->recalcLocalAabb();
-                if (pts.size() > 64) hull->optimizeConvexHull();
-                hull->setMargin(kHullMargin);
-                hull->recalcLocalAabb();
-                out.shape = std::move(hull);
+                static thread_local std::vector<btVector3> centred;
+                centred.clear();
+                // On a fine grid, so that the two legs of one stroke, built the
+                // same way, share their pieces' hulls.
+                uint64_t key = 1469598103934665603ull;
+                for (const glm::vec3& p : pts) {
+                    const glm::vec3 q = glm::round((p - centroid) * kGrid) / kGrid;
+                    centred.push_back(ToBt(q));
+                    for (int i = 0; i < 3; ++i) {
+                        uint32_t bits;
+                        std::memcpy(&bits, &q[i], sizeof bits);
+                        key = (key ^ bits) * 1099511628211ull;
+                    }
+                }
+                if (auto shared = FindHull(key, centred)) {
+                    out.shape = std::move(shared);
+                } else {
+                    auto hull = std::make_shared<btConvexHullShape>(
+                        &centred[0].x(), static_cast<int>(centred.size()), sizeof(btVector3));
+                    if (pts.size() > 64) hull->optimizeConvexHull();
+                    hull->setMargin(kHullMargin);
+                    hull->recalcLocalAabb();
+                    hulls[key].push_back({centred, hull});
+                    out.shape = std::move(hull);
+                }
                 out.local = btTransform(btQuaternion::getIdentity(), ToBt(centroid));
                 const glm::vec3 ext = glm::max(hi - lo, glm::vec3(2.0f * kHullMargin));
                 out.volume = ext.x * ext.y * ext.z;
@@ -796,6 +864,24 @@ struct PhysicsWorld::Impl {
             default:
                 return false;
         }
+    }
+
+    // Hulls made during this sync, by their points.
+    struct Hull {
+        std::vector<btVector3> points;
+        std::shared_ptr<btCollisionShape> shape;
+    };
+    std::unordered_map<uint64_t, std::vector<Hull>> hulls;
+    static constexpr float kGrid = 1048576.0f;  // 2^20 steps per unit
+
+    std::shared_ptr<btCollisionShape> FindHull(uint64_t key, const std::vector<btVector3>& pts) {
+        auto it = hulls.find(key);
+        if (it == hulls.end()) return nullptr;
+        for (const Hull& h : it->second)
+            if (h.points.size() == pts.size() &&
+                std::equal(pts.begin(), pts.end(), h.points.begin()))
+                return h.shape;
+        return nullptr;
     }
 
     // ------------------------------------------------------------ groups
@@ -919,7 +1005,7 @@ struct PhysicsWorld::Impl {
         if (!(g->mass > 0.0f)) g->mass = 1e-3f;
 
         const btTransform refPose = PoseOf(ref->rb->transform());
-        const glm::mat4 refInv = ToMat(refPose.inverse());
+        const btTransform refPoseInv = refPose.inverse();
 
         // Children in the reference member's frame, and the mass they carry.
         struct Child {
@@ -934,22 +1020,32 @@ struct PhysicsWorld::Impl {
         };
         std::vector<PointMass> points;
         std::vector<btVector3> memberComRef(set.size());
+        std::vector<btTransform> memberPose(set.size());
         for (size_t mi = 0; mi < set.size(); ++mi) {
             BodyRec* m = set[mi];
             const size_t first = kids.size();
             float volume = 0.0f;
+            memberPose[mi] = PoseOf(m->rb->transform());
+            // Shapes are made in the member's own frame (its scale baked in)
+            // and placed from there into the reference member's frame.
+            const btTransform memberRef = refPoseInv * memberPose[mi];
+            const glm::mat4 memberScale =
+                ToMat(memberPose[mi].inverse()) * m->rb->transform().localToWorldMatrix();
             for (ColliderRec* c : m->colliders) {
                 if (c->removed || c->chainDoomed || c->sig.trigger || !c->col->enabled()) continue;
                 Child k{c, {}, 0.0f};
-                const glm::mat4 rel = refInv * c->col->transform().localToWorldMatrix();
+                // Down from the member through the collider's own parents.
+                glm::mat4 rel = memberScale;
+                for (size_t i = c->chain.size(); i-- > 0;)
+                    rel = rel * LocalMatrix(*c->chain[i]);
                 if (!BuildShape(*c, rel, false, k.built)) continue;
+                k.built.local = memberRef * k.built.local;
                 volume += k.built.volume;
                 kids.push_back(std::move(k));
             }
             const float mm = std::max(0.0f, m->rb->mass());
             btVector3 com(0, 0, 0);
             if (kids.size() == first) {
-                const btTransform memberRef = refPose.inverse() * PoseOf(m->rb->transform());
                 points.push_back({memberRef.getOrigin(), mm});
                 com = memberRef.getOrigin();
             } else {
@@ -1021,7 +1117,7 @@ struct PhysicsWorld::Impl {
         const btTransform principal(axes, com);
         const btTransform principalInv = principal.inverse();
 
-        g->compound = std::make_unique<btCompoundShape>(kids.size() > 8);
+        g->compound = std::make_unique<Compound>(static_cast<int>(kids.size()));
         for (Child& k : kids) {
             g->compound->addChildShape(principalInv * k.built.local, k.built.shape.get());
             k.c->group = g.get();
@@ -1033,7 +1129,7 @@ struct PhysicsWorld::Impl {
         for (size_t mi = 0; mi < set.size(); ++mi) {
             BodyRec* m = set[mi];
             m->group = g.get();
-            m->offset = principalInv * (refPose.inverse() * PoseOf(m->rb->transform()));
+            m->offset = principalInv * (refPoseInv * memberPose[mi]);
             m->comInBody = principalInv * memberComRef[mi];
             m->dirty = false;
             m->stamp = m->rb->transform().WorldStamp();
@@ -1314,12 +1410,14 @@ struct PhysicsWorld::Impl {
         PollBodies();
         PollJoints();
         PollColliders();
+        newBodies.clear();
         if (topologyDirty) {
             Regroup();
             topologyDirty = false;
         } else {
             RebuildDirtyGroups();
         }
+        hulls.clear();
         RefreshWriteOrder();
         SyncLoneColliders();
         SyncJoints();
@@ -1400,6 +1498,8 @@ struct PhysicsWorld::Impl {
                 t.point = p;
                 t.aIsBody0 = c0->uid < c1->uid;
                 t.key = t.aIsBody0 ? PairKey{c0->uid, c1->uid} : PairKey{c1->uid, c0->uid};
+                t.a = t.aIsBody0 ? c0 : c1;
+                t.b = t.aIsBody0 ? c1 : c0;
                 out.push_back(t);
             }
         }
@@ -1433,8 +1533,8 @@ struct PhysicsWorld::Impl {
             size_t k = i;
             while (k < now.size() && now[k].key == now[i].key)
                 ++k;
-            ColliderRec* a = colliderByUid.at(now[i].key.a);
-            ColliderRec* b = colliderByUid.at(now[i].key.b);
+            ColliderRec* a = now[i].a;
+            ColliderRec* b = now[i].b;
             LivePair lp{now[i].key, now[i].trigger, Ref<Collider>(a->col), Ref<Collider>(b->col)};
             auto it =
                 std::lower_bound(touching.begin(), touching.end(), lp.key,
@@ -1722,6 +1822,7 @@ void PhysicsWorld::Add(Rigidbody& body) {
     rec->depth = DepthOf(body.transform());
     body.record_ = rec.get();
     impl_->bodyByObject.emplace(&body.gameObject(), rec.get());
+    impl_->newBodies.push_back(&body.transform());
     impl_->bodies.push_back(std::move(rec));
     impl_->Registered();
     impl_->topologyDirty = true;
@@ -1752,9 +1853,9 @@ void PhysicsWorld::Add(Collider& collider) {
     auto rec = std::make_unique<ColliderRec>();
     rec->col = &collider;
     rec->uid = impl_->nextUid++;
-    rec->sig = SignatureOf(collider);
+    rec->kind = KindOf(collider);
+    rec->sig = SignatureOf(collider, rec->kind);
     collider.record_ = rec.get();
-    impl_->colliderByUid.emplace(rec->uid, rec.get());
     impl_->colliders.push_back(std::move(rec));
     impl_->Registered();
     impl_->topologyDirty = true;
