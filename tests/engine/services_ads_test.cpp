@@ -219,9 +219,10 @@ class DesktopConsentTest : public ::testing::Test {
   protected:
     DesktopConsent Make() { return DesktopConsent({tmp / "consent.json", loop.Post()}); }
 
-    // Runs the game's start-up flow; returns whether the form was dismissed.
+    // Runs the game's start-up flow; returns whether the form was dismissed (`dismissed` also
+    // turns true once it is, later).
     bool StartUp(DesktopConsent& c) {
-        bool dismissed = false;
+        dismissed = false;
         c.RequestConsentInfoUpdate([&](std::optional<FormError> e) {
             EXPECT_FALSE(e);
             c.LoadAndShowConsentFormIfRequired([&](std::optional<FormError> e2) {
@@ -235,6 +236,7 @@ class DesktopConsentTest : public ::testing::Test {
 
     TempFolder tmp;
     MainLoop loop;
+    bool dismissed = false;
 };
 
 TEST_F(DesktopConsentTest, FirstStartAsksAndTheAnswerIsKept) {
@@ -247,6 +249,7 @@ TEST_F(DesktopConsentTest, FirstStartAsksAndTheAnswerIsKept) {
         EXPECT_TRUE(c.DialogOpen());
         c.Answer(false);
         loop.Drain();
+        EXPECT_TRUE(dismissed);
         EXPECT_FALSE(c.DialogOpen());
         EXPECT_TRUE(c.CanRequestAds());
         EXPECT_EQ(c.GetPrivacyOptionsRequirementStatus(),

@@ -1,0 +1,273 @@
+#include "game/race/EndgameUI.h"
+
+#include <string>
+
+#include <fmt/format.h>
+#include <glm/glm.hpp>
+
+#include "engine/core/World.h"
+#include "engine/time/Random.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/ads/EndLevelBonusRewardedUnit.h"
+#include "game/ads/SkipLevelRewardedUnit.h"
+#include "game/ads/TavlinAdManager.h"
+#include "game/data/PersistentData.h"
+#include "game/frame/GameManager.h"
+#include "game/frame/Refs.h"
+#include "game/frame/YieldPool.h"
+#include "game/race/EndgameCoinManager.h"
+#include "game/race/LevelManager.h"
+
+namespace {
+
+void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
+    if (object) object->SetActive(active);
+}
+
+LevelManager* Level() {
+    if (GameManager::Instance == nullptr || !GameManager::Instance->Refs) return nullptr;
+    return GameManager::Instance->Refs->LevelManager.Get();
+}
+
+PersistentData* Data() {
+    if (GameManager::Instance == nullptr) return nullptr;
+    return GameManager::Instance->PersistentData.Get();
+}
+
+// The shared half second of real time (the world is frozen while the panel opens).
+engine::WaitForSecondsRealtime RealHalfSecond() {
+    GameManager* gm = GameManager::Instance;
+    if (const YieldPool* pool = gm ? gm->YieldPool.Get() : nullptr) return pool->yielder_real_half;
+    return engine::WaitForSecondsRealtime{0.5f};
+}
+
+void CollectRemainingCoins() {
+    if (LevelManager* level = Level(); level && level->endgameCoinManager)
+        level->endgameCoinManager->CollectRemainingCoins();
+}
+
+// Saves the record with the level to continue from, then loads that level.
+void SaveAndLoad(int buildIndex, bool setLevelLeftOff) {
+    if (PersistentData* data = Data()) {
+        if (setLevelLeftOff) data->liveSaveData.levelLeftOffIndex = buildIndex;
+        data->SaveFile();
+    }
+    engine::SceneManager::LoadScene(buildIndex);
+}
+
+}  // namespace
+
+void EndgameUI::OnEnable() {
+    if (engine::SceneManager::GetActiveSceneIndex() + 1 ==
+        engine::SceneManager::sceneCountInBuildSettings())
+        areThereMoreLevels = false;
+    LevelManager* level = Level();
+    if (level != nullptr && level->GetPlayerPlacement() == 1) {
+        IsWinner = true;
+        StartRoutine(delayed_setactive_win());
+    } else {
+        StartRoutine(delayed_setactive_retry());
+    }
+    if (!areThereMoreLevels && next_txt) next_txt->text = "AGAIN";
+}
+
+engine::Routine EndgameUI::delayed_setactive_win() {
+    {
+        // A named wait: g++ 12 keeps the pieces of a longer co_await operand badly across the
+        // suspension.
+        const engine::WaitForSecondsRealtime half = RealHalfSecond();
+        co_await half;
+    }
+    if (areThereMoreLevels) decidedBonus = DecideBonus();
+    TavlinAdManager* ads = TavlinAdManager::Instance;
+    if (ads) ads->RewardAmount = decidedBonus;
+    if (areThereMoreLevels && bonus_txt)
+        bonus_txt->text = fmt::format("WATCH VIDEO TO GET {0} MORE COINS",
+                                      coinsEarnedThisRound * (decidedBonus + 1));
+    if (ads && ads->IsRewardedAdAvailableOfType<EndLevelBonusRewardedUnit>() && areThereMoreLevels)
+        _showBonus = true;
+    if (_showBonus) SetActive(bonus, true);
+    if (areThereMoreLevels) {
+        SetActive(hideui, true);
+        SetActive(next, true);
+    } else {
+        if (exhausted_txt) exhausted_txt->gameObject().SetActive(true);
+        SetActive(level1, true);
+    }
+}
+
+engine::Routine EndgameUI::delayed_setactive_retry() {
+    {
+        // A named wait: g++ 12 keeps the pieces of a longer co_await operand badly across the
+        // suspension.
+        const engine::WaitForSecondsRealtime half = RealHalfSecond();
+        co_await half;
+    }
+    SetActive(retry, true);
+    SetActive(hideui, true);
+    TavlinAdManager* ads = TavlinAdManager::Instance;
+    if (ads && ads->IsRewardedAdAvailableOfType<SkipLevelRewardedUnit>() && areThereMoreLevels)
+        SetActive(skipThisLevelButton, true);
+}
+
+std::int32_t EndgameUI::BonusForDraw(int a) {
+    if (a == 666) return engine::Random::Range(50, 1001);
+    if (a <= 750) return engine::Random::Range(2, 4);
+    if (a <= 870) return engine::Random::Range(4, 11);
+    if (a <= 990) return engine::Random::Range(10, 20);
+    return engine::Random::Range(20, 50);
+}
+
+std::int32_t EndgameUI::DecideBonus() {
+    return BonusForDraw(engine::Random::Range(0, 1001));
+}
+
+void EndgameUI::HideUI() {
+    SetActive(bonus, false);
+    SetActive(hideui, false);
+    SetActive(next, false);
+    SetActive(retry, false);
+    SetActive(coinsPanel, false);
+    SetActive(showuihiddeni, true);
+}
+
+void EndgameUI::ShowUI() {
+    if (IsWinner) {
+        if (!isBonusedAlready && _showBonus) SetActive(bonus, true);
+        SetActive(hideui, true);
+        SetActive(next, true);
+    } else {
+        SetActive(retry, true);
+        SetActive(hideui, true);
+    }
+    SetActive(coinsPanel, true);
+    SetActive(showuihiddeni, false);
+}
+
+void EndgameUI::Bonus() {
+    if (TavlinAdManager* ads = TavlinAdManager::Instance)
+        ads->ShowRewardedAdOfType<EndLevelBonusRewardedUnit>();
+    SetActive(bonus, false);
+    isBonusedAlready = true;
+}
+
+void EndgameUI::InitiateSkipLevelAd() {
+    if (TavlinAdManager* ads = TavlinAdManager::Instance)
+        ads->ShowRewardedAdOfType<SkipLevelRewardedUnit>();
+}
+
+void EndgameUI::Retry() {
+    if (TavlinAdManager* ads = TavlinAdManager::Instance) ads->GameCounter -= 1;
+    CollectRemainingCoins();
+    SaveAndLoad(engine::SceneManager::GetActiveSceneIndex(), false);
+}
+
+void EndgameUI::Next() {
+    CollectRemainingCoins();
+    SaveAndLoad(engine::SceneManager::GetActiveSceneIndex() + 1, true);
+}
+
+void EndgameUI::Level1() {
+    CollectRemainingCoins();
+    SaveAndLoad(1, true);
+}
+
+// ---------------------------------------------------------------- the panel
+
+namespace {
+
+using engine::GameObject;
+using glm::vec2;
+using glm::vec4;
+
+constexpr vec4 kInk{0.10f, 0.11f, 0.16f, 1.0f};
+constexpr vec4 kPaper{0.98f, 0.96f, 0.90f, 1.0f};
+constexpr vec4 kGreen{0.30f, 0.78f, 0.40f, 1.0f};
+constexpr vec4 kGold{1.0f, 0.76f, 0.16f, 1.0f};
+constexpr vec4 kBlue{0.25f, 0.55f, 0.95f, 1.0f};
+constexpr vec4 kGrey{0.55f, 0.57f, 0.62f, 1.0f};
+
+GameObject* Element(engine::World& world, const std::string& name, engine::Transform& parent,
+                    vec2 position, vec2 size) {
+    GameObject* o = world.CreateObject(name, &parent);
+    o->AddComponent<engine::RectTransform>()->Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                                  position, size);
+    return o;
+}
+
+engine::Text* Caption(engine::World& world, const std::string& name, GameObject* parent, vec2 size,
+                      float fontSize, vec4 color, std::string text) {
+    GameObject* o = Element(world, name, parent->transform(), {0, 0}, size);
+    auto* label = o->AddComponent<engine::Text>();
+    label->text = std::move(text);
+    label->fontSize = fontSize;
+    label->color = color;
+    label->alignment = engine::TextAnchor::MiddleCenter;
+    label->raycastTarget = false;
+    return label;
+}
+
+// A button that calls `action` on the panel; returns its object (inactive).
+GameObject* PanelButton(engine::World& world, EndgameUI* ui, const std::string& name,
+                        engine::Transform& parent, vec2 position, vec2 size, vec4 color,
+                        const std::string& caption, float fontSize, void (EndgameUI::*action)(),
+                        engine::Text** captionOut = nullptr) {
+    GameObject* o = Element(world, name, parent, position, size);
+    o->AddComponent<engine::Image>()->color = color;
+    auto* button = o->AddComponent<engine::Button>();
+    // Bound for the panel's life, as the scene binds it.
+    button->onClick.Add(ui, [ui, action] { (ui->*action)(); });
+    engine::Text* text =
+        Caption(world, name + "Text", o, size - vec2(30, 10), fontSize, kInk, caption);
+    if (captionOut) *captionOut = text;
+    o->SetActive(false);
+    return o;
+}
+
+}  // namespace
+
+EndgameUI* BuildEndgameUIPanel(engine::World& world, engine::Transform& parent,
+                               engine::GameObject* coinsPanel) {
+    engine::World::BuildScope scope(world);
+    GameObject* panel = world.CreateObject("EndgameUIPanel", &parent);
+    panel->AddComponent<engine::RectTransform>()->StretchToParent();
+    auto* ui = panel->AddComponent<EndgameUI>();
+    engine::Transform& t = panel->transform();
+
+    engine::Text* nextText = nullptr;
+    engine::Text* bonusText = nullptr;
+    ui->next.Reset(PanelButton(world, ui, "NextButton", t, {0, -560}, {620, 170}, kGreen, "NEXT",
+                               64.0f, &EndgameUI::Next, &nextText));
+    ui->bonus.Reset(PanelButton(world, ui, "BonusButton", t, {0, -340}, {860, 190}, kGold, "",
+                                46.0f, &EndgameUI::Bonus, &bonusText));
+    ui->retry.Reset(PanelButton(world, ui, "RetryButton", t, {0, -560}, {620, 170}, kGreen, "RETRY",
+                                64.0f, &EndgameUI::Retry));
+    ui->skipThisLevelButton.Reset(PanelButton(world, ui, "SkipLevelButton", t, {0, -340},
+                                              {860, 170}, kBlue, "WATCH VIDEO TO SKIP LEVEL", 46.0f,
+                                              &EndgameUI::InitiateSkipLevelAd));
+    ui->level1.Reset(PanelButton(world, ui, "Level1Button", t, {0, -560}, {620, 170}, kGreen,
+                                 "LEVEL 1", 64.0f, &EndgameUI::Level1));
+    ui->hideui.Reset(PanelButton(world, ui, "HideUIButton", t, {400, -840}, {200, 110}, kGrey,
+                                 "HIDE", 40.0f, &EndgameUI::HideUI));
+    ui->showuihiddeni.Reset(PanelButton(world, ui, "ShowUIButton", t, {400, -840}, {200, 110},
+                                        kGrey, "SHOW", 40.0f, &EndgameUI::ShowUI));
+    ui->next_txt.Reset(nextText);
+    ui->bonus_txt.Reset(bonusText);
+
+    GameObject* message = Element(world, "ExhaustedText", t, {0, -200}, {900, 260});
+    auto* exhausted = message->AddComponent<engine::Text>();
+    exhausted->text = "YOU HAVE RACED EVERY LEVEL!\nNEW COURSES ARE ON THE WAY.";
+    exhausted->fontSize = 56.0f;
+    exhausted->color = kPaper;
+    exhausted->alignment = engine::TextAnchor::MiddleCenter;
+    exhausted->raycastTarget = false;
+    message->SetActive(false);
+    ui->exhausted_txt.Reset(exhausted);
+
+    ui->coinsPanel.Reset(coinsPanel);
+    panel->SetActive(false);
+    return ui;
+}

@@ -1,0 +1,154 @@
+// The desktop's own advert panel and consent dialog, with the real desktop services, played
+// through their buttons.
+
+#include <gtest/gtest.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/services/DesktopAdverts.h"
+#include "engine/services/DesktopConsent.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasUpdate.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+#include "game/ads/DesktopServiceScreens.h"
+#include "game/ads/SkinRedeemRewardedUnit.h"
+#include "game/ads/UIConsentController.h"
+#include "tests/game/ads_fixture.h"
+
+namespace {
+
+class DesktopScreensTest : public AdsFixture {
+  protected:
+    void SetUp() override {
+        AdsFixture::SetUp();
+        auto post = [this](std::function<void()> work) { world.Post(std::move(work)); };
+        engine::DesktopAdverts::Options o;
+        o.post = post;
+        o.setAppPaused = [this](bool p) { world.SetAppPaused(p); };
+        o.clock = [this] { return world.clock().unscaledTime; };
+        o.failures = engine::DesktopAdFailures{};
+        desktopConsent = std::make_shared<engine::DesktopConsent>(
+            engine::DesktopConsent::Options{tmp / "consent.json", post});
+        o.personalised = [c = desktopConsent.get()] {
+            return c->answer() && c->answer()->personalisedAds;
+        };
+        desktopAdverts = std::make_shared<engine::DesktopAdverts>(o);
+        engine::SetAdvertService(desktopAdverts);
+        engine::SetConsentService(desktopConsent);
+        world.AddSystem(&ui);
+        BuildDesktopServiceScreens(world, desktopAdverts, desktopConsent);
+        Build(Content<SkinRedeemRewardedUnit>());
+    }
+    void TearDown() override {
+        world.RemoveSystem(&ui);
+        AdsFixture::TearDown();
+    }
+
+    bool Shown(const char* name) const {
+        engine::GameObject* o = world.Find(name);
+        return o != nullptr && o->activeInHierarchy();
+    }
+    void Click(const char* name) {
+        engine::GameObject* o = world.Find(name);
+        ASSERT_TRUE(o != nullptr && o->activeInHierarchy()) << name << " is not on the screen";
+        // What a script clicks: the element's centre must hit the element itself.
+        engine::LayoutCanvases(world);
+        auto centre = engine::ScreenCenterOfElement(world, name);
+        ASSERT_TRUE(centre);
+        ASSERT_NE(engine::EventSystem::current(), nullptr);
+        engine::GameObject* hit = engine::EventSystem::current()->RaycastTop(*centre);
+        ASSERT_TRUE(hit == o || (hit && hit->transform().parent() == &o->transform()))
+            << name << " is covered by " << (hit ? hit->name() : "nothing");
+        o->GetComponent<engine::Button>()->Press();
+    }
+    // The element a press at the screen's corner lands on: the backdrop of a full-screen
+    // panel, so nothing of the game under it can be pressed.
+    std::string CornerHit() {
+        engine::LayoutCanvases(world);
+        engine::GameObject* hit = engine::EventSystem::current()->RaycastTop({3.0f, 3.0f});
+        return hit ? hit->name() : "";
+    }
+    std::string TextOf(const char* name) const {
+        engine::GameObject* o = world.Find(name, /*includeInactive=*/true);
+        return o ? o->GetComponent<engine::Text>()->text : std::string("<no ") + name + ">";
+    }
+
+    engine::UiSystem ui;
+    std::shared_ptr<engine::DesktopAdverts> desktopAdverts;
+    std::shared_ptr<engine::DesktopConsent> desktopConsent;
+};
+
+TEST_F(DesktopScreensTest, FirstStartAsksThenTheAdvertPaysAfterItsCountdown) {
+    runner.Advance(5);
+    ASSERT_TRUE(Shown("ConsentDialog"));
+    EXPECT_FALSE(Shown("ConsentCloseButton")) << "the first question needs an answer";
+    EXPECT_EQ(CornerHit(), "ConsentDialog");
+    EXPECT_TRUE(manager->IsRewardedAdAvailableOfType<SkinRedeemRewardedUnit>() == false);
+    Click("ConsentGeneralButton");
+    runner.Advance(1);
+    EXPECT_FALSE(Shown("ConsentDialog"));
+
+    // The network starts and the advert loads, each taking a moment of real time.
+    ASSERT_TRUE(
+        Until([&] { return manager->IsRewardedAdAvailableOfType<SkinRedeemRewardedUnit>(); }, 300));
+    data->liveSaveData.playerCoins = 10;
+    manager->ShowRewardedAdOfType<SkinRedeemRewardedUnit>();
+    runner.Advance(1);
+    ASSERT_TRUE(Shown("AdvertPanel"));
+    EXPECT_TRUE(Shown("AdvertSkipButton"));
+    EXPECT_FALSE(Shown("AdvertCloseButton"));
+    EXPECT_EQ(TextOf("AdvertCountdown"), "REWARD IN 5");
+    EXPECT_EQ(CornerHit(), "AdvertPanel");
+    EXPECT_EQ(TextOf("AdvertLine").find("Picked for you"), std::string::npos)
+        << "general adverts carry no keywords of the player";
+
+    runner.AdvanceSeconds(3.0);
+    EXPECT_EQ(TextOf("AdvertCountdown"), "REWARD IN 2");
+    runner.AdvanceSeconds(2.1);
+    EXPECT_EQ(TextOf("AdvertCountdown"), "REWARD EARNED!");
+    EXPECT_FALSE(Shown("AdvertSkipButton"));
+    EXPECT_EQ(data->PlayerCoins(), 10.0f) << "paid only when the app comes back";
+    Click("AdvertCloseButton");
+    runner.Advance(2);
+    EXPECT_FALSE(Shown("AdvertPanel"));
+    EXPECT_EQ(CornerHit(), "");
+    EXPECT_EQ(data->PlayerCoins(), 260.0f);
+}
+
+TEST_F(DesktopScreensTest, SkippingEarlyPaysNothingAndThePrivacyButtonReopensTheQuestion) {
+    runner.Advance(5);
+    Click("ConsentPersonalisedButton");
+    ASSERT_TRUE(
+        Until([&] { return manager->IsRewardedAdAvailableOfType<SkinRedeemRewardedUnit>(); }, 300));
+    manager->ShowRewardedAdOfType<SkinRedeemRewardedUnit>();
+    runner.Advance(1);
+    EXPECT_NE(TextOf("AdvertLine").find("Picked for you"), std::string::npos);
+    runner.AdvanceSeconds(2.0);
+    Click("AdvertSkipButton");
+    runner.AdvanceSeconds(6.0);
+    EXPECT_FALSE(Shown("AdvertPanel"));
+    EXPECT_EQ(data->PlayerCoins(), 0.0f);
+    // The next advert is loading already.
+    ASSERT_TRUE(
+        Until([&] { return manager->IsRewardedAdAvailableOfType<SkinRedeemRewardedUnit>(); }, 300));
+
+    engine::GameObject* holder = world.CreateObject("PrivacyHolder");
+    engine::GameObject* button = world.CreateObject("PrivacyButton", &holder->transform());
+    button->SetActive(false);
+    holder->SetActive(false);
+    auto* controller = holder->AddComponent<UIConsentController>();
+    controller->signInButton.Reset(button);
+    holder->SetActive(true);
+    EXPECT_TRUE(button->activeSelf());
+    controller->OnPrivacyButton();
+    runner.Advance(1);
+    ASSERT_TRUE(Shown("ConsentDialog"));
+    EXPECT_EQ(TextOf("ConsentCurrent"), "You chose personalised adverts.");
+    Click("ConsentCloseButton");
+    runner.Advance(1);
+    EXPECT_FALSE(Shown("ConsentDialog"));
+    EXPECT_TRUE(desktopConsent->answer()->personalisedAds);
+}
+
+}  // namespace
