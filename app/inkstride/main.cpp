@@ -15,11 +15,16 @@
 #include "engine/input/ScriptPlayer.h"
 #include "engine/render/FrameCapture.h"
 #include "engine/render/Renderer.h"
+#include "engine/services/DesktopAdverts.h"
+#include "engine/services/DesktopAnalytics.h"
+#include "engine/services/DesktopConsent.h"
 #include "engine/time/Random.h"
 #include "engine/ui/CanvasUpdate.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/window/Window.h"
+#include "game/ads/AdsContent.h"
+#include "game/ads/DesktopServiceScreens.h"
 #include "game/scenes/LoadingScene.h"
 
 namespace {
@@ -38,6 +43,7 @@ constexpr const char* kUsage =
     "  --screenshot-at S:PNG  write what the window shows after S seconds to the PNG file\n"
     "                         (repeatable; skipped without a window)\n"
     "  --font FILE            the TrueType font of the interface (default: DejaVu Sans)\n"
+    "  --no-ads               no adverts in this run (the screens offer none)\n"
     "  --realtime             headless: keep wall-clock pace (60 fps) instead of running flat out\n"
     "  --verbose              print information lines of the log\n"
     "  --version              print the version and exit\n"
@@ -53,6 +59,7 @@ struct Options {
     bool headless = false;
     bool realtime = false;
     bool verbose = false;
+    bool noAds = false;
     long long frames = -1;
     unsigned long long seed = 0;
     bool seeded = false;
@@ -100,6 +107,8 @@ int Parse(int argc, char** argv, Options& opt) {
             opt.realtime = true;
         } else if (a == "--verbose") {
             opt.verbose = true;
+        } else if (a == "--no-ads") {
+            opt.noAds = true;
         } else if (a == "--frames" || a == "--seed") {
             const char* v = needValue(argv[i]);
             long long n = 0;
@@ -282,11 +291,34 @@ int main(int argc, char** argv) {
         world.AddSystem(presenter.get());
     }
 
+    // The desktop's advert network, consent and analytics: the game's own full-screen advert
+    // and consent dialog, answers on the main loop, error events in the data folder.
+    std::shared_ptr<engine::DesktopAdverts> adverts;
+    std::shared_ptr<engine::DesktopConsent> consent;
+    if (opt.demo.empty()) {
+        auto post = [&world](std::function<void()> work) { world.Post(std::move(work)); };
+        consent =
+            std::make_shared<engine::DesktopConsent>(engine::DesktopConsent::Options{{}, post});
+        engine::DesktopAdverts::Options ao;
+        ao.post = post;
+        ao.setAppPaused = [&world](bool paused) { world.SetAppPaused(paused); };
+        ao.clock = [&world] { return world.clock().unscaledTime; };
+        ao.personalised = [c = consent.get()] {
+            return c->answer() && c->answer()->personalisedAds;
+        };
+        adverts = std::make_shared<engine::DesktopAdverts>(std::move(ao));
+        engine::SetAdvertService(adverts);
+        engine::SetConsentService(consent);
+        engine::SetAnalyticsService(std::make_shared<engine::DesktopAnalytics>());
+        SetAdvertsDisabledForRun(opt.noAds);
+    }
+
     if (opt.demo == "render-check")
         world.SetScenes({{"RenderCheck", [](engine::World& w) { render_check::Build(w); }}});
     else
         world.SetScenes({{"Loading", BuildLoadingScene}});
     world.LoadSceneNow(0);
+    if (opt.demo.empty()) BuildDesktopServiceScreens(world, adverts, consent);
 
     auto keepGoing = [&] {
         if (window && window->closeRequested()) return false;

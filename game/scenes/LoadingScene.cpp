@@ -1,6 +1,7 @@
 #include "game/scenes/LoadingScene.h"
 
 #include "engine/core/World.h"
+#include "game/ads/AdsContent.h"
 #include "game/data/GoogleSavedGames.h"
 #include "game/data/PersistentData.h"
 #include "game/frame/GameManager.h"
@@ -47,4 +48,6 @@ engine::GameObject* BuildGameManagerObject(engine::World& world) {
 
 void BuildLoadingScene(engine::World& world) {
     BuildGameManagerObject(world);
+    // The ad manager, its rewards container and the analytics start, set up from content/ads.json.
+    BuildAdManagerObject(world);
 }
