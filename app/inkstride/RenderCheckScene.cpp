@@ -1,5 +1,6 @@
 #include "app/inkstride/RenderCheckScene.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,11 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Screen.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/time/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -24,6 +29,18 @@ using namespace engine;
 
 namespace render_check {
 namespace {
+
+// Runs along x at a steady speed until it reaches its end.
+class Runner : public Component {
+  public:
+    float speed = 1.0f;
+    float endX = 0.0f;
+    void OnFrame() override {
+        glm::vec3 p = transform().position();
+        p.x = std::min(endX, p.x + speed * Time::deltaTime());
+        transform().SetPosition(p);
+    }
+};
 
 RectTransform* Element(World& world, const std::string& name, Transform* parent, Area area) {
     GameObject* o = world.CreateObject(name, parent);
@@ -62,6 +79,32 @@ void Build(World& world, int extraElements) {
     cam->SetTag("MainCamera");
     cam->transform().SetPosition({0.0f, 0.0f, -10.0f});
     cam->AddComponent<Camera>();
+
+    // Screen fractions to world points on the plane z = 0 (10 in front of the camera).
+    Camera* camera = cam->GetComponent<Camera>();
+    auto onPlane = [camera](float fx, float fy) {
+        return camera->ScreenToWorldPoint({fx * static_cast<float>(Screen::width()),
+                                           fy * static_cast<float>(Screen::height()), 10.0f});
+    };
+
+    auto* lr = world.CreateObject("WorldLine")->AddComponent<LineRenderer>();
+    lr->SetPositions({onPlane(kWorldLineX.x, kWorldLineY), onPlane(kWorldLineX.y, kWorldLineY)});
+    lr->startWidth = lr->endWidth = 0.15f;
+    lr->startColor = lr->endColor = kWorldLineColor;
+
+    GameObject* ball = world.CreateObject("Ball");
+    const glm::vec3 from = onPlane(0.0f, kTrailY), to = onPlane(1.0f, kTrailY);
+    ball->transform().SetPosition(from);
+    ball->AddComponent<MeshFilter>()->mesh = Mesh::Sphere(0.12f, 8, 12);
+    ball->AddComponent<MeshRenderer>()->material = std::make_shared<Material>("Ball", kTrailColor);
+    auto* runner = ball->AddComponent<Runner>();
+    runner->speed = (to.x - from.x) / kTrailCrossing;
+    runner->endX = to.x;
+    auto* trail = ball->AddComponent<TrailRenderer>();
+    trail->time = kTrailCrossing * 2.0f;
+    trail->startWidth = trail->endWidth = 0.15f;
+    trail->startColor = trail->endColor = kTrailColor;
+    trail->minVertexDistance = 0.05f;
 
     GameObject* sun = world.CreateObject("Sun");
     sun->transform().SetEulerAngles({40.0f, 30.0f, 0.0f});

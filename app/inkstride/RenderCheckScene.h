@@ -7,7 +7,8 @@ class World;
 }
 
 // A scene of engine pieces only, for checking what the window shows: a lit box in the middle, a
-// text label on a white panel at the top, a button, a slider and a canvas polyline. Every canvas
+// text label on a white panel at the top, a button, a slider, a canvas polyline, a clipping mask,
+// a world-space line and a trail. Every canvas
 // element is stretched over a fixed part of the screen (fractions of the screen, origin at the
 // bottom left), so a test can tell where each one must appear on a screen of any size.
 namespace render_check {
@@ -27,6 +28,13 @@ constexpr glm::vec2 kPolylinePoints[] = {{0.0f, 0.2f}, {0.33f, 0.8f}, {0.66f, 0.
 // A clipping panel whose only child is twice as wide, running past the panel's right edge: only
 // the part inside the panel may show.
 constexpr Area kClipPanel{{0.10f, 0.80f}, {0.30f, 0.84f}};
+// A world-space line across the screen at this height, from kWorldLineX.x to kWorldLineX.y.
+constexpr float kWorldLineY = 0.25f;
+constexpr glm::vec2 kWorldLineX{0.15f, 0.85f};
+// A small ball runs along this height from the left edge towards the right one in
+// kTrailCrossing seconds of game time, leaving a trail that lives longer than that.
+constexpr float kTrailY = 0.345f;
+constexpr float kTrailCrossing = 1.0f;
 // The box sits on the camera's axis, so it shows at the middle of the screen.
 constexpr glm::vec2 kMeshCentre{0.5f, 0.5f};
 
@@ -39,6 +47,8 @@ constexpr glm::vec4 kSliderBackground{0.30f, 0.30f, 0.30f, 1.0f};
 constexpr glm::vec4 kSliderFill{1.0f, 0.80f, 0.10f, 1.0f};
 constexpr glm::vec4 kPolylineColor{1.0f, 0.0f, 1.0f, 1.0f};
 constexpr glm::vec4 kClippedColor{0.0f, 0.9f, 0.9f, 1.0f};
+constexpr glm::vec4 kWorldLineColor{1.0f, 0.5f, 0.0f, 1.0f};
+constexpr glm::vec4 kTrailColor{0.1f, 0.8f, 0.1f, 1.0f};
 
 // Builds the scene into the world. A click on the button logs "render check: button clicked"; a
 // change of the slider logs "render check: slider at V". extraElements adds that many canvas

@@ -169,6 +169,17 @@ TEST_F(RenderCheckTest, PolylinePassesThroughItsPoints) {
     EXPECT_TRUE(Near(picture_.At(gap.x, gap.y), rc::kSky, "below the first peak"));
 }
 
+TEST_F(RenderCheckTest, WorldLineAndTrailShow) {
+    const float mid = (rc::kWorldLineX.x + rc::kWorldLineX.y) * 0.5f;
+    EXPECT_TRUE(Near(picture_.At(mid, rc::kWorldLineY), rc::kWorldLineColor, "world line"));
+    EXPECT_TRUE(Near(picture_.At(rc::kWorldLineX.y + 0.05f, rc::kWorldLineY), rc::kSky,
+                     "past the line's end"));
+    // The screenshot comes 0.4 s in: the ball has crossed about 40 % of the screen, its trail
+    // lies behind it and nothing lies ahead of it.
+    EXPECT_TRUE(Near(picture_.At(0.15f, rc::kTrailY), rc::kTrailColor, "trail behind the ball"));
+    EXPECT_TRUE(Near(picture_.At(0.85f, rc::kTrailY), rc::kSky, "ahead of the ball"));
+}
+
 TEST_F(RenderCheckTest, MaskClipsItsChild) {
     const float y = (rc::kClipPanel.min.y + rc::kClipPanel.max.y) * 0.5f;
     const float inside = (rc::kClipPanel.min.x + rc::kClipPanel.max.x) * 0.5f;
