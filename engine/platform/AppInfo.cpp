@@ -12,6 +12,14 @@ std::string Application::version() {
     return INKSTRIDE_VERSION;
 }
 
+bool Application::isDesktopHost() {
+#if defined(__ANDROID__)
+    return false;
+#else
+    return true;
+#endif
+}
+
 void Application::Quit() {
     if (World::HasCurrent()) World::Current().RequestQuit();
 }

@@ -11,6 +11,9 @@ class Application {
     static std::string version();
     // Ends the app after the current frame.
     static void Quit();
+    // Whether the game runs on a development host with a mouse (the desktop) rather than a
+    // phone; the drawing board reads the mouse only there.
+    static bool isDesktopHost();
 };
 
 }  // namespace engine

@@ -5,6 +5,9 @@
 #include "engine/core/World.h"
 #include "engine/input/InputFeed.h"
 #include "engine/input/ScriptPlayer.h"
+#include "engine/input/SdlInput.h"
+
+#include <SDL.h>
 
 using namespace engine;
 
@@ -148,6 +151,60 @@ TEST_F(InputFeedTest, ScriptPlaysEventsAtTheirTimesInTimeOrder) {
                                   "named 'Missing'"),
               std::string::npos)
         << player.error();
+}
+
+}  // namespace
+
+namespace {
+
+SDL_Event FingerEvent(Uint32 type, SDL_FingerID finger, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+// SDL's events become screen pixels from the bottom left, finger ids from 0, and the game's keys.
+TEST_F(InputFeedTest, SdlEventsBecomeScreenInput) {
+    SdlInput sdl;
+    const glm::ivec2 window(540, 960), drawable(1080, 1920);  // a high-DPI screen
+    sdl.Handle(FingerEvent(SDL_FINGERDOWN, 9001, 0.25f, 0.25f), window, drawable);
+    sdl.Handle(FingerEvent(SDL_FINGERDOWN, 42, 0.5f, 0.5f), window, drawable);
+    Frame();
+    ASSERT_EQ(Input::touchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 0);
+    EXPECT_EQ(Input::GetTouch(0).position, glm::vec2(270, 1440));
+    EXPECT_EQ(Input::GetTouch(1).fingerId, 1);
+    sdl.Handle(FingerEvent(SDL_FINGERUP, 9001, 0.25f, 0.25f), window, drawable);
+    Frame();
+    sdl.Handle(FingerEvent(SDL_FINGERDOWN, 7, 0.1f, 0.9f), window, drawable);
+    Frame();
+    // The freed number is given to the next finger.
+    ASSERT_EQ(Input::touchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(1).fingerId, 0);
+
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.x = 100;
+    click.button.y = 160;
+    sdl.Handle(click, window, drawable);
+    SDL_Event fromTouch = click;
+    fromTouch.button.which = SDL_TOUCH_MOUSEID;
+    fromTouch.button.button = SDL_BUTTON_RIGHT;
+    sdl.Handle(fromTouch, window, drawable);  // a touch reported again as a mouse: ignored
+    SDL_Event back{};
+    back.type = SDL_KEYDOWN;
+    back.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+    sdl.Handle(back, window, drawable);
+    Frame();
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_FALSE(Input::GetMouseButton(1));
+    EXPECT_EQ(Input::mousePosition(), glm::vec3(200, 1600, 0));
+    EXPECT_TRUE(Input::GetKeyDown(Key::Escape));
 }
 
 }  // namespace

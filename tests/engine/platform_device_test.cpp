@@ -92,7 +92,8 @@ TEST(OpenUrlTest, TheSystemHandlerGetsTheAddressAsOneArgument) {
     EXPECT_NE(stat(marker.c_str(), &st), 0) << "a shell ran the address";
 }
 
-TEST(ApplicationTest, VersionAndQuit) {
+TEST(ApplicationTest, VersionQuitAndHost) {
+    EXPECT_TRUE(Application::isDesktopHost());
     EXPECT_TRUE(std::regex_match(Application::version(), std::regex(R"(\d+\.\d+\.\d+)")))
         << Application::version();
     World world;
