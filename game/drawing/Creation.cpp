@@ -39,6 +39,13 @@ void Creation::BuildCompoundCollider() {
         compoundParent ? &compoundParent->transform() : &gameObject().transform();
     const glm::vec3 at = transform().position();
     const glm::quat none(1.0f, 0.0f, 0.0f, 0.0f);
+    // Every piece starts at the same world placement, so its placement under
+    // the holder is worked out once.
+    const glm::vec3 localAt = holder->InverseTransformPoint(at);
+    const glm::quat localTurn = glm::inverse(holder->rotation());
+    const glm::vec3 hs = holder->lossyScale();
+    const glm::vec3 localScale(hs.x != 0 ? 1.0f / hs.x : 1.0f, hs.y != 0 ? 1.0f / hs.y : 1.0f,
+                               hs.z != 0 ? 1.0f / hs.z : 1.0f);
     for (size_t start = 0; start + 12 < v.size() && start + 24 <= v.size(); start += 12) {
         auto piece = std::make_shared<engine::Mesh>();
         tempVertices.clear();
@@ -53,6 +60,10 @@ void Creation::BuildCompoundCollider() {
         if (!collider) collider = part->AddComponent<engine::MeshCollider>();
         collider->sharedMesh = std::move(piece);
         collider->convex = true;
-        part->transform().SetParent(holder, true);
+        // Under the holder, keeping its world position, rotation and scale.
+        part->transform().SetParent(holder, false);
+        part->transform().SetLocalPosition(localAt);
+        part->transform().SetLocalRotation(localTurn);
+        part->transform().SetLocalScale(localScale);
     }
 }

@@ -191,39 +191,52 @@ TEST_F(PhysicsBodyTest, BodiesLeaveWhenDestroyedOrDeactivatedAndComeBack) {
     EXPECT_EQ(physics.simulatedBodyCount(), 1);
 }
 
+// A small pile with a push, run for a while; its poses at the end.
+std::vector<float> RunPile(World& w, FrameRunner& r) {
+    std::vector<GameObject*> made;
+    GameObject* g = w.CreateObject("ground");
+    g->transform().SetPosition({0, -0.5f, 0});
+    g->AddComponent<BoxCollider>()->size = {50, 1, 50};
+    made.push_back(g);
+    std::vector<Rigidbody*> bodies;
+    for (int i = 0; i < 12; ++i) {
+        GameObject* o = w.CreateObject("b");
+        o->transform().SetPosition({0.3f * (i % 3), 1.0f + 1.1f * i, 0.2f * (i % 2)});
+        o->transform().SetEulerAngles({7.0f * i, 11.0f * i, 0});
+        o->AddComponent<BoxCollider>();
+        auto* rb = o->AddComponent<Rigidbody>();
+        rb->SetMass(1.0f + i);
+        bodies.push_back(rb);
+        made.push_back(o);
+    }
+    r.Advance(20, 0.02);
+    bodies[3]->AddForce({30, 60, 0}, ForceMode::Impulse);
+    r.Advance(200, 0.02);
+    std::vector<float> out;
+    for (Rigidbody* rb : bodies) {
+        const glm::vec3 at = rb->transform().position();
+        const glm::quat q = rb->transform().rotation();
+        out.insert(out.end(), {at.x, at.y, at.z, q.w, q.x, q.y, q.z});
+    }
+    for (GameObject* o : made)
+        Destroy(o);
+    r.Advance(1, 0.02);
+    return out;
+}
+
 TEST_F(PhysicsBodyTest, SameInputsGiveTheSameResult) {
-    auto run = [] {
-        World w;
-        PhysicsWorld p(w);
-        FrameRunner r(w);
-        GameObject* g = w.CreateObject("ground");
-        g->transform().SetPosition({0, -0.5f, 0});
-        g->AddComponent<BoxCollider>()->size = {50, 1, 50};
-        std::vector<Rigidbody*> bodies;
-        for (int i = 0; i < 12; ++i) {
-            GameObject* o = w.CreateObject("b");
-            o->transform().SetPosition({0.3f * (i % 3), 1.0f + 1.1f * i, 0.2f * (i % 2)});
-            o->transform().SetEulerAngles({7.0f * i, 11.0f * i, 0});
-            o->AddComponent<BoxCollider>();
-            auto* rb = o->AddComponent<Rigidbody>();
-            rb->SetMass(1.0f + i);
-            bodies.push_back(rb);
-        }
-        r.Advance(20, 0.02);
-        bodies[3]->AddForce({30, 60, 0}, ForceMode::Impulse);
-        r.Advance(200, 0.02);
-        std::vector<float> out;
-        for (Rigidbody* rb : bodies) {
-            const glm::vec3 at = rb->transform().position();
-            const glm::quat q = rb->transform().rotation();
-            out.insert(out.end(), {at.x, at.y, at.z, q.w, q.x, q.y, q.z});
-        }
-        return out;
-    };
-    const std::vector<float> first = run();
-    const std::vector<float> second = run();
-    ASSERT_EQ(first.size(), second.size());
-    EXPECT_EQ(0, std::memcmp(first.data(), second.data(), first.size() * sizeof(float)));
+    const std::vector<float> first = RunPile(world, runner);
+    // The same world again, after everything went (a scene load): the
+    // simulation starts afresh.
+    const std::vector<float> again = RunPile(world, runner);
+    ASSERT_EQ(first.size(), again.size());
+    EXPECT_EQ(0, std::memcmp(first.data(), again.data(), first.size() * sizeof(float)));
+    // And a separate world.
+    World w;
+    PhysicsWorld p(w);
+    FrameRunner r(w);
+    const std::vector<float> other = RunPile(w, r);
+    EXPECT_EQ(0, std::memcmp(first.data(), other.data(), first.size() * sizeof(float)));
 }
 
 }  // namespace
