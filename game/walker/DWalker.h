@@ -51,6 +51,16 @@ class DWalker : public engine::Component {
     // Left-behind checks at which this bot trailed the leader by more than 5.
     std::int32_t badLegPerformCounter = 0;
 
+    // What happened to the walker in this level, for the simulator and tests; no
+    // game rule reads these.
+    struct Counters {
+        int legChanges = 0;  // pairs of legs mounted
+        int falls = 0;       // fall recoveries started
+        int stuckFlags = 0;  // stuck checks that flagged the walker
+    };
+    const Counters& counters() const { return counters_; }
+    bool isStuck() const { return _isStuck; }
+
     engine::Rigidbody* MainRigidbody() const { return _mainRigidbody.Get(); }
     ::DWalkerMods* DWalkerMods() const;
 
@@ -115,6 +125,7 @@ class DWalker : public engine::Component {
     glm::vec3 _lastLegContactPosition{0.0f};
     glm::vec3 _previousStuckCheckPos{0.0f};
     bool _isStuck = false;
+    Counters counters_;
     // The data object whose onInitialized this walker listens to.
     engine::Ref<PersistentData> initializedSource_;
 };

@@ -1,0 +1,418 @@
+// inkstride-sim: plays levels headless as fast as the machine allows, for level
+// and bot design, and rebuilds the leg library.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/sim/LibraryMaker.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "game/race/LevelManager.h"
+#include "game/scenes/ContentLoader.h"
+#include "game/scenes/HeadlessRace.h"
+#include "game/scenes/StrokeRecorder.h"
+#include "game/walker/DWalker.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: inkstride-sim [options]\n"
+    "\n"
+    "Plays a level headless and prints what happened as JSON.\n"
+    "\n"
+    "The player's stroke (one of):\n"
+    "  --leg N              recording N of the leg library (default 0)\n"
+    "  --stroke FILE        a JSON file with \"worldPositions\": [[x, y, z], ...] (world points "
+    "as\n"
+    "                       the board hands them over) or \"boardPath\": [[x, y, t], ...] (the\n"
+    "                       finger's screen pixels and seconds, recorded as the board does)\n"
+    "Race:\n"
+    "  --level N            scene index of the level (default 1)\n"
+    "  --level-file FILE    play this level file as scene --level instead\n"
+    "  --no-bots            race the player's walker alone\n"
+    "  --seed N             seed of the random source (default 1)\n"
+    "  --time-limit S       give up after S race seconds (default 120)\n"
+    "  --speed-slider P     the player's speed bonus in percent (default 0)\n"
+    "  --stability-slider P the player's stability bonus in percent (default 0)\n"
+    "Library:\n"
+    "  --rank-library       play every recording alone on the level; list them by finish time\n"
+    "  --make-library FILE  turn the human strokes in FILE into candidate recordings, play each\n"
+    "                       alone on the level and write those that finish to --out\n"
+    "  --out FILE           where --make-library writes (default content/legs/library.json)\n"
+    "Other:\n"
+    "  --trace S            print every walker's body position every S game seconds to stderr\n"
+    "  --content DIR        the content folder (default: $INKSTRIDE_CONTENT_DIR or the source "
+    "tree's)\n"
+    "  --help               this help\n";
+
+struct Options {
+    int level = 1;
+    std::string levelFile;
+    int leg = 0;
+    std::string strokeFile;
+    bool bots = true;
+    std::uint64_t seed = 1;
+    double timeLimit = 120.0;
+    float speedSlider = 0.0f;
+    float stabilitySlider = 0.0f;
+    bool rank = false;
+    std::string makeLibrary;
+    std::string out;
+    std::string content;
+    double trace = 0.0;
+};
+
+struct UsageError {
+    std::string text;
+};
+
+template <typename T>
+T Number(std::string_view name, const char* text, T lo, T hi) {
+    T v{};
+    const char* end = text + std::char_traits<char>::length(text);
+    auto [ptr, ec] = std::from_chars(text, end, v);
+    if (ec != std::errc() || ptr != end || v < lo || v > hi)
+        throw UsageError{
+            fmt::format("{} wants a number from {} to {}, not '{}'", name, lo, hi, text)};
+    return v;
+}
+
+Options Parse(int argc, char** argv, bool& help) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        auto value = [&]() -> const char* {
+            if (i + 1 >= argc) throw UsageError{std::string(a) + " needs a value"};
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            help = true;
+        } else if (a == "--level") {
+            o.level = Number<int>(a, value(), 1, 1000);
+        } else if (a == "--level-file") {
+            o.levelFile = value();
+        } else if (a == "--leg") {
+            o.leg = Number<int>(a, value(), 0, 1000000);
+        } else if (a == "--stroke") {
+            o.strokeFile = value();
+        } else if (a == "--no-bots") {
+            o.bots = false;
+        } else if (a == "--seed") {
+            o.seed = Number<std::uint64_t>(a, value(), 0, ~std::uint64_t{0});
+        } else if (a == "--time-limit") {
+            o.timeLimit = Number<double>(a, value(), 0.1, 36000.0);
+        } else if (a == "--speed-slider") {
+            o.speedSlider = Number<float>(a, value(), 0.0f, 1000.0f);
+        } else if (a == "--stability-slider") {
+            o.stabilitySlider = Number<float>(a, value(), 0.0f, 1000.0f);
+        } else if (a == "--rank-library") {
+            o.rank = true;
+        } else if (a == "--make-library") {
+            o.makeLibrary = value();
+        } else if (a == "--out") {
+            o.out = value();
+        } else if (a == "--trace") {
+            o.trace = Number<double>(a, value(), 0.01, 3600.0);
+        } else if (a == "--content") {
+            o.content = value();
+        } else {
+            throw UsageError{"unknown option '" + std::string(a) + "'"};
+        }
+    }
+    return o;
+}
+
+// The player's stroke from a file: world points, or a finger path recorded as the board does.
+std::vector<glm::vec3> ReadStroke(const std::string& file, const GameContent& content,
+                                  float mainCameraZ) {
+    const std::string text = ReadContentFile(file, file);
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object())
+        throw ContentError(file, "", "must hold a JSON object");
+    auto points = [&](const char* key, std::size_t width) {
+        std::vector<glm::vec3> out;
+        const auto& list = doc[key];
+        if (!list.is_array()) throw ContentError(file, key, "must be a list");
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const auto& p = list[i];
+            if (!p.is_array() || p.size() != width)
+                throw ContentError(file, fmt::format("{}[{}]", key, i),
+                                   fmt::format("must be a list of {} numbers", width));
+            glm::vec3 v(0.0f);
+            for (std::size_t k = 0; k < width; ++k) {
+                if (!p[k].is_number())
+                    throw ContentError(file, fmt::format("{}[{}][{}]", key, i, k),
+                                       "must be a number");
+                v[static_cast<int>(k)] = p[k].get<float>();
+            }
+            out.push_back(v);
+        }
+        return out;
+    };
+    std::vector<glm::vec3> stroke;
+    if (doc.contains("worldPositions")) {
+        stroke = points("worldPositions", 3);
+    } else if (doc.contains("boardPath")) {
+        const StrokeRecorder recorder(content.board, mainCameraZ);
+        stroke = recorder.Record(points("boardPath", 3));
+    } else {
+        throw ContentError(file, "", "names neither \"worldPositions\" nor \"boardPath\"");
+    }
+    if (stroke.size() < 2)
+        throw ContentError(file, "",
+                           fmt::format("gives {} point(s); legs need two", stroke.size()));
+    return stroke;
+}
+
+nlohmann::json ToJson(const HeadlessRaceResult& r) {
+    nlohmann::json j;
+    j["finished"] = r.finished;
+    j["raceSeconds"] = r.raceSeconds;
+    j["placing"] = r.placing;
+    j["placementText"] = r.placementText;
+    j["timeScale"] = r.timeScale;
+    nlohmann::json walkers = nlohmann::json::array();
+    for (const WalkerRaceResult& w : r.walkers)
+        walkers.push_back({{"slot", w.slot},
+                           {"tag", w.tag},
+                           {"finalX", w.finalX},
+                           {"falls", w.falls},
+                           {"stuck", w.stuck},
+                           {"stuckFlags", w.stuckFlags},
+                           {"legChanges", w.legChanges}});
+    j["walkers"] = walkers;
+    j["frames"] = r.frames;
+    j["gameSeconds"] = r.gameSeconds;
+    j["wallSeconds"] = r.wallSeconds;
+    j["speedup"] = r.speedup;
+    j["hash"] = fmt::format("{:016x}", r.hash);
+    return j;
+}
+
+void TraceLine(HeadlessRace& race) {
+    std::string line = fmt::format("t={:7.2f}", race.world().clock().time);
+    if (LevelManager* lm = race.level()) {
+        line += fmt::format(" state={}", static_cast<int>(lm->gameState));
+        for (const engine::Ref<DWalker>* slot : {&lm->player1, &lm->player2, &lm->player3}) {
+            const DWalker* w = slot->Get();
+            if (!w || !w->mainBody) continue;
+            const glm::vec3 p = w->mainBody->position();
+            const glm::vec3 e = w->legMountRight ? w->legMountRight->eulerAngles() : glm::vec3(0);
+            const glm::vec3 b = w->mainBody->eulerAngles();
+            line += fmt::format(
+                "  [{:6.2f} {:5.2f} {:5.2f} body {:4.0f} {:4.0f} {:4.0f} mount {:4.0f}]", p.x, p.y,
+                p.z, b.x, b.y, b.z, e.z);
+        }
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+struct Solo {
+    std::size_t index;
+    HeadlessRaceResult result;
+};
+
+// Every stroke alone on the level, fastest finishers first, then the others by distance.
+std::vector<Solo> PlaySolo(const std::shared_ptr<const GameContent>& content, const Options& o,
+                           const std::optional<LevelContent>& level,
+                           const std::vector<std::vector<glm::vec3>>& strokes) {
+    std::vector<Solo> solos;
+    for (std::size_t i = 0; i < strokes.size(); ++i) {
+        HeadlessRaceOptions ro;
+        ro.level = o.level;
+        ro.levelOverride = level;
+        ro.playerStroke = strokes[i];
+        ro.bots = false;
+        ro.seed = o.seed;
+        ro.timeLimit = o.timeLimit;
+        ro.speedSlider = o.speedSlider;
+        ro.stabilitySlider = o.stabilitySlider;
+        HeadlessRace race(content, ro);
+        solos.push_back({i, race.Run()});
+    }
+    std::stable_sort(solos.begin(), solos.end(), [](const Solo& a, const Solo& b) {
+        if (a.result.finished != b.result.finished) return a.result.finished;
+        if (a.result.finished) return a.result.raceSeconds < b.result.raceSeconds;
+        const float ax = a.result.walkers.empty() ? 0.0f : a.result.walkers[0].finalX;
+        const float bx = b.result.walkers.empty() ? 0.0f : b.result.walkers[0].finalX;
+        return ax > bx;
+    });
+    return solos;
+}
+
+nlohmann::json SoloJson(const Solo& s, const std::string& name) {
+    const float x = s.result.walkers.empty() ? 0.0f : s.result.walkers[0].finalX;
+    return {{"index", s.index},
+            {"name", name},
+            {"finished", s.result.finished},
+            {"raceSeconds", s.result.raceSeconds},
+            {"finalX", x},
+            {"falls", s.result.walkers.empty() ? 0 : s.result.walkers[0].falls}};
+}
+
+int MakeLibrary(const std::shared_ptr<const GameContent>& content, const Options& o,
+                const std::optional<LevelContent>& level) {
+    std::vector<LibraryCandidate> candidates = MakeLibraryCandidates(o.makeLibrary, content->board);
+    std::vector<std::vector<glm::vec3>> strokes;
+    for (const auto& c : candidates)
+        strokes.push_back(c.worldPositions);
+    const std::vector<Solo> ranked = PlaySolo(content, o, level, strokes);
+
+    // Keep a few finishers of each gesture, spread from its fastest to its slowest, so the
+    // library is varied in shape and in how well the strokes walk.
+    std::map<std::string, std::vector<const Solo*>> byGesture;
+    for (const Solo& s : ranked) {
+        if (!s.result.finished) continue;
+        const std::string& name = candidates[s.index].name;
+        byGesture[name.substr(0, name.find(' '))].push_back(&s);
+    }
+    std::vector<const Solo*> kept;
+    for (const auto& [gesture, finishers] : byGesture) {
+        const std::size_t cap = (gesture == "line" || gesture == "arc") ? 5 : 4;
+        const std::size_t k = std::min(cap, finishers.size());
+        for (std::size_t i = 0; i < k; ++i)
+            kept.push_back(finishers[k == 1 ? 0 : i * (finishers.size() - 1) / (k - 1)]);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const Solo* a, const Solo* b) {
+        return a->result.raceSeconds < b->result.raceSeconds;
+    });
+    if (kept.size() < 49) {
+        std::fprintf(stderr,
+                     "inkstride-sim: only %zu candidate strokes finish; a library needs 49\n",
+                     kept.size());
+        return 1;
+    }
+    // Recording 0 is what a bot gets when it redraws: a middling one, not the best.
+    std::vector<LibraryCandidate> records;
+    const std::size_t middle = kept.size() / 2;
+    records.push_back(candidates[kept[middle]->index]);
+    // The others in the order of the human logs, so the library reads by gesture.
+    std::vector<std::size_t> rest;
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        if (i != middle) rest.push_back(kept[i]->index);
+    std::sort(rest.begin(), rest.end());
+    for (std::size_t i : rest)
+        records.push_back(candidates[i]);
+
+    const std::string out =
+        o.out.empty() ? (content->folder / "legs" / "library.json").string() : o.out;
+    WriteLibrary(out, records,
+                 "Recorded strokes for bot walkers, in the world-space form the drawing board "
+                 "hands to a walker (board.json). Made by inkstride-sim --make-library from the "
+                 "human strokes in the shared stroke logs; every one finishes the plain level "
+                 "alone. Recording 0 is what a redrawing bot takes.");
+    nlohmann::json report = nlohmann::json::array();
+    for (const LibraryCandidate& r : records) {
+        for (const Solo* s : kept)
+            if (candidates[s->index].name == r.name) report.push_back(SoloJson(*s, r.name));
+    }
+    std::printf("%s\n",
+                nlohmann::json{
+                    {"written", out},
+                    {"candidates", candidates.size()},
+                    {"finishers", std::count_if(ranked.begin(), ranked.end(),
+                                                [](const Solo& s) { return s.result.finished; })},
+                    {"records", report}}
+                    .dump(2)
+                    .c_str());
+    return 0;
+}
+
+int Run(const Options& o) {
+    const std::filesystem::path folder =
+        o.content.empty() ? ContentFolder() : std::filesystem::path(o.content);
+    auto content =
+        std::make_shared<const GameContent>(LoadGameContent(folder, o.makeLibrary.empty()));
+    std::optional<LevelContent> level;
+    if (!o.levelFile.empty()) level = LoadLevelFile(o.levelFile);
+    if (!level && o.level > static_cast<int>(content->levels.size()))
+        throw UsageError{
+            fmt::format("--level {}: the content has {} levels", o.level, content->levels.size())};
+    const LevelContent& played = level ? *level : content->levels[o.level - 1];
+
+    if (!o.makeLibrary.empty()) return MakeLibrary(content, o, level);
+
+    if (o.rank) {
+        std::vector<std::vector<glm::vec3>> strokes;
+        for (const LegRecording& r : content->legs.records)
+            strokes.push_back(r.worldPositions);
+        const std::vector<Solo> ranked = PlaySolo(content, o, level, strokes);
+        nlohmann::json list = nlohmann::json::array();
+        for (const Solo& s : ranked)
+            list.push_back(SoloJson(s, content->legs.names[s.index]));
+        std::printf("%s\n",
+                    nlohmann::json{{"level", played.name}, {"ranking", list}}.dump(2).c_str());
+        return 0;
+    }
+
+    HeadlessRaceOptions ro;
+    ro.level = o.level;
+    ro.levelOverride = level;
+    std::string strokeName;
+    if (!o.strokeFile.empty()) {
+        ro.playerStroke = ReadStroke(o.strokeFile, *content, played.camera.position.z);
+        strokeName = o.strokeFile;
+    } else {
+        if (o.leg >= static_cast<int>(content->legs.records.size()))
+            throw UsageError{fmt::format("--leg {}: the library has {} recordings", o.leg,
+                                         content->legs.records.size())};
+        ro.playerStroke = content->legs.records[o.leg].worldPositions;
+        strokeName = fmt::format("library {} ({})", o.leg, content->legs.names[o.leg]);
+    }
+    ro.bots = o.bots;
+    ro.seed = o.seed;
+    ro.timeLimit = o.timeLimit;
+    ro.speedSlider = o.speedSlider;
+    ro.stabilitySlider = o.stabilitySlider;
+    HeadlessRace race(content, ro);
+    double nextTrace = 0.0;
+    while (!race.Done()) {
+        race.StepFrame();
+        if (o.trace > 0.0 && race.world().clock().time >= nextTrace) {
+            nextTrace += o.trace;
+            TraceLine(race);
+        }
+    }
+    const HeadlessRaceResult r = race.Result();
+    nlohmann::json j = ToJson(r);
+    j["level"] = o.level;
+    j["levelName"] = played.name;
+    j["seed"] = o.seed;
+    j["bots"] = o.bots;
+    j["stroke"] = strokeName;
+    j["strokePoints"] = ro.playerStroke.size();
+    std::printf("%s\n", j.dump(2).c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    engine::Log::SetEcho(false);
+    try {
+        bool help = false;
+        const Options o = Parse(argc, argv, help);
+        if (help) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        return Run(o);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "inkstride-sim: %s (see --help)\n", e.text.c_str());
+        return 2;
+    } catch (const ContentError& e) {
+        std::fprintf(stderr, "inkstride-sim: %s\n", e.what());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "inkstride-sim: %s\n", e.what());
+        return 1;
+    }
+}

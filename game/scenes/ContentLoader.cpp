@@ -1,0 +1,636 @@
+#include "game/scenes/ContentLoader.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "engine/physics/PhysicsMaterial.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture2D.h"
+#include "game/shop/BodySkin.h"
+#include "game/shop/ItemTable.h"
+#include "game/shop/LegSkin.h"
+#include "game/shop/UpgradeConfig.h"
+
+using nlohmann::json;
+
+ContentError::ContentError(std::string file, std::string field, const std::string& problem)
+    : std::runtime_error(field.empty() ? file + ": " + problem
+                                       : file + ": " + field + ": " + problem),
+      file_(std::move(file)),
+      field_(std::move(field)) {}
+
+namespace {
+
+constexpr std::size_t kMaxContentBytes = 64 * 1024 * 1024;
+constexpr float kHuge = 1.0e6f;
+
+std::string Describe(const json& v) {
+    std::string text = v.dump();
+    if (text.size() > 40) text = text.substr(0, 37) + "...";
+    return text;
+}
+
+// One value of a content file, with the path that names it in error messages.
+class Field {
+  public:
+    Field(const json& value, const std::string* file, std::string path)
+        : v_(&value), file_(file), path_(std::move(path)) {}
+
+    [[noreturn]] void Fail(const std::string& problem) const {
+        throw ContentError(*file_, path_, problem);
+    }
+    const std::string& path() const { return path_; }
+    const json& raw() const { return *v_; }
+
+    bool Has(const char* key) const { return v_->is_object() && v_->contains(key); }
+
+    Field operator[](const char* key) const {
+        RequireObject();
+        auto it = v_->find(key);
+        const Field child(it == v_->end() ? Null() : *it, file_, Join(key));
+        if (it == v_->end()) child.Fail("is missing");
+        return child;
+    }
+    std::optional<Field> Optional(const char* key) const {
+        RequireObject();
+        auto it = v_->find(key);
+        if (it == v_->end()) return std::nullopt;
+        return Field(*it, file_, Join(key));
+    }
+
+    void RequireObject() const {
+        if (!v_->is_object()) Fail("must be an object (is " + Describe(*v_) + ")");
+    }
+    // Refuses keys that the format does not know, so a misspelt field is not
+    // silently ignored.
+    void OnlyKeys(std::initializer_list<const char*> keys) const {
+        RequireObject();
+        for (auto it = v_->begin(); it != v_->end(); ++it) {
+            bool known = false;
+            for (const char* k : keys)
+                known = known || it.key() == k;
+            if (!known) Field(*it, file_, Join(it.key().c_str())).Fail("is not a known field");
+        }
+    }
+
+    std::size_t Size() const {
+        if (!v_->is_array()) Fail("must be a list (is " + Describe(*v_) + ")");
+        return v_->size();
+    }
+    Field At(std::size_t i) const {
+        Size();
+        return Field((*v_)[i], file_, path_ + "[" + std::to_string(i) + "]");
+    }
+
+    float Float(float lo = -kHuge, float hi = kHuge) const {
+        if (!v_->is_number()) Fail("must be a number (is " + Describe(*v_) + ")");
+        const double d = v_->get<double>();
+        if (!std::isfinite(d) || d < lo || d > hi)
+            Fail(fmt::format("must be between {} and {} (is {})", lo, hi, d));
+        return static_cast<float>(d);
+    }
+    // A number strictly greater than lo.
+    float Positive(float hi = kHuge, float lo = 0.0f) const {
+        const float f = Float(-kHuge, hi);
+        if (!(f > lo)) Fail(fmt::format("must be greater than {} (is {})", lo, f));
+        return f;
+    }
+    long long Int(long long lo, long long hi) const {
+        if (!v_->is_number_integer()) Fail("must be a whole number (is " + Describe(*v_) + ")");
+        const long long n = v_->get<long long>();
+        if (n < lo || n > hi) Fail(fmt::format("must be between {} and {} (is {})", lo, hi, n));
+        return n;
+    }
+    bool Bool() const {
+        if (!v_->is_boolean()) Fail("must be true or false (is " + Describe(*v_) + ")");
+        return v_->get<bool>();
+    }
+    std::string String(bool allowEmpty = false) const {
+        if (!v_->is_string()) Fail("must be a text (is " + Describe(*v_) + ")");
+        std::string s = v_->get<std::string>();
+        if (!allowEmpty && s.empty()) Fail("must not be empty");
+        return s;
+    }
+    template <int N>
+    glm::vec<N, float> Vec(float lo = -kHuge, float hi = kHuge) const {
+        if (!v_->is_array() || v_->size() != N)
+            Fail(fmt::format("must be a list of {} numbers (is {})", N, Describe(*v_)));
+        glm::vec<N, float> out;
+        for (int i = 0; i < N; ++i)
+            out[i] = At(static_cast<std::size_t>(i)).Float(lo, hi);
+        return out;
+    }
+    glm::vec3 Vec3(float lo = -kHuge, float hi = kHuge) const { return Vec<3>(lo, hi); }
+    glm::vec2 Vec2(float lo = -kHuge, float hi = kHuge) const { return Vec<2>(lo, hi); }
+    // Every component strictly positive.
+    glm::vec3 Size3() const {
+        const glm::vec3 s = Vec3(-kHuge, kHuge);
+        for (int i = 0; i < 3; ++i)
+            if (!(s[i] > 0.0f)) At(static_cast<std::size_t>(i)).Fail("must be greater than 0");
+        return s;
+    }
+
+  private:
+    static const json& Null() {
+        static const json null;
+        return null;
+    }
+    std::string Join(const char* key) const { return path_.empty() ? key : path_ + "." + key; }
+
+    const json* v_;
+    const std::string* file_;
+    std::string path_;
+};
+
+// A parsed file and the root field of it.
+struct Document {
+    Document(const std::string& text, std::string fileName) : name(std::move(fileName)) {
+        try {
+            doc = json::parse(text);
+        } catch (const json::parse_error& e) {
+            // "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
+            std::string why = e.what();
+            if (auto at = why.find("parse error"); at != std::string::npos) why = why.substr(at);
+            throw ContentError(name, "", "is not valid JSON (" + why + ")");
+        }
+    }
+    Field Root() const {
+        Field root(doc, &name, "");
+        if (!doc.is_object()) root.Fail("must hold a JSON object");
+        return root;
+    }
+    std::string name;
+    json doc;
+};
+
+std::shared_ptr<engine::Material> ReadMaterial(const Field& f) {
+    f.OnlyKeys({"name", "color", "unlit"});
+    auto m = std::make_shared<engine::Material>();
+    m->name = f["name"].String();
+    m->color = glm::vec4(f["color"].Vec<4>(0.0f, 1.0f));
+    if (auto unlit = f.Optional("unlit")) m->unlit = unlit->Bool();
+    return m;
+}
+
+std::shared_ptr<engine::PhysicsMaterial> ReadPhysicsMaterial(const Field& f) {
+    f.OnlyKeys({"friction", "bounciness"});
+    auto m = std::make_shared<engine::PhysicsMaterial>();
+    m->friction = f["friction"].Float(0.0f, 10.0f);
+    m->bounciness = f["bounciness"].Float(0.0f, 1.0f);
+    return m;
+}
+
+ShapeContent ReadShape(const Field& f) {
+    ShapeContent s;
+    s.kind = f["shape"].String();
+    if (s.kind == "box") {
+        f.OnlyKeys({"shape", "size"});
+        s.size = f["size"].Size3();
+        s.mesh = engine::Mesh::Box(s.size);
+    } else if (s.kind == "cylinder") {
+        f.OnlyKeys({"shape", "radius", "height", "sides", "axis"});
+        s.radius = f["radius"].Positive();
+        s.height = f["height"].Positive();
+        s.sides = static_cast<int>(f["sides"].Int(3, 256));
+        s.axis = static_cast<int>(f["axis"].Int(0, 2));
+        s.mesh = engine::Mesh::Cylinder(s.radius, s.height, s.sides, s.axis);
+        s.size = glm::vec3(2.0f * s.radius);
+        s.size[s.axis] = s.height;
+    } else if (s.kind == "sphere") {
+        f.OnlyKeys({"shape", "radius", "rings", "segments"});
+        s.radius = f["radius"].Positive();
+        s.rings = static_cast<int>(f["rings"].Int(2, 128));
+        s.segments = static_cast<int>(f["segments"].Int(3, 256));
+        s.mesh = engine::Mesh::Sphere(s.radius, s.rings, s.segments);
+        s.size = glm::vec3(2.0f * s.radius);
+    } else {
+        f["shape"].Fail("must be \"box\", \"cylinder\" or \"sphere\" (is \"" + s.kind + "\")");
+    }
+    return s;
+}
+
+VisualContent ReadVisual(const Field& f) {
+    f.OnlyKeys({"shape", "material", "offset", "rotation"});
+    VisualContent v;
+    v.shape = ReadShape(f["shape"]);
+    v.material = ReadMaterial(f["material"]);
+    if (auto o = f.Optional("offset")) v.offset = o->Vec3();
+    if (auto r = f.Optional("rotation")) v.rotation = r->Vec3(-360.0f, 360.0f);
+    return v;
+}
+
+template <typename Skin>
+std::shared_ptr<Skin> ReadSkin(const Field& f, bool needsId) {
+    f.OnlyKeys({"kind", "itemId", "itemName", "itemIcon", "itemPrice", "isPurchasableByVideo",
+                "material"});
+    auto skin = std::make_shared<Skin>();
+    if (needsId || f.Has("itemId")) {
+        skin->itemId =
+            static_cast<std::int64_t>(f["itemId"].Int(1, std::numeric_limits<std::int64_t>::max()));
+    }
+    skin->itemName = f["itemName"].String();
+    if (auto price = f.Optional("itemPrice"))
+        skin->itemPrice = static_cast<std::int32_t>(price->Int(0, 1'000'000'000));
+    if (auto video = f.Optional("isPurchasableByVideo")) skin->isPurchasableByVideo = video->Bool();
+    if (auto icon = f.Optional("itemIcon")) {
+        // Icons are only drawn by the loadout screen; a named one must exist.
+        const std::string path = icon->String();
+        std::string error;
+        skin->itemIcon = engine::Texture2D::Load((ContentFolder() / path).string(), &error);
+        if (!skin->itemIcon) icon->Fail("cannot be read (" + error + ")");
+    }
+    skin->material = ReadMaterial(f["material"]);
+    return skin;
+}
+
+std::vector<glm::vec3> ReadPoints(const Field& f, const char* what) {
+    const std::size_t n = f.Size();
+    if (n < 2) f.Fail(fmt::format("must hold at least two points ({} has {})", what, n));
+    std::vector<glm::vec3> points;
+    points.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+        points.push_back(f.At(i).Vec3());
+    return points;
+}
+
+}  // namespace
+
+std::filesystem::path ContentFolder() {
+    if (const char* env = std::getenv("INKSTRIDE_CONTENT_DIR"); env && *env) return env;
+#ifdef INKSTRIDE_SOURCE_CONTENT_DIR
+    return INKSTRIDE_SOURCE_CONTENT_DIR;
+#else
+    return "content";
+#endif
+}
+
+std::string ReadContentFile(const std::filesystem::path& path, const std::string& name) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) throw ContentError(name, "", "the file is missing");
+    if (std::filesystem::is_directory(path, ec))
+        throw ContentError(name, "", "is a folder, not a file");
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) throw ContentError(name, "", "cannot be read (" + ec.message() + ")");
+    if (size > kMaxContentBytes) throw ContentError(name, "", "is too large to be a content file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ContentError(name, "", "cannot be opened");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw ContentError(name, "", "cannot be read");
+    return text.str();
+}
+
+BoardContent ParseBoard(const std::string& text, const std::string& name) {
+    const Document d(text, name);
+    const Field root = d.Root();
+    root.OnlyKeys({"about", "referenceScreen", "rect", "scale", "worldZ",
+                   "minDistanceBetweenPoints", "drawCamera", "recording"});
+    BoardContent b;
+    const glm::vec2 screen = root["referenceScreen"].Vec2(16.0f, 16384.0f);
+    b.referenceScreen = glm::ivec2(screen);
+    const Field rect = root["rect"];
+    rect.OnlyKeys({"x", "y", "width", "height"});
+    b.rectMin = {rect["x"].Float(0.0f, screen.x), rect["y"].Float(0.0f, screen.y)};
+    b.rectSize = {rect["width"].Positive(screen.x), rect["height"].Positive(screen.y)};
+    if (b.rectMin.x + b.rectSize.x > screen.x)
+        rect["width"].Fail("runs past the screen's right edge");
+    if (b.rectMin.y + b.rectSize.y > screen.y)
+        rect["height"].Fail("runs past the screen's top edge");
+    const Field scale = root["scale"];
+    b.scale = scale.Vec2();
+    if (!(b.scale.x > 0.0f) || !(b.scale.y > 0.0f)) scale.Fail("must be greater than 0");
+    b.worldZ = root["worldZ"].Float();
+    b.minDistanceBetweenPoints = root["minDistanceBetweenPoints"].Float(0.0f, 1000.0f);
+
+    const Field cam = root["drawCamera"];
+    cam.OnlyKeys({"position", "rotation", "orthographic", "orthographicSize", "fieldOfView",
+                  "nearClipPlane", "farClipPlane"});
+    b.drawCamera.position = cam["position"].Vec3();
+    b.drawCamera.rotation = cam["rotation"].Vec3(-360.0f, 360.0f);
+    b.drawCamera.orthographic = cam["orthographic"].Bool();
+    if (b.drawCamera.orthographic) {
+        b.drawCamera.orthographicSize = cam["orthographicSize"].Positive(10000.0f);
+    } else {
+        b.drawCamera.fieldOfView = cam["fieldOfView"].Positive(179.0f);
+    }
+    b.drawCamera.nearClipPlane = cam["nearClipPlane"].Positive();
+    b.drawCamera.farClipPlane = cam["farClipPlane"].Positive();
+    if (b.drawCamera.farClipPlane <= b.drawCamera.nearClipPlane)
+        cam["farClipPlane"].Fail("must be greater than nearClipPlane");
+
+    const Field rec = root["recording"];
+    rec.OnlyKeys({"mainCameraZ", "scale", "frameRate"});
+    b.recording.mainCameraZ = rec["mainCameraZ"].Float();
+    b.recording.scale = rec["scale"].Positive(100.0f);
+    b.recording.frameRate = rec["frameRate"].Positive(1000.0f, 1.0f);
+    return b;
+}
+
+WalkerContent ParseWalker(const std::string& text, const std::string& name) {
+    const Document d(text, name);
+    const Field root = d.Root();
+    root.OnlyKeys({"about", "bodyTag", "mainBody", "mounts", "motor", "legs",
+                   "objectCreatorSettings", "crown", "respawnAppearEffect", "shockwave"});
+    WalkerContent w;
+    w.bodyTag = root["bodyTag"].String();
+
+    const Field body = root["mainBody"];
+    body.OnlyKeys({"size", "mass", "drag", "angularDrag", "maxAngularVelocity", "constraints",
+                   "material", "physicsMaterial"});
+    w.mainBody.size = body["size"].Size3();
+    w.mainBody.mass = body["mass"].Positive(10000.0f);
+    w.mainBody.drag = body["drag"].Float(0.0f, 100.0f);
+    w.mainBody.angularDrag = body["angularDrag"].Float(0.0f, 100.0f);
+    w.mainBody.maxAngularVelocity = body["maxAngularVelocity"].Positive(1000.0f);
+    const Field constraints = body["constraints"];
+    for (std::size_t i = 0; i < constraints.Size(); ++i) {
+        static const std::pair<const char*, unsigned> kNames[] = {
+            {"FreezePositionX", engine::FreezePositionX},
+            {"FreezePositionY", engine::FreezePositionY},
+            {"FreezePositionZ", engine::FreezePositionZ},
+            {"FreezeRotationX", engine::FreezeRotationX},
+            {"FreezeRotationY", engine::FreezeRotationY},
+            {"FreezeRotationZ", engine::FreezeRotationZ}};
+        const std::string flag = constraints.At(i).String();
+        unsigned bit = 0;
+        for (const auto& [n, b] : kNames)
+            if (flag == n) bit = b;
+        if (!bit) constraints.At(i).Fail("names no body constraint (is \"" + flag + "\")");
+        w.mainBody.constraints |= bit;
+    }
+    w.mainBody.material = ReadMaterial(body["material"]);
+    w.mainBody.physicsMaterial = ReadPhysicsMaterial(body["physicsMaterial"]);
+    // The legs sit 0.2 outside the mounts at z -0.6 and +0.6; a body as deep as that would
+    // rub against them.
+    if (w.mainBody.size.z > 1.0f)
+        body["size"].At(2).Fail("must be at most 1.0 (the mounts sit at z -0.6 and +0.6)");
+
+    const Field mounts = root["mounts"];
+    mounts.OnlyKeys({"radius", "depth", "mass", "maxAngularVelocity", "material"});
+    w.mounts.radius = mounts["radius"].Positive(10.0f);
+    w.mounts.depth = mounts["depth"].Positive(0.4f);
+    w.mounts.mass = mounts["mass"].Positive(10000.0f);
+    w.mounts.maxAngularVelocity = mounts["maxAngularVelocity"].Positive(1000.0f);
+    w.mounts.material = ReadMaterial(mounts["material"]);
+
+    const Field motor = root["motor"];
+    motor.OnlyKeys({"freeSpin"});
+    w.motor.freeSpin = motor["freeSpin"].Bool();
+
+    const Field legs = root["legs"];
+    legs.OnlyKeys({"mass", "material", "physicsMaterial"});
+    w.legs.mass = legs["mass"].Positive(10000.0f);
+    w.legs.material = ReadMaterial(legs["material"]);
+    w.legs.physicsMaterial = ReadPhysicsMaterial(legs["physicsMaterial"]);
+
+    const Field oc = root["objectCreatorSettings"];
+    oc.OnlyKeys({"width", "lenghtFactor", "origin", "retrieveDisabled", "meshPivot"});
+    w.objectCreatorSettings.width = oc["width"].Positive(10.0f);
+    w.objectCreatorSettings.lenghtFactor = oc["lenghtFactor"].Positive(100.0f);
+    w.objectCreatorSettings.origin = oc["origin"].Vec2();
+    w.objectCreatorSettings.retrieveDisabled = oc["retrieveDisabled"].Bool();
+    const std::string pivot = oc["meshPivot"].String();
+    if (pivot == "Start") {
+        w.objectCreatorSettings.meshPivot = MeshPivotPoint::Start;
+    } else if (pivot == "Center") {
+        w.objectCreatorSettings.meshPivot = MeshPivotPoint::Center;
+    } else if (pivot == "End") {
+        w.objectCreatorSettings.meshPivot = MeshPivotPoint::End;
+    } else {
+        oc["meshPivot"].Fail("must be \"Start\", \"Center\" or \"End\" (is \"" + pivot + "\")");
+    }
+    if (w.objectCreatorSettings.retrieveDisabled)
+        oc["retrieveDisabled"].Fail("must be false: a walker's legs are mounted as they come");
+
+    w.crown = ReadVisual(root["crown"]);
+    w.respawnAppearEffect = ReadVisual(root["respawnAppearEffect"]);
+    w.shockwave = ReadVisual(root["shockwave"]);
+    return w;
+}
+
+BotContent ParseBot(const std::string& text, const std::string& name) {
+    const Document d(text, name);
+    const Field root = d.Root();
+    root.OnlyKeys({"about", "bodyTag", "bodyMaterial"});
+    BotContent b;
+    b.bodyTag = root["bodyTag"].String();
+    if (b.bodyTag == "D-Walker" || b.bodyTag == "player2" || b.bodyTag == "player3")
+        root["bodyTag"].Fail("must not be a walker slot's tag (is \"" + b.bodyTag + "\")");
+    b.bodyMaterial = ReadMaterial(root["bodyMaterial"]);
+    return b;
+}
+
+std::shared_ptr<UpgradeConfig> ParseUpgrade(const std::string& text, const std::string& name) {
+    const Document d(text, name);
+    const Field root = d.Root();
+    root.OnlyKeys({"about", "baseSpeed", "speedUpgradeMultiplier", "speedUpgradeMaxLevel",
+                   "speedUpgradeBaseCost", "speedUpgradePriceIncreasePerLevel", "baseStability",
+                   "stabilityUpgradeMultiplier", "stabilityUpgradeMaxLevel",
+                   "stabilityUpgradeBaseCost", "stabilityUpgradePriceIncreasePerLevel"});
+    auto u = std::make_shared<UpgradeConfig>();
+    auto i32 = [&](const char* key, long long lo, long long hi) {
+        return static_cast<std::int32_t>(root[key].Int(lo, hi));
+    };
+    u->baseSpeed = i32("baseSpeed", 1, 2000);
+    u->speedUpgradeMultiplier = i32("speedUpgradeMultiplier", 0, 1000);
+    u->speedUpgradeMaxLevel = i32("speedUpgradeMaxLevel", 0, 1000);
+    u->speedUpgradeBaseCost = i32("speedUpgradeBaseCost", 0, 1'000'000);
+    u->speedUpgradePriceIncreasePerLevel = i32("speedUpgradePriceIncreasePerLevel", 0, 1'000'000);
+    u->baseStability = i32("baseStability", 0, 100000);
+    u->stabilityUpgradeMultiplier = i32("stabilityUpgradeMultiplier", 0, 1000);
+    u->stabilityUpgradeMaxLevel = i32("stabilityUpgradeMaxLevel", 0, 1000);
+    u->stabilityUpgradeBaseCost = i32("stabilityUpgradeBaseCost", 0, 1'000'000);
+    u->stabilityUpgradePriceIncreasePerLevel =
+        i32("stabilityUpgradePriceIncreasePerLevel", 0, 1'000'000);
+    return u;
+}
+
+ItemsContent ParseItems(const std::string& text, const std::string& name) {
+    const Document d(text, name);
+    const Field root = d.Root();
+    root.OnlyKeys({"about", "defaultLeg", "defaultBody", "items"});
+    ItemsContent out;
+    out.defaultLeg = ReadSkin<LegSkin>(root["defaultLeg"], false);
+    out.defaultBody = ReadSkin<BodySkin>(root["defaultBody"], false);
+    out.itemTable = std::make_shared<ItemTable>();
+    const Field items = root["items"];
+    std::set<std::int64_t> seen;
+    for (std::size_t i = 0; i < items.Size(); ++i) {
+        const Field item = items.At(i);
+        const std::string kind = item["kind"].String();
+        std::shared_ptr<ItemBase> skin;
+        if (kind == "LegSkin") {
+            skin = ReadSkin<LegSkin>(item, true);
+        } else if (kind == "BodySkin") {
+            skin = ReadSkin<BodySkin>(item, true);
+        } else {
+            item["kind"].Fail("must be \"LegSkin\" or \"BodySkin\" (is \"" + kind + "\")");
+        }
+        if (!seen.insert(skin->itemId).second)
+            item["itemId"].Fail(fmt::format("{} is used by an earlier item", skin->itemId));
+        out.itemTable->items.push_back(std::move(skin));
+    }
+    return out;
+}
+
+CosmeticsContent ParseCosmetics(const std::string& text, const std::string& name) {
+    const Document d(text, name);
+    const Field root = d.Root();
+    root.OnlyKeys({"about", "bodyMaterials", "bodyShapes"});
+    CosmeticsContent c;
+    const Field materials = root["bodyMaterials"];
+    // A bot draws among all but the last material, so the list needs one at least.
+    if (materials.Size() < 1) materials.Fail("must hold at least one material");
+    for (std::size_t i = 0; i < materials.Size(); ++i)
+        c.bodyMaterials.push_back(ReadMaterial(materials.At(i)));
+    const Field shapes = root["bodyShapes"];
+    for (std::size_t i = 0; i < shapes.Size(); ++i)
+        c.bodyShapes.push_back(ReadShape(shapes.At(i)).mesh);
+    return c;
+}
+
+LegLibraryContent ParseLegLibrary(const std::string& text, const std::string& name) {
+    const Document d(text, name);
+    const Field root = d.Root();
+    root.OnlyKeys({"about", "records"});
+    LegLibraryContent lib;
+    const Field records = root["records"];
+    // Bots draw recordings 0 to 48.
+    if (records.Size() < 49)
+        records.Fail(fmt::format("must hold at least 49 recordings (holds {})", records.Size()));
+    for (std::size_t i = 0; i < records.Size(); ++i) {
+        const Field r = records.At(i);
+        r.OnlyKeys({"name", "worldPositions"});
+        lib.names.push_back(r["name"].String());
+        lib.records.push_back({ReadPoints(r["worldPositions"], "a recording")});
+    }
+    return lib;
+}
+
+LevelContent ParseLevel(const std::string& text, const std::string& name) {
+    const Document d(text, name);
+    const Field root = d.Root();
+    root.OnlyKeys({"about", "name", "mapSettings", "playerSpawn", "player2SpawnPos",
+                   "player3SpawnPos", "camera", "ground", "coursePieces"});
+    LevelContent l;
+    l.file = name;
+    l.name = root["name"].String();
+
+    const Field map = root["mapSettings"];
+    map.OnlyKeys({"mapPlayerCount", "mapStart", "mapEnd", "mapBottomOverride"});
+    l.mapSettings.mapPlayerCount = static_cast<std::int32_t>(map["mapPlayerCount"].Int(1, 3));
+    l.mapSettings.mapStart = map["mapStart"].Float();
+    l.mapSettings.mapEnd = map["mapEnd"].Float();
+    l.mapSettings.mapBottomOverride = map["mapBottomOverride"].Float();
+    // The lead check only sees walkers beyond x = 0, and the race ends at mapEnd.
+    if (!(l.mapSettings.mapEnd > 0.0f)) map["mapEnd"].Fail("must be greater than 0");
+    if (!(l.mapSettings.mapEnd > l.mapSettings.mapStart))
+        map["mapEnd"].Fail("must be greater than mapStart");
+
+    l.playerSpawn = root["playerSpawn"].Vec3();
+    l.player2SpawnPos = root["player2SpawnPos"].Vec3();
+    l.player3SpawnPos = root["player3SpawnPos"].Vec3();
+    for (const auto& [key, pos] :
+         {std::pair{"playerSpawn", l.playerSpawn}, std::pair{"player2SpawnPos", l.player2SpawnPos},
+          std::pair{"player3SpawnPos", l.player3SpawnPos}}) {
+        // A walker placed below the bottom line would fall before it started.
+        if (!(pos.y > l.mapSettings.mapBottomOverride))
+            root[key].At(1).Fail("must be above mapSettings.mapBottomOverride");
+        if (!(pos.x < l.mapSettings.mapEnd))
+            root[key].At(0).Fail("must be before mapSettings.mapEnd");
+    }
+
+    const Field cam = root["camera"];
+    cam.OnlyKeys({"position", "rotation", "fieldOfView"});
+    l.camera.position = cam["position"].Vec3();
+    l.camera.rotation = cam["rotation"].Vec3(-360.0f, 360.0f);
+    l.camera.fieldOfView = cam["fieldOfView"].Positive(179.0f);
+
+    const Field ground = root["ground"];
+    if (ground.Size() < 1) ground.Fail("must hold at least one piece");
+    for (std::size_t i = 0; i < ground.Size(); ++i) {
+        const Field g = ground.At(i);
+        g.OnlyKeys({"name", "position", "rotation", "size", "material", "physicsMaterial"});
+        GroundPieceContent piece;
+        piece.name = g["name"].String();
+        piece.position = g["position"].Vec3();
+        piece.rotation = g["rotation"].Vec3(-360.0f, 360.0f);
+        piece.size = g["size"].Size3();
+        piece.material = ReadMaterial(g["material"]);
+        piece.physicsMaterial = ReadPhysicsMaterial(g["physicsMaterial"]);
+        l.ground.push_back(std::move(piece));
+    }
+
+    if (auto pieces = root.Optional("coursePieces")) {
+        for (std::size_t i = 0; i < pieces->Size(); ++i) {
+            const Field p = pieces->At(i);
+            const std::string kind = p["kind"].String();
+            // The moving pieces come with their own builders; until then no kind is known.
+            p["kind"].Fail("names no known course piece (is \"" + kind + "\")");
+        }
+    }
+    return l;
+}
+
+LevelContent LoadLevelFile(const std::filesystem::path& path) {
+    const std::string name = path.string();
+    return ParseLevel(ReadContentFile(path, name), name);
+}
+
+GameContent LoadGameContent(const std::filesystem::path& folder, bool withLegLibrary) {
+    GameContent c;
+    c.folder = folder;
+    auto read = [&](const std::string& rel) {
+        const std::string name = "content/" + rel;
+        return std::pair{ReadContentFile(folder / rel, name), name};
+    };
+    {
+        auto [t, n] = read("board.json");
+        c.board = ParseBoard(t, n);
+    }
+    {
+        auto [t, n] = read("walker.json");
+        c.walker = ParseWalker(t, n);
+    }
+    {
+        auto [t, n] = read("bot.json");
+        c.bot = ParseBot(t, n);
+    }
+    {
+        auto [t, n] = read("upgrade.json");
+        c.upgrade = ParseUpgrade(t, n);
+    }
+    {
+        auto [t, n] = read("items.json");
+        c.items = ParseItems(t, n);
+    }
+    {
+        auto [t, n] = read("cosmetics.json");
+        c.cosmetics = ParseCosmetics(t, n);
+    }
+    if (withLegLibrary) {
+        auto [t, n] = read("legs/library.json");
+        c.legs = ParseLegLibrary(t, n);
+    }
+    auto [scenesText, scenesName] = read("scenes.json");
+    const Document scenes(scenesText, scenesName);
+    const Field root = scenes.Root();
+    root.OnlyKeys({"about", "levels"});
+    const Field levels = root["levels"];
+    if (levels.Size() < 1) levels.Fail("must name at least one level");
+    for (std::size_t i = 0; i < levels.Size(); ++i) {
+        const std::string rel = levels.At(i).String();
+        auto [t, n] = read(rel);
+        c.levels.push_back(ParseLevel(t, n));
+    }
+    return c;
+}

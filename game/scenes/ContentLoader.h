@@ -1,0 +1,223 @@
+#pragma once
+
+#include <filesystem>
+#include <glm/glm.hpp>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "game/drawing/ObjectCreatorSettings.h"
+#include "game/race/MapSettings.h"
+#include "game/walker/LegLibrary.h"
+
+namespace engine {
+class Material;
+class Mesh;
+struct PhysicsMaterial;
+}  // namespace engine
+struct UpgradeConfig;
+class ItemTable;
+class LegSkin;
+class BodySkin;
+
+// A content file that is missing, malformed or out of range. what() is one line
+// that names the file and the field: "content/walker.json: mainBody.mass: must
+// be greater than 0 (is -1)". Programs print it and stop with a non-zero exit.
+class ContentError : public std::runtime_error {
+  public:
+    ContentError(std::string file, std::string field, const std::string& problem);
+    const std::string& file() const { return file_; }
+    const std::string& field() const { return field_; }
+
+  private:
+    std::string file_;
+    std::string field_;
+};
+
+// A shape made of an engine mesh: "box" (size), "cylinder" (radius, height,
+// sides, axis 0/1/2 = x/y/z) or "sphere" (radius, rings, segments).
+struct ShapeContent {
+    std::string kind;
+    glm::vec3 size{1.0f};
+    float radius = 0.5f;
+    float height = 1.0f;
+    int sides = 16;
+    int axis = 1;
+    int rings = 8;
+    int segments = 12;
+    std::shared_ptr<engine::Mesh> mesh;
+};
+
+// Something shown and nothing more (the crown, effects): a shape, a material
+// and where it sits.
+struct VisualContent {
+    ShapeContent shape;
+    std::shared_ptr<engine::Material> material;
+    glm::vec3 offset{0.0f};
+    glm::vec3 rotation{0.0f};
+};
+
+// content/board.json: the drawing board's rectangle and its draw camera. They
+// fix the world-space form of every stroke, the recorded ones included.
+struct BoardContent {
+    // The screen the recordings were made on (pixels; the headless screen).
+    glm::ivec2 referenceScreen{540, 960};
+    // The board's rectangle on that screen, origin at the bottom left.
+    glm::vec2 rectMin{0.0f};
+    glm::vec2 rectSize{0.0f};
+    // The board rectangle's local scale (board points are screen points divided by it).
+    glm::vec2 scale{1.0f};
+    // The board element's world z (the depth of a stroke is this minus the main camera's z).
+    float worldZ = 0.0f;
+    float minDistanceBetweenPoints = 25.0f;
+    struct Camera {
+        glm::vec3 position{0.0f};
+        glm::vec3 rotation{0.0f};
+        bool orthographic = true;
+        float orthographicSize = 5.0f;
+        float fieldOfView = 60.0f;
+        float nearClipPlane = 0.3f;
+        float farClipPlane = 100.0f;
+    } drawCamera;
+    // How the recorded strokes were made from the human strokes.
+    struct Recording {
+        // Main camera z of the level the recordings assume (it only moves their z).
+        float mainCameraZ = -10.0f;
+        // Pixels of the source strokes per board pixel.
+        float scale = 1.0f;
+        // Frames per second at which the board samples the finger.
+        float frameRate = 60.0f;
+    } recording;
+};
+
+// content/walker.json: the walker template.
+struct WalkerContent {
+    std::string bodyTag;
+    struct Body {
+        glm::vec3 size{1.0f};
+        float mass = 1.0f;
+        float drag = 0.0f;
+        float angularDrag = 0.05f;
+        float maxAngularVelocity = 7.0f;
+        // engine::RigidbodyConstraints bits (the planar locks of a side-on race).
+        unsigned constraints = 0;
+        std::shared_ptr<engine::Material> material;
+        std::shared_ptr<engine::PhysicsMaterial> physicsMaterial;
+    } mainBody;
+    struct Mount {
+        float radius = 0.2f;
+        float depth = 0.1f;
+        float mass = 0.2f;
+        float maxAngularVelocity = 7.0f;
+        std::shared_ptr<engine::Material> material;
+    } mounts;
+    struct Motor {
+        bool freeSpin = false;
+    } motor;
+    struct Legs {
+        float mass = 0.5f;
+        std::shared_ptr<engine::Material> material;
+        std::shared_ptr<engine::PhysicsMaterial> physicsMaterial;
+    } legs;
+    ObjectCreatorSettings objectCreatorSettings;
+    VisualContent crown;
+    VisualContent respawnAppearEffect;
+    VisualContent shockwave;
+};
+
+// content/bot.json: what the bot template changes of the walker template.
+struct BotContent {
+    std::string bodyTag;
+    std::shared_ptr<engine::Material> bodyMaterial;
+};
+
+// content/items.json: the skin catalogue and the default skins.
+struct ItemsContent {
+    std::shared_ptr<ItemTable> itemTable;
+    std::shared_ptr<LegSkin> defaultLeg;
+    std::shared_ptr<BodySkin> defaultBody;
+};
+
+// content/cosmetics.json: the bots' body colours and shapes.
+struct CosmeticsContent {
+    std::vector<std::shared_ptr<engine::Material>> bodyMaterials;
+    std::vector<std::shared_ptr<engine::Mesh>> bodyShapes;
+};
+
+// content/legs/library.json: the recorded strokes.
+struct LegLibraryContent {
+    std::vector<LegRecording> records;
+    // Where each came from ("circle s02 fast 7"), for tools.
+    std::vector<std::string> names;
+};
+
+// A static piece of the course: a box.
+struct GroundPieceContent {
+    std::string name;
+    glm::vec3 position{0.0f};
+    glm::vec3 rotation{0.0f};
+    glm::vec3 size{1.0f};
+    std::shared_ptr<engine::Material> material;
+    std::shared_ptr<engine::PhysicsMaterial> physicsMaterial;
+};
+
+// A moving piece of the course (the kinds come with the course pieces).
+struct CoursePieceContent {
+    std::string kind;
+};
+
+// content/levels/*.json: one level.
+struct LevelContent {
+    std::string file;
+    std::string name;
+    MapSettings mapSettings;
+    glm::vec3 playerSpawn{0.0f};
+    glm::vec3 player2SpawnPos{0.0f};
+    glm::vec3 player3SpawnPos{0.0f};
+    struct Camera {
+        glm::vec3 position{0.0f};
+        glm::vec3 rotation{0.0f};
+        float fieldOfView = 60.0f;
+    } camera;
+    std::vector<GroundPieceContent> ground;
+    std::vector<CoursePieceContent> coursePieces;
+};
+
+// Everything authored that the race needs.
+struct GameContent {
+    std::filesystem::path folder;
+    BoardContent board;
+    WalkerContent walker;
+    BotContent bot;
+    std::shared_ptr<UpgradeConfig> upgrade;
+    ItemsContent items;
+    CosmeticsContent cosmetics;
+    LegLibraryContent legs;
+    // Scenes 1 and up, in order (content/scenes.json).
+    std::vector<LevelContent> levels;
+};
+
+// The content folder: $INKSTRIDE_CONTENT_DIR, else the source tree's content/.
+std::filesystem::path ContentFolder();
+
+// Reads every content file of the folder. Throws ContentError on the first
+// file that is missing, malformed or out of range. Without the leg library
+// (for the tool that makes it) legs/library.json is not read.
+GameContent LoadGameContent(const std::filesystem::path& folder, bool withLegLibrary = true);
+
+// The single files, for tools and tests. `name` is the file's name as errors
+// show it; each throws ContentError.
+BoardContent ParseBoard(const std::string& json, const std::string& name);
+WalkerContent ParseWalker(const std::string& json, const std::string& name);
+BotContent ParseBot(const std::string& json, const std::string& name);
+std::shared_ptr<UpgradeConfig> ParseUpgrade(const std::string& json, const std::string& name);
+ItemsContent ParseItems(const std::string& json, const std::string& name);
+CosmeticsContent ParseCosmetics(const std::string& json, const std::string& name);
+LegLibraryContent ParseLegLibrary(const std::string& json, const std::string& name);
+LevelContent ParseLevel(const std::string& json, const std::string& name);
+// Reads a level file on its own (inkstride-sim --level-file).
+LevelContent LoadLevelFile(const std::filesystem::path& path);
+
+// The whole text of a content file; ContentError when it cannot be read.
+std::string ReadContentFile(const std::filesystem::path& path, const std::string& name);

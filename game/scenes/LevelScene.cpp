@@ -1,0 +1,217 @@
+#include "game/scenes/LevelScene.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/tween/Animator.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/drawing/ObjectCreator.h"
+#include "game/frame/GameManager.h"
+#include "game/race/EndgameUI.h"
+#include "game/race/FollowCam.h"
+#include "game/race/LevelManager.h"
+#include "game/scenes/ContentLoader.h"
+#include "game/scenes/LegTemplate.h"
+#include "game/scenes/LoadingScene.h"
+#include "game/scenes/UiKit.h"
+#include "game/scenes/WalkerTemplate.h"
+#include "game/walker/CosmeticLibrary.h"
+#include "game/walker/LegLibrary.h"
+
+namespace {
+
+const glm::vec4 kWhite{1.0f};
+const glm::vec4 kInk{0.12f, 0.12f, 0.16f, 1.0f};
+
+void BuildCameras(engine::World& world, const GameContent& content, const LevelContent& level) {
+    // The rig follows the player's walker at its own depth; the camera sits on it.
+    engine::GameObject* rig = world.CreateObject("CameraRig");
+    rig->transform().SetPosition(level.camera.position);
+    engine::GameObject* camObject = world.CreateObject("Main Camera", &rig->transform());
+    camObject->SetTag("MainCamera");
+    camObject->transform().SetLocalEulerAngles(level.camera.rotation);
+    auto* camera = camObject->AddComponent<engine::Camera>();
+    camera->fieldOfView = level.camera.fieldOfView;
+    auto* follow = rig->AddComponent<FollowCam>();
+    follow->mainCamera = camera;
+
+    // The draw camera only converts board points to world points; it draws nothing.
+    const BoardContent& board = content.board;
+    engine::GameObject* drawObject = world.CreateObject("Draw Camera");
+    drawObject->transform().SetPosition(board.drawCamera.position);
+    drawObject->transform().SetEulerAngles(board.drawCamera.rotation);
+    auto* draw = drawObject->AddComponent<engine::Camera>();
+    draw->orthographic = board.drawCamera.orthographic;
+    draw->orthographicSize = board.drawCamera.orthographicSize;
+    draw->fieldOfView = board.drawCamera.fieldOfView;
+    draw->nearClipPlane = board.drawCamera.nearClipPlane;
+    draw->farClipPlane = board.drawCamera.farClipPlane;
+    draw->cullingMask = 0;
+    draw->SetEnabled(false);
+
+    engine::GameObject* light = world.CreateObject("Directional Light");
+    light->transform().SetEulerAngles({50.0f, -30.0f, 0.0f});
+    light->AddComponent<engine::Light>();
+}
+
+void BuildCourse(engine::World& world, const LevelContent& level) {
+    engine::GameObject* course = world.CreateObject("Course");
+    for (const GroundPieceContent& piece : level.ground) {
+        engine::GameObject* o = world.CreateObject(piece.name, &course->transform());
+        o->transform().SetPosition(piece.position);
+        o->transform().SetEulerAngles(piece.rotation);
+        auto* box = o->AddComponent<engine::BoxCollider>();
+        box->size = piece.size;
+        box->sharedMaterial = piece.physicsMaterial;
+        o->AddComponent<engine::MeshFilter>()->mesh = engine::Mesh::Box(piece.size);
+        o->AddComponent<engine::MeshRenderer>()->material = piece.material;
+    }
+}
+
+struct LevelUi {
+    engine::GameObject* pregame = nullptr;
+    engine::GameObject* ingame = nullptr;
+    engine::GameObject* endgame = nullptr;
+    engine::GameObject* coinsPanel = nullptr;
+    engine::GameObject* drawingBox = nullptr;
+    engine::Text* searching = nullptr;
+    engine::Text* countdown = nullptr;
+    engine::Animator* countdownAnimator = nullptr;
+    engine::Text* placement = nullptr;
+    engine::Text* startLevel = nullptr;
+    engine::Text* nextLevel = nullptr;
+    engine::Text* coins = nullptr;
+    engine::Slider* minimap[3] = {};
+};
+
+LevelUi BuildUi(engine::World& world, const GameContent& content) {
+    LevelUi ui;
+    engine::GameObject* canvas = uikit::MakeCanvas(world, "Level Canvas");
+    engine::Transform* root = &canvas->transform();
+
+    // Before the race: the status line and the drawing board's element.
+    ui.pregame = &uikit::Element(world, "PregamePanel", root)->gameObject();
+    ui.searching = uikit::Label(world, "SearchingPlayers", &ui.pregame->transform(),
+                                {{0.05f, 0.62f}, {0.95f, 0.70f}}, "", 48.0f, kInk);
+    const BoardContent& b = content.board;
+    const glm::vec2 screen(b.referenceScreen);
+    engine::RectTransform* box = uikit::Element(
+        world, "DrawingBox", root, {b.rectMin / screen, (b.rectMin + b.rectSize) / screen});
+    ui.drawingBox = &box->gameObject();
+    ui.drawingBox->SetTag("DrawingBox");
+
+    // During the race: the level numbers and one progress marker per walker slot.
+    ui.ingame = &uikit::Element(world, "IngamePanel", root)->gameObject();
+    ui.startLevel = uikit::Label(world, "StartLevel", &ui.ingame->transform(),
+                                 {{0.02f, 0.93f}, {0.12f, 0.98f}}, "", 40.0f, kInk);
+    ui.nextLevel = uikit::Label(world, "NextLevel", &ui.ingame->transform(),
+                                {{0.88f, 0.93f}, {0.98f, 0.98f}}, "", 40.0f, kInk);
+    const glm::vec4 fills[3] = {
+        {0.95f, 0.55f, 0.15f, 1.0f}, {0.25f, 0.55f, 0.95f, 1.0f}, {0.40f, 0.80f, 0.35f, 1.0f}};
+    for (int i = 0; i < 3; ++i) {
+        const float top = 0.92f - 0.03f * static_cast<float>(i);
+        ui.minimap[i] =
+            uikit::ProgressSlider(world, "Minimap" + std::to_string(i + 1), &ui.ingame->transform(),
+                                  {{0.15f, top - 0.02f}, {0.85f, top}}, {0.9f, 0.9f, 0.9f, 0.6f},
+                                  fills[i], kWhite, false);
+    }
+    ui.ingame->SetActive(false);
+
+    // The countdown, over everything; "fadein" pops the number.
+    ui.countdown =
+        uikit::Label(world, "Countdown", root, {{0.3f, 0.55f}, {0.7f, 0.75f}}, "", 160.0f, kInk);
+    ui.countdownAnimator = ui.countdown->gameObject().AddComponent<engine::Animator>();
+    ui.countdownAnimator->SetClip("fadein", [](engine::GameObject& target) {
+        target.transform().SetLocalScale(glm::vec3(1.6f));
+        engine::Tweens::Scale(target, glm::vec3(1.0f), 0.35f).SetEase(engine::Ease::OutBack);
+    });
+
+    // The coin balance.
+    ui.coinsPanel =
+        &uikit::Element(world, "CoinsPanel", root, {{0.6f, 0.95f}, {0.98f, 1.0f}})->gameObject();
+    ui.coins = uikit::Label(world, "Coins", &ui.coinsPanel->transform(), {}, "", 44.0f, kInk);
+
+    // After the race: the end-of-race screen and the placing.
+    ui.endgame = &BuildEndgameUIPanel(world, *root, ui.coinsPanel)->gameObject();
+    ui.placement =
+        uikit::Label(world, "Placement", root, {{0.1f, 0.6f}, {0.9f, 0.8f}}, "", 64.0f, kInk);
+    ui.placement->SetEnabled(false);
+    return ui;
+}
+
+}  // namespace
+
+void BuildLevelScene(engine::World& world, const GameContent& content, const LevelContent& level,
+                     const LevelBuildOptions& options) {
+    BuildCameras(world, content, level);
+    BuildCourse(world, level);
+
+    engine::GameObject* creatorObject = world.CreateObject("ObjectCreator");
+    LegTemplateSettings legs;
+    legs.material = content.walker.legs.material;
+    legs.physicsMaterial = content.walker.legs.physicsMaterial;
+    legs.mass = content.walker.legs.mass;
+    creatorObject->AddComponent<ObjectCreator>()->creationTemplate = MakeLegTemplate(legs);
+
+    const LevelUi ui = BuildUi(world, content);
+
+    engine::GameObject* managerObject = world.CreateObject("LevelManager");
+    auto* manager = managerObject->AddComponent<LevelManager>();
+    manager->BotTemplate =
+        MakeBotTemplate(content.walker, content.bot, content.items, content.upgrade);
+    manager->player2SpawnPos = level.player2SpawnPos;
+    manager->player3SpawnPos = level.player3SpawnPos;
+    manager->mapSettings = level.mapSettings;
+    if (!options.bots) manager->mapSettings.mapPlayerCount = 1;
+    manager->countdownAnimator = ui.countdownAnimator;
+    manager->countdown_txt = ui.countdown;
+    manager->searchingPlayers_txt = ui.searching;
+    manager->drawingBox = ui.drawingBox;
+    manager->pregameUIPanel = ui.pregame;
+    manager->ingameUIPanel = ui.ingame;
+    manager->endgameUIPanel = ui.endgame;
+    manager->placement_txt = ui.placement;
+    manager->minimap1 = ui.minimap[0];
+    manager->minimap2 = ui.minimap[1];
+    manager->minimap3 = ui.minimap[2];
+    manager->startLevel_txt = ui.startLevel;
+    manager->nextLevel_txt = ui.nextLevel;
+    manager->coins_txt = ui.coins;
+    manager->coinsPanel = ui.coinsPanel;
+
+    engine::Template walker = MakeWalkerTemplate(content.walker, content.items, content.upgrade);
+    engine::GameObject* player = world.Instantiate(walker, level.playerSpawn);
+    player->SetName("Player DWalker");
+}
+
+void FillGameLibraries(GameManager& manager, const GameContent& content) {
+    if (manager.LegLibrary) manager.LegLibrary->records = content.legs.records;
+    if (manager.CosmeticLibrary) {
+        manager.CosmeticLibrary->bodyMaterials = content.cosmetics.bodyMaterials;
+        manager.CosmeticLibrary->bodyShapes = content.cosmetics.bodyShapes;
+    }
+}
+
+std::vector<engine::SceneInfo> MakeGameScenes(std::shared_ptr<const GameContent> content,
+                                              LevelBuildOptions options) {
+    std::vector<engine::SceneInfo> scenes;
+    scenes.push_back({"Loading", [content](engine::World& world) {
+                          BuildLoadingScene(world);
+                          // The manager is not entered as the instance before the scene's
+                          // build ends; fill every manager there is (a duplicate goes anyway).
+                          for (GameManager* manager : world.FindObjectsOfType<GameManager>(true))
+                              FillGameLibraries(*manager, *content);
+                      }});
+    for (std::size_t i = 0; i < content->levels.size(); ++i) {
+        scenes.push_back({content->levels[i].name, [content, i, options](engine::World& world) {
+                              BuildLevelScene(world, *content, content->levels[i], options);
+                          }});
+    }
+    return scenes;
+}

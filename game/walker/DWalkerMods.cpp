@@ -1,0 +1,73 @@
+#include "game/walker/DWalkerMods.h"
+
+#include "engine/physics/ConstantForce.h"
+#include "game/data/PersistentData.h"
+#include "game/frame/GameManager.h"
+#include "game/shop/UpgradeConfig.h"
+
+void DWalkerMods::OnEnable() {
+    GameManager* gm = GameManager::Instance;
+    PersistentData* data = gm ? gm->PersistentData.Get() : nullptr;
+    if (!data) return;
+    dataSource_.Reset(data);
+    data->onInitialized.Add(this, [this] { OnPersistentDataInitialized(); });
+    data->OnSpeedSliderUpdated.Add(this, [this] { OnSpeedSliderUpdated(); });
+    data->OnStabilitySliderUpdated.Add(this, [this] { OnStabilitySliderUpdated(); });
+}
+
+void DWalkerMods::OnDisable() {
+    if (PersistentData* data = dataSource_.Get()) {
+        data->onInitialized.Remove(this);
+        data->OnSpeedSliderUpdated.Remove(this);
+        data->OnStabilitySliderUpdated.Remove(this);
+    }
+    dataSource_.Reset();
+}
+
+void DWalkerMods::OnFirstFrame() {
+    Setup();
+}
+
+void DWalkerMods::OnPersistentDataInitialized() {
+    Setup();
+}
+
+void DWalkerMods::OnSpeedSliderUpdated() {
+    Setup();
+}
+
+void DWalkerMods::OnStabilitySliderUpdated() {
+    Setup();
+}
+
+void DWalkerMods::Setup() {
+    GetValuesFromSaveFileAndCalculate();
+    SetupJointMotors();
+    SetupWeight();
+}
+
+void DWalkerMods::GetValuesFromSaveFileAndCalculate() {
+    if (!upgradeConfig) return;
+    GameManager* gm = GameManager::Instance;
+    const PersistentData* data = gm ? gm->PersistentData.Get() : nullptr;
+    const float speedSlider = data ? data->liveSaveData.speedSliderValue : 0.0f;
+    const float stabilitySlider = data ? data->liveSaveData.stabilitySliderValue : 0.0f;
+    // A slider at p percent raises the base value by p percent.
+    const float b = static_cast<float>(upgradeConfig->baseSpeed);
+    motorTargetVelocity = b + speedSlider * (b / 100.0f);
+    const float s = static_cast<float>(upgradeConfig->baseStability);
+    weight = s + stabilitySlider * (s / 100.0f);
+}
+
+void DWalkerMods::SetupJointMotors() {
+    if (!motorJointRight) return;
+    _motor = motorJointRight->motor;
+    // A faster motor is also a stronger one.
+    _motor.targetVelocity = -motorTargetVelocity;
+    _motor.force = motorTargetVelocity;
+    motorJointRight->motor = _motor;
+}
+
+void DWalkerMods::SetupWeight() {
+    if (weightConstantForce) weightConstantForce->force = glm::vec3(0.0f, -weight, 0.0f);
+}
