@@ -105,7 +105,7 @@ Decomposed Decompose(const glm::mat4& m) {
 // A compound that takes its children in one go.
 class Compound : public btCompoundShape {
   public:
-    explicit Compound(int children) : btCompoundShape(children > 8, children) {
+    explicit Compound(int children) : btCompoundShape(false, children) {
         m_children.reserve(children);
     }
 };
@@ -156,11 +156,19 @@ struct ShapeSig {
 };
 
 int KindOf(const Collider& c) {
+    // Leg pieces first: there are hundreds of them.
+    if (dynamic_cast<const MeshCollider*>(&c)) return 4;
     if (dynamic_cast<const BoxCollider*>(&c)) return 1;
     if (dynamic_cast<const SphereCollider*>(&c)) return 2;
     if (dynamic_cast<const CapsuleCollider*>(&c)) return 3;
-    if (dynamic_cast<const MeshCollider*>(&c)) return 4;
     return 0;
+}
+
+// x on a grid of 1 / grid steps (grid a power of two), rounded half away from zero.
+float OnGrid(float x, float grid) {
+    const float r = x * grid;
+    return static_cast<float>(static_cast<long long>(r + (r >= 0.0f ? 0.5f : -0.5f))) *
+           (1.0f / grid);
 }
 
 // What the shape is made from; kind is the collider's type (KindOf).
@@ -473,9 +481,18 @@ struct PhysicsWorld::Impl {
                     c->childIndex < static_cast<int>(c->group->children.size()))
                     c->group->children[c->childIndex] = nullptr;
             }
-            if (c->body) DetachCollider(*c);
+            if (c->body) {
+                // Dropped from its body's list below, all at once.
+                c->body->dirty = true;
+                c->body = nullptr;
+            }
             DropObject(*c);
         }
+        for (auto& b : bodies)
+            if (b->dirty)
+                b->colliders.erase(std::remove_if(b->colliders.begin(), b->colliders.end(),
+                                                  [](const ColliderRec* c) { return c->removed; }),
+                                   b->colliders.end());
         colliders.erase(std::remove_if(colliders.begin(), colliders.end(),
                                        [](const auto& c) { return c->removed; }),
                         colliders.end());
@@ -837,7 +854,9 @@ struct PhysicsWorld::Impl {
                 // same way, share their pieces' hulls.
                 uint64_t key = 1469598103934665603ull;
                 for (const glm::vec3& p : pts) {
-                    const glm::vec3 q = glm::round((p - centroid) * kGrid) / kGrid;
+                    const glm::vec3 off = p - centroid;
+                    const glm::vec3 q(OnGrid(off.x, kGrid), OnGrid(off.y, kGrid),
+                                      OnGrid(off.z, kGrid));
                     centred.push_back(ToBt(q));
                     for (int i = 0; i < 3; ++i) {
                         uint32_t bits;
