@@ -29,7 +29,8 @@ class Joint : public Component {
     glm::vec3 connectedAnchor{0.0f};
     // Whether the two joined bodies collide with each other.
     bool enableCollision = false;
-    // The joint breaks (and is removed) when it needs more than this.
+    // A hinge breaks (and is removed) when it needs more than this. Fixed joints
+    // weld their bodies into one and never break.
     float breakForce = std::numeric_limits<float>::infinity();
     float breakTorque = std::numeric_limits<float>::infinity();
 

@@ -102,6 +102,22 @@ TEST_F(PhysicsJointTest, MotorChangedAtRunTimeTakesEffect) {
     EXPECT_NEAR(hinge->velocity(), coasting, std::abs(coasting) * 0.05f);
 }
 
+TEST_F(PhysicsJointTest, LimitsStopTheHingeWithinTheirRange) {
+    HingeJoint* up = Wheel({0, 0, 0}, 1, {90, 20, false});
+    HingeJoint* down = Wheel({0, 5, 0}, 1, {-90, 20, false});
+    for (HingeJoint* h : {up, down}) {
+        h->useLimits = true;
+        h->limits = {-20, 30};
+    }
+    Steps(100);
+    EXPECT_NEAR(up->angle(), 30.0f, 2.0f);
+    EXPECT_NEAR(down->angle(), -20.0f, 2.0f);
+    EXPECT_NEAR(up->velocity(), 0.0f, 2.0f);
+    // The angle follows the motor's sense: turning x towards y counts positive.
+    const glm::vec3 x = up->transform().rotation() * glm::vec3(1, 0, 0);
+    EXPECT_NEAR(glm::degrees(std::atan2(x.y, x.x)), 30.0f, 2.0f);
+}
+
 TEST_F(PhysicsJointTest, FixedJointHoldsTwoBodiesRigidlyTogether) {
     Ground();
     Rigidbody* a = Box("a", {0, 3, 0}, glm::vec3(0.5f), 0.2f);
