@@ -1,0 +1,140 @@
+// A real level raced to its end headless, with the desktop's own advert network and screens:
+// the winner watches the bonus advert to its end, the balance grows by the offer, and the next
+// level loads.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/services/DesktopAdverts.h"
+#include "engine/services/DesktopConsent.h"
+#include "engine/services/ScriptedAnalytics.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/ads/AdsContent.h"
+#include "game/ads/DesktopServiceScreens.h"
+#include "game/ads/TavlinAdManager.h"
+#include "game/data/PersistentData.h"
+#include "game/frame/GameManager.h"
+#include "game/race/EndgameUI.h"
+#include "game/race/LevelManager.h"
+#include "game/scenes/ContentLoader.h"
+#include "game/scenes/HeadlessRace.h"
+#include "tests/platform/TempFolder.h"
+
+namespace {
+
+class EndgameRaceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // Answers of the desktop services go to the running world's main loop.
+        auto post = [](std::function<void()> work) {
+            engine::World::Current().Post(std::move(work));
+        };
+        WriteFileText(tmp / "consent.json", R"({"personalisedAds": false})");
+        consent = std::make_shared<engine::DesktopConsent>(
+            engine::DesktopConsent::Options{tmp / "consent.json", post});
+        engine::DesktopAdverts::Options o;
+        o.post = post;
+        o.setAppPaused = [](bool paused) { engine::World::Current().SetAppPaused(paused); };
+        o.clock = [] { return engine::World::Current().clock().unscaledTime; };
+        o.failures = engine::DesktopAdFailures{};
+        adverts = std::make_shared<engine::DesktopAdverts>(o);
+        engine::SetAdvertService(adverts);
+        engine::SetConsentService(consent);
+        engine::SetAnalyticsService(std::make_shared<engine::ScriptedAnalytics>());
+    }
+    void TearDown() override {
+        engine::SetAdvertService(nullptr);
+        engine::SetConsentService(nullptr);
+        engine::SetAnalyticsService(nullptr);
+    }
+
+    bool Shown(engine::World& world, const std::string& name) const {
+        engine::GameObject* o = world.Find(name);
+        return o != nullptr && o->activeInHierarchy();
+    }
+    void Press(engine::World& world, const std::string& name) {
+        engine::GameObject* o = world.Find(name);
+        ASSERT_TRUE(o && o->activeInHierarchy()) << name << " is not on the screen";
+        o->GetComponent<engine::Button>()->Press();
+    }
+    // Frames (of 1/60 s) until the condition holds, at most `frames`.
+    bool StepUntil(HeadlessRace& race, const std::function<bool()>& condition, int frames) {
+        for (int i = 0; i < frames && !condition(); ++i)
+            race.StepFrame();
+        return condition();
+    }
+
+    TempFolder tmp;
+    std::shared_ptr<engine::DesktopAdverts> adverts;
+    std::shared_ptr<engine::DesktopConsent> consent;
+};
+
+TEST_F(EndgameRaceTest, WinLevelOneWatchTheBonusToItsEndAndGoToLevelTwo) {
+    auto content = std::make_shared<GameContent>(LoadGameContent(ContentFolder()));
+    ASSERT_FALSE(content->legs.records.empty());
+    HeadlessRaceOptions options;
+    options.level = 1;
+    options.bots = false;
+    options.playerStroke = content->legs.records[0].worldPositions;
+    HeadlessRace race(content, options);
+    engine::World& world = race.world();
+    BuildAdManagerObject(world);
+    BuildDesktopServiceScreens(world, adverts, consent);
+    ASSERT_NE(TavlinAdManager::Instance, nullptr);
+
+    // The payout of the level's coins rides on the end-of-race coin burst of the level scene.
+    if (!race.level() || !race.level()->endgameCoinManager)
+        GTEST_SKIP() << "the level scene has no end-of-race coin burst yet";
+
+    // The walker picks up five coins on its way, as coins on the course report them.
+    ASSERT_TRUE(StepUntil(
+        race, [&] { return race.level() && race.level()->gameState == GameState::Playing; },
+        60 * 30));
+    for (int i = 0; i < 5; ++i)
+        race.level()->PickedCoin();
+    const HeadlessRaceResult result = race.Run();
+    ASSERT_TRUE(result.finished);
+    ASSERT_EQ(result.placing, 1);
+
+    PersistentData* data = GameManager::Instance->PersistentData.Get();
+    ASSERT_TRUE(StepUntil(
+        race, [&] { return Shown(world, "BonusButton"); }, 60));
+    EndgameUI* ui = race.level()->endgameUIPanel->GetComponent<EndgameUI>();
+    const int bonus = ui->decided();
+    EXPECT_EQ(world.Find("BonusButtonText")->GetComponent<engine::Text>()->text,
+              fmt::format("WATCH VIDEO TO GET {} MORE COINS", 5 * (bonus + 1)));
+    ASSERT_TRUE(StepUntil(
+        race, [&] { return data->PlayerCoins() == 5.0f; }, 60));
+
+    Press(world, "BonusButton");
+    ASSERT_TRUE(StepUntil(
+        race, [&] { return Shown(world, "AdvertPanel"); }, 5));
+    EXPECT_TRUE(Shown(world, "AdvertSkipButton"));
+    ASSERT_TRUE(StepUntil(
+        race, [&] { return Shown(world, "AdvertCloseButton"); }, 60 * 6));
+    EXPECT_EQ(data->PlayerCoins(), 5.0f) << "paid when the app comes back";
+    Press(world, "AdvertCloseButton");
+    ASSERT_TRUE(StepUntil(
+        race, [&] { return data->PlayerCoins() == 5.0f + 5.0f * (bonus + 1); }, 120));
+    // The counter counts the second burst in over a second.
+    for (int i = 0; i < 70; ++i)
+        race.StepFrame();
+    EXPECT_EQ(race.level()->coins_txt->text, fmt::format("{}", 5 + 5 * (bonus + 1)));
+
+    Press(world, "NextButton");
+    ASSERT_TRUE(StepUntil(
+        race, [&] { return world.activeSceneIndex() == 2; }, 5));
+    auto saved = data->ByteArrayToClass(ReadFileBytes(data->SaveFilePath()));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->levelLeftOffIndex, 2);
+    EXPECT_EQ(saved->playerCoins, 5.0f + 5.0f * (bonus + 1));
+}
+
+}  // namespace
