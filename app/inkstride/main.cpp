@@ -13,6 +13,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputFeed.h"
 #include "engine/input/ScriptPlayer.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/FrameCapture.h"
 #include "engine/render/Renderer.h"
 #include "engine/services/DesktopAdverts.h"
@@ -25,6 +26,8 @@
 #include "engine/window/Window.h"
 #include "game/ads/AdsContent.h"
 #include "game/ads/DesktopServiceScreens.h"
+#include "game/scenes/ContentLoader.h"
+#include "game/scenes/LevelScene.h"
 #include "game/scenes/LoadingScene.h"
 
 namespace {
@@ -272,6 +275,8 @@ int main(int argc, char** argv) {
     }
 
     engine::World world;
+    // Rigid bodies of every scene; made after the world and gone before it.
+    engine::PhysicsWorld physics(world);
     engine::InputFeed::Reset();
     engine::InputSystem input;
     if (window) input.AddBackend([&] { window->PollEvents(); });
@@ -313,10 +318,19 @@ int main(int argc, char** argv) {
         SetAdvertsDisabledForRun(opt.noAds);
     }
 
-    if (opt.demo == "render-check")
+    if (opt.demo == "render-check") {
         world.SetScenes({{"RenderCheck", [](engine::World& w) { render_check::Build(w); }}});
-    else
-        world.SetScenes({{"Loading", BuildLoadingScene}});
+    } else {
+        // The authored levels, walker, board and libraries; a bad file stops here with one line.
+        std::shared_ptr<const GameContent> content;
+        try {
+            content = std::make_shared<const GameContent>(LoadGameContent(ContentFolder()));
+        } catch (const ContentError& e) {
+            std::fprintf(stderr, "inkstride: %s\n", e.what());
+            return 2;
+        }
+        world.SetScenes(MakeGameScenes(content));
+    }
     world.LoadSceneNow(0);
     if (opt.demo.empty()) BuildDesktopServiceScreens(world, adverts, consent);
 

@@ -265,8 +265,11 @@ void World::ProcessSceneLoad() {
         if (!o->transform().parent() && !o->survivesLoads_) roots.push_back(o.get());
     DestroyNowBatch(roots);
     activeScene_ = index;
-    BuildScope scope(*this);
-    if (scenes_[index].build) scenes_[index].build(*this);
+    {
+        BuildScope scope(*this);
+        if (scenes_[index].build) scenes_[index].build(*this);
+    }
+    Log::InfoF("scene {} ({}) loaded", index, scenes_[index].name);
 }
 
 // ---------------------------------------------------------------- outside

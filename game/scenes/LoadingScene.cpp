@@ -1,13 +1,22 @@
 #include "game/scenes/LoadingScene.h"
 
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "game/ads/AdsContent.h"
 #include "game/data/GoogleSavedGames.h"
 #include "game/data/PersistentData.h"
 #include "game/frame/GameManager.h"
 #include "game/frame/Pooler.h"
+#include "game/race/LoadingScreen.h"
+#include "game/scenes/UiKit.h"
 #include "game/walker/CosmeticLibrary.h"
 #include "game/walker/LegLibrary.h"
+
+namespace {
+const glm::vec4 kBackdrop{0.98f, 0.96f, 0.90f, 1.0f};
+const glm::vec4 kTitle{0.13f, 0.15f, 0.22f, 1.0f};
+const glm::vec4 kSubtitle{0.40f, 0.42f, 0.48f, 1.0f};
+}  // namespace
 
 engine::GameObject* BuildGameManagerObject(engine::World& world) {
     engine::World::BuildScope scope(world);
@@ -50,4 +59,18 @@ void BuildLoadingScene(engine::World& world) {
     BuildGameManagerObject(world);
     // The ad manager, its rewards container and the analytics start, set up from content/ads.json.
     BuildAdManagerObject(world);
+
+    // What the player sees for the quarter second before the level opens.
+    engine::World::BuildScope scope(world);
+    engine::GameObject* camera = world.CreateObject("Main Camera");
+    camera->SetTag("MainCamera");
+    camera->transform().SetPosition({0.0f, 0.0f, -10.0f});
+    camera->AddComponent<engine::Camera>();
+    engine::GameObject* canvas = uikit::MakeCanvas(world, "LoadingCanvas");
+    uikit::Panel(world, "Backdrop", &canvas->transform(), {}, kBackdrop);
+    uikit::Label(world, "Title", &canvas->transform(), {{0.0f, 0.52f}, {1.0f, 0.62f}}, "INKSTRIDE",
+                 120.0f, kTitle);
+    uikit::Label(world, "Loading", &canvas->transform(), {{0.0f, 0.42f}, {1.0f, 0.48f}},
+                 "Loading...", 54.0f, kSubtitle);
+    world.CreateObject("LoadingScreen")->AddComponent<LoadingScreen>();
 }
