@@ -71,7 +71,8 @@ class WalkerFixture : public ::testing::Test {
     }
 
     // Loads scene 1 with the fixture's level (and `extra` on top of it), with the
-    // player's record saying scene 1, so the controller stays.
+    // player's record saying scene 1, so the controller stays, and runs the frames
+    // in which the record is loaded.
     void LoadLevel(int players, std::function<void(engine::World&)> extra = nullptr) {
         mapSettings.mapPlayerCount = players;
         world.SetScenes(
@@ -89,6 +90,15 @@ class WalkerFixture : public ::testing::Test {
         world.LoadSceneNow(1);
         level = gm->Refs->LevelManager.Get();
         ASSERT_NE(level, nullptr);
+        // The sign-in answers within a few frames and loads the record back (once a
+        // run); let it settle so that what a test writes into the record stays.
+        if (recordLoaded) return;
+        recordLoaded = true;
+        bool loaded = false;
+        data->onInitialized.Add(&loaded, [&loaded] { loaded = true; });
+        const bool settled = runner.RunUntil([&] { return loaded; }, 30);
+        data->onInitialized.Remove(&loaded);
+        ASSERT_TRUE(settled);
     }
 
     void BuildBareLevel(engine::World& w) {
@@ -154,4 +164,5 @@ class WalkerFixture : public ::testing::Test {
     PersistentData* data = nullptr;
     LevelManager* level = nullptr;
     std::vector<int> pulses;
+    bool recordLoaded = false;
 };

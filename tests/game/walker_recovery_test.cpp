@@ -21,9 +21,9 @@ class WalkerRecoveryTest : public WalkerFixture {
         player = Player();
         if (players >= 2) bots.push_back(Bot({0, 3, 4}));
         if (players >= 3) bots.push_back(Bot({0, 3, 8}));
-        Frames(1);
         for (DWalker* b : bots)
-            engine::Destroy(b->gameObject().GetComponent<BotOperator>());
+            b->gameObject().GetComponent<BotOperator>()->SetEnabled(false);
+        Frames(1);
         player->RequestParts(stroke);
         for (DWalker* b : bots)
             b->RequestParts(stroke);

@@ -1,0 +1,169 @@
+// The content files: the shipped ones load, and a file that is missing,
+// malformed or out of range stops the loading with one line naming the file
+// and the field.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "game/scenes/ContentLoader.h"
+#include "tests/platform/TempFolder.h"
+
+namespace {
+
+using nlohmann::json;
+
+class ContentTest : public ::testing::Test {
+  public:
+    void SetUp() override { Fresh(); }
+    // A fresh copy of the shipped content in the test's folder.
+    void Fresh() {
+        for (const auto& e : std::filesystem::directory_iterator(tmp.path()))
+            std::filesystem::remove_all(e.path());
+        std::filesystem::copy(ContentFolder(), tmp.path(),
+                              std::filesystem::copy_options::recursive);
+    }
+    json Read(const std::string& rel) {
+        std::ifstream in(tmp.path() / rel);
+        return json::parse(in);
+    }
+    void Write(const std::string& rel, const std::string& text) {
+        std::ofstream(tmp.path() / rel) << text;
+    }
+    void Edit(const std::string& rel, const std::function<void(json&)>& edit) {
+        json j = Read(rel);
+        edit(j);
+        Write(rel, j.dump(2));
+    }
+
+    TempFolder tmp;
+};
+
+TEST_F(ContentTest, TheShippedContentLoads) {
+    const GameContent c = LoadGameContent(ContentFolder());
+    EXPECT_GE(c.legs.records.size(), 49u);
+    for (const LegRecording& r : c.legs.records)
+        EXPECT_GE(r.worldPositions.size(), 2u);
+    std::set<int> counts;
+    for (const LevelContent& l : c.levels)
+        counts.insert(l.mapSettings.mapPlayerCount);
+    EXPECT_EQ(counts, (std::set<int>{1, 2, 3})) << "a level for each player count";
+    EXPECT_FALSE(c.cosmetics.bodyMaterials.empty());
+    EXPECT_EQ(c.walker.bodyTag, "D-Walker");
+}
+
+TEST_F(ContentTest, ABrokenFileIsNamedWithItsField) {
+    struct Case {
+        const char* name;
+        std::function<void(ContentTest&)> spoil;
+        const char* file;
+        const char* field;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"missing file",
+         [](ContentTest& t) { std::filesystem::remove(t.tmp.path() / "walker.json"); },
+         "content/walker.json", "", "missing"},
+        {"not JSON", [](ContentTest& t) { t.Write("board.json", "{ \"rect\": "); },
+         "content/board.json", "", "not valid JSON"},
+        {"too many players",
+         [](ContentTest& t) {
+             t.Edit("levels/trio.json", [](json& j) { j["mapSettings"]["mapPlayerCount"] = 4; });
+         },
+         "content/levels/trio.json", "mapSettings.mapPlayerCount", "between 1 and 3"},
+        {"negative mass",
+         [](ContentTest& t) { t.Edit("walker.json", [](json& j) { j["mainBody"]["mass"] = -1; }); },
+         "content/walker.json", "mainBody.mass", "greater than 0"},
+        {"wrong type",
+         [](ContentTest& t) { t.Edit("upgrade.json", [](json& j) { j["baseSpeed"] = "fast"; }); },
+         "content/upgrade.json", "baseSpeed", "whole number"},
+        {"misspelt field",
+         [](ContentTest& t) { t.Edit("walker.json", [](json& j) { j["mainBody"]["maas"] = 2; }); },
+         "content/walker.json", "mainBody.maas", "not a known field"},
+        {"too few recordings",
+         [](ContentTest& t) {
+             t.Edit("legs/library.json", [](json& j) {
+                 auto& r = j["records"];
+                 r.erase(r.begin() + 48, r.end());
+             });
+         },
+         "content/legs/library.json", "records", "at least 49"},
+        {"a one-point recording",
+         [](ContentTest& t) {
+             t.Edit("legs/library.json", [](json& j) {
+                 j["records"][3]["worldPositions"] = json::array({json::array({0, 0, 0})});
+             });
+         },
+         "content/legs/library.json", "records[3].worldPositions", "at least two points"},
+        {"a skin id used twice",
+         [](ContentTest& t) {
+             t.Edit("items.json",
+                    [](json& j) { j["items"][1]["itemId"] = j["items"][0]["itemId"]; });
+         },
+         "content/items.json", "items[1].itemId", "earlier item"},
+        {"no bot colours",
+         [](ContentTest& t) {
+             t.Edit("cosmetics.json", [](json& j) { j["bodyMaterials"] = json::array(); });
+         },
+         "content/cosmetics.json", "bodyMaterials", "at least one"},
+        {"an unknown course piece",
+         [](ContentTest& t) {
+             t.Edit("levels/duel.json",
+                    [](json& j) { j["coursePieces"] = json::parse(R"([{"kind": "mill"}])"); });
+         },
+         "content/levels/duel.json", "coursePieces[0].kind", "no known course piece"},
+        {"a level the list names but nobody wrote",
+         [](ContentTest& t) {
+             t.Edit("scenes.json", [](json& j) { j["levels"].push_back("levels/nowhere.json"); });
+         },
+         "content/levels/nowhere.json", "", "missing"},
+        {"a spawn below the bottom line",
+         [](ContentTest& t) {
+             t.Edit("levels/meadow.json", [](json& j) { j["player2SpawnPos"][1] = -20; });
+         },
+         "content/levels/meadow.json", "player2SpawnPos[1]", "above"},
+        {"a board past the screen",
+         [](ContentTest& t) { t.Edit("board.json", [](json& j) { j["rect"]["width"] = 530; }); },
+         "content/board.json", "rect.width", "right edge"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        c.spoil(*this);
+        try {
+            LoadGameContent(tmp.path());
+            ADD_FAILURE() << "loaded";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.file(), c.file);
+            EXPECT_EQ(e.field(), c.field);
+            const std::string what = e.what();
+            EXPECT_NE(what.find(c.problem), std::string::npos) << what;
+            EXPECT_EQ(what.find('\n'), std::string::npos) << "one line";
+        }
+    }
+}
+
+#ifdef INKSTRIDE_SIM
+TEST_F(ContentTest, TheSimulatorStopsWithOneLineAndAFailingExit) {
+    Edit("walker.json", [](json& j) { j["legs"]["mass"] = 0; });
+    const std::string cmd =
+        std::string(INKSTRIDE_SIM) + " --no-bots --content " + tmp.path().string() + " 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p))
+        out += buf;
+    const int status = ::pclose(p);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_EQ(out,
+              "inkstride-sim: content/walker.json: legs.mass: must be greater than 0 (is 0)\n");
+}
+#endif
+
+}  // namespace

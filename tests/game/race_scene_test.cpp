@@ -1,0 +1,252 @@
+// Whole levels played headless on the physics, from the first touch on the
+// board to the end of the race: the order of a level, a one-walker level,
+// determinism, and walking that comes from the legs' shapes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/time/Time.h"
+#include "engine/tween/Animator.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/frame/GameManager.h"
+#include "game/race/LevelManager.h"
+#include "game/scenes/HeadlessRace.h"
+#include "game/scenes/StrokeRecorder.h"
+#include "game/walker/BotOperator.h"
+#include "game/walker/DWalker.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+std::shared_ptr<const GameContent> Content() {
+    static const auto content =
+        std::make_shared<const GameContent>(LoadGameContent(ContentFolder()));
+    return content;
+}
+
+// A stroke of the simulator's examples (app/sim/strokes), recorded as the board does.
+std::vector<glm::vec3> ExampleStroke(const std::string& name) {
+    std::ifstream in(std::string(INKSTRIDE_SOURCE_DIR) + "/app/sim/strokes/" + name + ".json");
+    const nlohmann::json j = nlohmann::json::parse(in);
+    std::vector<glm::vec3> path;
+    for (const auto& p : j.at("boardPath"))
+        path.emplace_back(p.at(0).get<float>(), p.at(1).get<float>(), p.at(2).get<float>());
+    return StrokeRecorder(Content()->board, -14.0f).Record(path);
+}
+
+HeadlessRaceOptions Options(int level, const std::string& stroke, std::uint64_t seed = 1) {
+    HeadlessRaceOptions o;
+    o.level = level;
+    o.playerStroke = ExampleStroke(stroke);
+    o.seed = seed;
+    return o;
+}
+
+float X(const engine::Ref<DWalker>& w) {
+    return w ? w->mainBody->position().x : 0.0f;
+}
+
+TEST(RaceSceneTest, AThreeWalkerLevelGoesThroughTheWholeOrder) {
+    HeadlessRace race(Content(), Options(3, "loop"));  // Trio: three walkers to x 80
+    race.StepFrame();
+    LevelManager* lm = race.level();
+    ASSERT_NE(lm, nullptr);
+    ASSERT_EQ(lm->mapSettings.mapPlayerCount, 3);
+    EXPECT_EQ(lm->searchingPlayers_txt->text, "Draw when you are ready to start...");
+    EXPECT_TRUE(lm->searchingPlayers_txt->gameObject().activeInHierarchy());
+
+    // What happened when, in game seconds.
+    std::map<std::string, double> at;
+    auto mark = [&](const std::string& what) {
+        if (!at.count(what)) at[what] = engine::Time::time();
+    };
+    std::vector<DWalker*> botsInOrder;
+    std::vector<std::string> countdown;
+    float lastMinimap = -1.0f;
+    bool minimapOffBeat = false, crownWrong = false, movedBeforeRelease = false;
+    int minimapMoves = 0, crownedChecks = 0;
+    const double fingerDown = 0.5;
+
+    while (!race.Done()) {
+        race.StepFrame();
+        const long long frame = engine::Time::frameCount();
+        const std::string status = lm->searchingPlayers_txt->text;
+        if (status == "Searching players...") mark("searching");
+        if (status == "Waiting players...") mark("waiting");
+        for (BotOperator* op : race.world().FindObjectsOfType<BotOperator>()) {
+            DWalker* bot = op->machine.Get();
+            if (std::find(botsInOrder.begin(), botsInOrder.end(), bot) == botsInOrder.end()) {
+                botsInOrder.push_back(bot);
+                mark("bot" + std::to_string(botsInOrder.size()));
+            }
+        }
+        if (lm->readyPlayers == 3) mark("ready");
+        const std::string shown = lm->countdown_txt->text;
+        if (countdown.empty() ? !shown.empty() : shown != countdown.back()) {
+            countdown.push_back(shown);
+            mark("show " + shown);
+            if (shown == "1") {
+                for (const auto* slot : {&lm->player1, &lm->player2, &lm->player3}) {
+                    DWalker* w = slot->Get();
+                    EXPECT_FALSE(w->legMountRight->gameObject()
+                                     .GetComponent<engine::Rigidbody>()
+                                     ->isKinematic());
+                    EXPECT_TRUE(w->MainRigidbody()->isKinematic()) << "held until the start";
+                }
+                EXPECT_EQ(lm->gameState, GameState::Pre);
+            }
+            if (shown == "0") {
+                EXPECT_EQ(lm->gameState, GameState::Playing);
+                for (const auto* slot : {&lm->player1, &lm->player2, &lm->player3})
+                    EXPECT_FALSE(slot->Get()->MainRigidbody()->isKinematic());
+                EXPECT_FALSE(lm->pregameUIPanel->activeSelf());
+                EXPECT_TRUE(lm->ingameUIPanel->activeSelf());
+            }
+        }
+        if (lm->gameState == GameState::Pre && lm->player1 && std::abs(X(lm->player1)) > 1e-4f)
+            movedBeforeRelease = true;
+        if (lm->gameState == GameState::Playing) {
+            // Lead, crown and minimap change only on every 15th frame.
+            const float m = lm->minimap1->value();
+            if (m != lastMinimap && frame % 15 != 0 && lastMinimap >= 0.0f) minimapOffBeat = true;
+            if (m != lastMinimap) ++minimapMoves;
+            lastMinimap = m;
+            if (frame % 15 == 0 && lm->currentWinner) {
+                for (const auto& w : lm->players) {
+                    const bool shows = w->crown->activeSelf();
+                    const bool should = w.Get() == lm->currentWinner.Get() && X(w) > 5.0f;
+                    if (shows != should) crownWrong = true;
+                    crownedChecks += shows;
+                }
+            }
+        }
+    }
+
+    // Placing: the status line half a second after the first touch, the bots one second apart.
+    EXPECT_NEAR(at["searching"], fingerDown + 0.5, 2 * kFrame);
+    EXPECT_NEAR(at["bot1"], at["searching"] + 1.0, 2 * kFrame);
+    EXPECT_NEAR(at["bot2"], at["bot1"] + 1.0, 2 * kFrame);
+    EXPECT_NEAR(at["waiting"], at["bot2"], kFrame);
+    ASSERT_EQ(botsInOrder.size(), 2u);
+    EXPECT_EQ(lm->player2.Get(), botsInOrder[0]);
+    EXPECT_EQ(lm->player3.Get(), botsInOrder[1]);
+    EXPECT_EQ(botsInOrder[0]->mainBody->gameObject().tag(), "player2");
+    EXPECT_EQ(botsInOrder[1]->mainBody->gameObject().tag(), "player3");
+    EXPECT_EQ(lm->player1->mainBody->gameObject().tag(), "D-Walker");
+    EXPECT_EQ(lm->players.size(), 3u);
+    EXPECT_FALSE(movedBeforeRelease);
+
+    // The countdown: 3, 2, 1, 0 at 0.7 s intervals from the last walker's report.
+    EXPECT_EQ(countdown, (std::vector<std::string>{"3", "2", "1", "0"}));
+    EXPECT_EQ(lm->countdownAnimator->TimesFired("fadein"), 4);
+    double previous = at["ready"];
+    for (const char* n : {"show 3", "show 2", "show 1", "show 0"}) {
+        SCOPED_TRACE(n);
+        EXPECT_GE(at[n] - previous, 0.7 - 1e-6);
+        EXPECT_LE(at[n] - previous, 0.7 + kFrame + 1e-6);
+        previous = at[n];
+    }
+
+    EXPECT_FALSE(minimapOffBeat);
+    EXPECT_GT(minimapMoves, 20);
+    EXPECT_FALSE(crownWrong);
+    EXPECT_GT(crownedChecks, 20);
+
+    // The end: the leader at the end of the course, the placing shown, the clock frozen.
+    const HeadlessRaceResult r = race.Result();
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(lm->gameState, GameState::Ended);
+    EXPECT_GE(X(lm->currentWinner), lm->mapSettings.mapEnd);
+    EXPECT_EQ(r.placing, lm->GetPlayerPlacement());
+    EXPECT_EQ(r.placementText, "----------------------- \n #" + std::to_string(r.placing) +
+                                   " PLACE \n-------------------");
+    EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+    EXPECT_EQ(lm->minimap1->maxValue(), lm->mapSettings.mapEnd);
+    EXPECT_TRUE(lm->endgameUIPanel->activeSelf());
+    const glm::vec3 frozen = lm->player1->mainBody->position();
+    for (int i = 0; i < 30; ++i)
+        race.StepFrame();
+    EXPECT_EQ(lm->player1->mainBody->position(), frozen) << "nothing moves after the end";
+}
+
+TEST(RaceSceneTest, AOneWalkerLevelStartsAsSoonAsThePlayersLegsAreOn) {
+    HeadlessRace race(Content(), Options(1, "loop"));  // Meadow: one walker to x 40
+    race.StepFrame();
+    LevelManager* lm = race.level();
+    double ready = -1, three = -1;
+    while (!race.Done()) {
+        race.StepFrame();
+        if (ready < 0 && lm->readyPlayers == 1) ready = engine::Time::time();
+        if (three < 0 && lm->countdown_txt->text == "3") three = engine::Time::time();
+    }
+    EXPECT_EQ(lm->searchingPlayers_txt->text, "");
+    EXPECT_TRUE(race.world().FindObjectsOfType<BotOperator>().empty());
+    EXPECT_NEAR(ready, 0.5 + 0.8, 2 * kFrame) << "ready when the stroke is handed over";
+    EXPECT_NEAR(three - ready, 0.7, kFrame + 1e-6);
+    const HeadlessRaceResult r = race.Result();
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.placing, 1);
+    EXPECT_EQ(r.placementText, "----------------------- \n #1 PLACE \n-------------------");
+    EXPECT_FALSE(lm->minimap2->gameObject().activeSelf());
+    EXPECT_FALSE(lm->minimap3->gameObject().activeSelf());
+}
+
+TEST(RaceSceneTest, TheSameSeedAndStrokeGiveTheSameRace) {
+    HeadlessRaceResult runs[2];
+    for (HeadlessRaceResult& r : runs) {
+        HeadlessRace race(Content(), Options(3, "line", 42));
+        r = race.Run();
+    }
+    EXPECT_TRUE(runs[0].finished);
+    EXPECT_EQ(runs[0].hash, runs[1].hash);
+    EXPECT_EQ(runs[0].raceSeconds, runs[1].raceSeconds);
+    ASSERT_EQ(runs[0].walkers.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(runs[0].walkers[i].finalX, runs[1].walkers[i].finalX);
+}
+
+TEST(RaceSceneTest, HowWellAWalkerWalksComesFromItsLegs) {
+    auto solo = [](const std::string& stroke, double limit) {
+        HeadlessRaceOptions o = Options(1, stroke);
+        o.bots = false;
+        o.timeLimit = limit;
+        HeadlessRace race(Content(), o);
+        return race.Run();
+    };
+    const HeadlessRaceResult loop = solo("loop", 60);
+    const HeadlessRaceResult line = solo("line", 60);
+    const HeadlessRaceResult dab = solo("two-points", 30);
+    EXPECT_TRUE(loop.finished);
+    EXPECT_TRUE(line.finished);
+    EXPECT_GT(line.raceSeconds, 1.3 * loop.raceSeconds) << "a straight leg walks more slowly";
+    EXPECT_FALSE(dab.finished);
+    EXPECT_LT(std::abs(dab.walkers.at(0).finalX), 2.0f) << "two close points barely move";
+}
+
+TEST(RaceSceneTest, EveryRecordingOfTheLibraryFinishesThePlainLevel) {
+    const auto content = Content();
+    double fastest = 1e9, slowest = 0;
+    for (std::size_t i = 0; i < content->legs.records.size(); ++i) {
+        SCOPED_TRACE(content->legs.names[i]);
+        HeadlessRaceOptions o;
+        o.level = 1;
+        o.bots = false;
+        o.timeLimit = 60;
+        o.playerStroke = content->legs.records[i].worldPositions;
+        HeadlessRace race(content, o);
+        const HeadlessRaceResult r = race.Run();
+        EXPECT_TRUE(r.finished);
+        fastest = std::min(fastest, r.raceSeconds);
+        slowest = std::max(slowest, r.raceSeconds);
+    }
+    EXPECT_GT(slowest, 1.5 * fastest) << "not all recordings are equally good";
+}
+
+}  // namespace
