@@ -32,7 +32,9 @@ void EndgameCoinManager::SpawnCoins() {
 }
 
 engine::Routine EndgameCoinManager::Flow() {
-    co_await GameManager::Instance->YieldPool->yielder_real_half;
+    // Wait on a named object: g++ 12 mishandles temporaries inside a co_await operand.
+    const auto& wait = GameManager::Instance->YieldPool->yielder_real_half;
+    co_await wait;
     LevelManager* level = GameManager::Instance->Refs->LevelManager.Get();
     for (auto& ref : _coinList) {
         engine::GameObject* coin = ref.Get();

@@ -10,12 +10,16 @@ void FinishLine::OnFirstFrame() {
 
 engine::Routine FinishLine::moveSecondPlace() {
     if (endT) transform().SetPosition(endT->position());
-    co_await GameManager::Instance->YieldPool->yielder_ten;
+    // Wait on a named object: g++ 12 mishandles temporaries inside a co_await operand.
+    const auto& wait = GameManager::Instance->YieldPool->yielder_ten;
+    co_await wait;
     StartRoutine(moveFirstPlace());
 }
 
 engine::Routine FinishLine::moveFirstPlace() {
     if (startT) transform().SetPosition(startT->position());
-    co_await GameManager::Instance->YieldPool->yielder_ten;
+    // Wait on a named object: g++ 12 mishandles temporaries inside a co_await operand.
+    const auto& wait = GameManager::Instance->YieldPool->yielder_ten;
+    co_await wait;
     StartRoutine(moveSecondPlace());
 }
