@@ -1,0 +1,78 @@
+// A race of three walkers on the physics: one frame of it (the frame's work and
+// its physics steps), and a whole race played headless from the level's start
+// to its end with the speed-up over real time.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "engine/core/World.h"
+#include "game/race/LevelManager.h"
+#include "game/scenes/ContentLoader.h"
+#include "game/scenes/HeadlessRace.h"
+
+namespace {
+
+std::shared_ptr<const GameContent> Content() {
+    static const auto content =
+        std::make_shared<const GameContent>(LoadGameContent(ContentFolder()));
+    return content;
+}
+
+// Trio, three walkers to x 80; the player on a middling recording of the library.
+HeadlessRaceOptions TrioRace() {
+    HeadlessRaceOptions o;
+    o.level = 3;
+    o.playerStroke = Content()->legs.records.at(0).worldPositions;
+    o.seed = 7;
+    return o;
+}
+
+// A race that has started and run for two seconds.
+std::unique_ptr<HeadlessRace> RunningRace() {
+    auto race = std::make_unique<HeadlessRace>(Content(), TrioRace());
+    while (!race->Done() && (!race->level() || race->level()->gameState != GameState::Playing))
+        race->StepFrame();
+    for (int i = 0; i < 120; ++i)
+        race->StepFrame();
+    return race;
+}
+
+void BM_ThreeWalkerRaceFrame(benchmark::State& state) {
+    std::unique_ptr<HeadlessRace> race = RunningRace();
+    for (auto _ : state) {
+        if (race->Done() || race->level()->gameState != GameState::Playing) {
+            state.PauseTiming();
+            race.reset();
+            race = RunningRace();
+            state.ResumeTiming();
+        }
+        race->StepFrame();
+    }
+}
+BENCHMARK(BM_ThreeWalkerRaceFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_WholeThreeWalkerRace(benchmark::State& state) {
+    double game = 0.0, wall = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        HeadlessRace race(Content(), TrioRace());
+        const HeadlessRaceResult r = race.Run();
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        game += r.gameSeconds;
+        if (!r.finished) state.SkipWithError("the race did not finish");
+    }
+    // Game seconds per wall-clock second, the level's set-up included.
+    state.counters["speedup"] = wall > 0.0 ? game / wall : 0.0;
+    state.counters["raceGameSeconds"] =
+        benchmark::Counter(game, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_WholeThreeWalkerRace)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
