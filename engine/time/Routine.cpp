@@ -43,10 +43,12 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
     if (owner) e->ownerLife = owner->Life();
     e->root = routine.release();
     Entry* raw = e.get();
+    const std::uint64_t id = raw->id;
     entries_.push_back(std::move(e));
     Run(*raw);
+    // A routine that ends without waiting is collected here, so its entry is gone.
     if (running_ == 0) Collect();
-    return RoutineHandle{raw->id};
+    return RoutineHandle{id};
 }
 
 void RoutineScheduler::Run(Entry& e) {
