@@ -185,6 +185,7 @@ nlohmann::json ToJson(const HeadlessRaceResult& r) {
                            {"tag", w.tag},
                            {"finalX", w.finalX},
                            {"falls", w.falls},
+                           {"recoveries", w.recoveries},
                            {"stuck", w.stuck},
                            {"stuckFlags", w.stuckFlags},
                            {"legChanges", w.legChanges}});

@@ -192,6 +192,7 @@ HeadlessRaceResult HeadlessRace::Result() const {
             wr.finalX = w->mainBody->position().x;
         }
         wr.falls = w->counters().falls;
+        wr.recoveries = w->counters().recoveries;
         wr.stuckFlags = w->counters().stuckFlags;
         wr.stuck = w->isStuck();
         wr.legChanges = w->counters().legChanges;

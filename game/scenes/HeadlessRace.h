@@ -46,6 +46,7 @@ struct WalkerRaceResult {
     std::string tag;
     float finalX = 0.0f;
     int falls = 0;
+    int recoveries = 0;
     int stuckFlags = 0;
     bool stuck = false;
     int legChanges = 0;

@@ -269,7 +269,8 @@ void DWalker::RespawnDisappear() {
     LevelManager* level = Level();
     if (!level || level->gameState != GameState::Playing) return;
     _respawnRequestedAt = PositionOf(mainBody);
-    ++counters_.falls;
+    if (pendingRecoveries_++ == 0) ++counters_.falls;
+    ++counters_.recoveries;
     ForEachBody(true);
     for (engine::Rigidbody* body :
          {MainRigidbody(), LegMountLeftRigidbody.Get(), LegMountRightRigidbody.Get(),
@@ -296,6 +297,7 @@ engine::Routine DWalker::RespawnReappear(glm::vec3 _pos) {
     ForEachBody(false);
     co_await engine::WaitForSeconds{0.1f};
     SetRenderersEnabled(true);
+    --pendingRecoveries_;
 }
 
 engine::Routine DWalker::StuckDetection() {

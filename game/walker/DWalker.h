@@ -55,7 +55,8 @@ class DWalker : public engine::Component {
     // game rule reads these.
     struct Counters {
         int legChanges = 0;  // pairs of legs mounted
-        int falls = 0;       // fall recoveries started
+        int falls = 0;       // drops below the bottom line (while no recovery was pending)
+        int recoveries = 0;  // fall recoveries started (a drop starts several)
         int stuckFlags = 0;  // stuck checks that flagged the walker
     };
     const Counters& counters() const { return counters_; }
@@ -126,6 +127,7 @@ class DWalker : public engine::Component {
     glm::vec3 _previousStuckCheckPos{0.0f};
     bool _isStuck = false;
     Counters counters_;
+    int pendingRecoveries_ = 0;
     // The data object whose onInitialized this walker listens to.
     engine::Ref<PersistentData> initializedSource_;
 };

@@ -86,8 +86,9 @@ TEST_F(WalkerRecoveryTest, AFallenWalkerReappearsSevenBackAtHeightTen) {
     // Still below the line and still hanging there: every 10th frame starts
     // another recovery to the same point until the first one has lifted it.
     ASSERT_TRUE(runner.RunUntil([&] { return player->mainBody->position().y > 0.0f; }, 60));
-    const int falls = player->counters().falls;
-    EXPECT_GE(falls, 3);
+    const int recoveries = player->counters().recoveries;
+    EXPECT_GE(recoveries, 3);
+    EXPECT_EQ(player->counters().falls, 1) << "one drop";
     const glm::vec3 back(23.0f, 10.0f, 0.0f);
     EXPECT_EQ(player->mainBody->position(), back);
     EXPECT_EQ(player->legMountRight->position(), back + glm::vec3(0, 0, -0.6f));
@@ -101,7 +102,7 @@ TEST_F(WalkerRecoveryTest, AFallenWalkerReappearsSevenBackAtHeightTen) {
 
     // The pending recoveries each reappear to the same point; then the walker shows.
     Seconds(0.7);
-    EXPECT_EQ(player->counters().falls, falls);
+    EXPECT_EQ(player->counters().recoveries, recoveries);
     EXPECT_EQ(player->mainBody->position(), back);
     EXPECT_EQ(Shown(player), 5);
     EXPECT_EQ(Kinematic(player), 0);
