@@ -68,6 +68,7 @@ HeadlessRace::HeadlessRace(std::shared_ptr<const GameContent> content, HeadlessR
     engine::Screen::SetSize(content_->board.referenceScreen.x, content_->board.referenceScreen.y);
     // Nothing to vibrate, and the log need not hear every leg contact.
     engine::Haptics::SetVibrator([](int) {});
+    previousDataFolder_ = engine::DataFolder();
     dataFolder_ = MakeTempFolder();
     engine::SetDataFolder(dataFolder_);
 
@@ -116,7 +117,8 @@ HeadlessRace::~HeadlessRace() {
     world_->RemoveSystem(physics_.get());
     physics_.reset();
     world_.reset();
-    engine::SetDataFolder({});
+    // Back to the folder the run used before, never to the player's own by accident.
+    engine::SetDataFolder(previousDataFolder_);
     engine::Haptics::SetVibrator({});
     std::error_code ec;
     std::filesystem::remove_all(dataFolder_, ec);

@@ -96,6 +96,7 @@ class HeadlessRace {
     std::shared_ptr<const GameContent> content_;
     HeadlessRaceOptions options_;
     std::filesystem::path dataFolder_;
+    std::filesystem::path previousDataFolder_;
     std::unique_ptr<engine::World> world_;
     std::unique_ptr<engine::PhysicsWorld> physics_;
     std::unique_ptr<engine::FrameRunner> runner_;
