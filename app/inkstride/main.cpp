@@ -2,7 +2,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,12 +22,17 @@
 #include "engine/services/DesktopAnalytics.h"
 #include "engine/services/DesktopConsent.h"
 #include "engine/time/Random.h"
+#include "engine/time/Time.h"
 #include "engine/ui/CanvasUpdate.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/window/Window.h"
 #include "game/ads/AdsContent.h"
 #include "game/ads/DesktopServiceScreens.h"
+#include "game/data/PersistentData.h"
+#include "game/frame/GameManager.h"
+#include "game/race/LevelManager.h"
 #include "game/scenes/ContentLoader.h"
 #include "game/scenes/LevelScene.h"
 #include "game/scenes/LoadingScene.h"
@@ -47,6 +54,7 @@ constexpr const char* kUsage =
     "                         (repeatable; skipped without a window)\n"
     "  --font FILE            the TrueType font of the interface (default: DejaVu Sans)\n"
     "  --no-ads               no adverts in this run (the screens offer none)\n"
+    "  --report FILE          at exit, write the scene, race state, placing and balance as JSON\n"
     "  --realtime             headless: keep wall-clock pace (60 fps) instead of running flat out\n"
     "  --verbose              print information lines of the log\n"
     "  --version              print the version and exit\n"
@@ -69,6 +77,7 @@ struct Options {
     int width = 540;
     int height = 960;
     std::string script;
+    std::string report;
     std::string font;
     std::string demo;  // a development scene instead of the game ("render-check")
     std::vector<Shot> shots;
@@ -147,6 +156,10 @@ int Parse(int argc, char** argv, Options& opt) {
             const char* v = needValue("--script");
             if (!v) return 2;
             opt.script = v;
+        } else if (a == "--report") {
+            const char* v = needValue("--report");
+            if (!v) return 2;
+            opt.report = v;
         } else if (a == "--font") {
             const char* v = needValue("--font");
             if (!v) return 2;
@@ -222,6 +235,33 @@ class Screenshots : public engine::FrameSystem {
     std::vector<Shot> shots_;
     std::string error_;
 };
+
+// What a run ended on, for scripted checks: the scene, the race and the record.
+bool WriteReport(const std::string& path, engine::World& world, long long frames) {
+    nlohmann::json r;
+    r["frames"] = frames;
+    r["scene"] = world.activeSceneIndex();
+    r["timeScale"] = engine::Time::timeScale();
+    if (GameManager* gm = GameManager::Instance) {
+        if (LevelManager* level = gm->Refs ? gm->Refs->LevelManager.Get() : nullptr) {
+            static const char* const kStates[] = {"Pre", "Playing", "Ended"};
+            r["gameState"] = kStates[static_cast<int>(level->gameState)];
+            r["placement"] = level->placement_txt ? level->placement_txt->text : "";
+            r["coinsCollectedThisLevel"] = level->coinsCollectedThisLevel;
+        }
+        if (PersistentData* data = gm->PersistentData.Get()) {
+            r["playerCoins"] = data->liveSaveData.playerCoins;
+            r["levelLeftOffIndex"] = data->liveSaveData.levelLeftOffIndex;
+        }
+    }
+    std::ofstream out(path);
+    out << r.dump(2) << "\n";
+    if (!out) {
+        std::fprintf(stderr, "inkstride: cannot write the report to %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -358,6 +398,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "inkstride: %s\n", screenshots.error().c_str());
         return 2;
     }
+    if (!opt.report.empty() && !WriteReport(opt.report, world, runner.framesRun())) return 2;
     std::printf("inkstride: ran %lld frames\n", runner.framesRun());
     return 0;
 }

@@ -293,7 +293,7 @@ BoardContent ParseBoard(const std::string& text, const std::string& name) {
     const Document d(text, name);
     const Field root = d.Root();
     root.OnlyKeys({"about", "referenceScreen", "rect", "scale", "worldZ",
-                   "minDistanceBetweenPoints", "drawCamera", "recording"});
+                   "minDistanceBetweenPoints", "hint", "drawCamera", "recording"});
     BoardContent b;
     const glm::vec2 screen = root["referenceScreen"].Vec2(16.0f, 16384.0f);
     b.referenceScreen = glm::ivec2(screen);
@@ -310,6 +310,10 @@ BoardContent ParseBoard(const std::string& text, const std::string& name) {
     if (!(b.scale.x > 0.0f) || !(b.scale.y > 0.0f)) scale.Fail("must be greater than 0");
     b.worldZ = root["worldZ"].Float();
     b.minDistanceBetweenPoints = root["minDistanceBetweenPoints"].Float(0.0f, 1000.0f);
+    if (auto hint = root.Optional("hint")) {
+        for (std::size_t i = 0; i < hint->Size(); ++i)
+            b.hint.push_back(hint->At(i).Vec2(0.0f, 1.0f));
+    }
 
     const Field cam = root["drawCamera"];
     cam.OnlyKeys({"position", "rotation", "orthographic", "orthographicSize", "fieldOfView",

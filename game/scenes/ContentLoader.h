@@ -71,6 +71,9 @@ struct BoardContent {
     // The board element's world z (the depth of a stroke is this minus the main camera's z).
     float worldZ = 0.0f;
     float minDistanceBetweenPoints = 25.0f;
+    // The hint stroke drawn on the empty board, in fractions of the board's
+    // rectangle (0,0 bottom left), in drawing order.
+    std::vector<glm::vec2> hint;
     struct Camera {
         glm::vec3 position{0.0f};
         glm::vec3 rotation{0.0f};

@@ -11,11 +11,13 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/drawing/GuideLineRendererDrawLoop.h"
 #include "game/drawing/ObjectCreator.h"
 #include "game/frame/GameManager.h"
 #include "game/race/EndgameUI.h"
 #include "game/race/FollowCam.h"
 #include "game/race/LevelManager.h"
+#include "game/scenes/BoardBuilder.h"
 #include "game/scenes/ContentLoader.h"
 #include "game/scenes/LegTemplate.h"
 #include "game/scenes/LoadingScene.h"
@@ -29,7 +31,13 @@ namespace {
 const glm::vec4 kWhite{1.0f};
 const glm::vec4 kInk{0.12f, 0.12f, 0.16f, 1.0f};
 
-void BuildCameras(engine::World& world, const GameContent& content, const LevelContent& level) {
+struct LevelCameras {
+    engine::Camera* main = nullptr;
+    engine::Camera* draw = nullptr;
+};
+
+LevelCameras BuildCameras(engine::World& world, const GameContent& content,
+                          const LevelContent& level) {
     // The rig follows the player's walker at its own depth; the camera sits on it.
     engine::GameObject* rig = world.CreateObject("CameraRig");
     rig->transform().SetPosition(level.camera.position);
@@ -38,6 +46,8 @@ void BuildCameras(engine::World& world, const GameContent& content, const LevelC
     camObject->transform().SetLocalEulerAngles(level.camera.rotation);
     auto* camera = camObject->AddComponent<engine::Camera>();
     camera->fieldOfView = level.camera.fieldOfView;
+    // The course shows above the drawing board, which takes the lower part of the screen.
+    // The drawing board's builder keeps the view above the board while it is up.
     auto* follow = rig->AddComponent<FollowCam>();
     follow->mainCamera = camera;
 
@@ -58,6 +68,7 @@ void BuildCameras(engine::World& world, const GameContent& content, const LevelC
     engine::GameObject* light = world.CreateObject("Directional Light");
     light->transform().SetEulerAngles({50.0f, -30.0f, 0.0f});
     light->AddComponent<engine::Light>();
+    return {camera, draw};
 }
 
 void BuildCourse(engine::World& world, const LevelContent& level) {
@@ -75,11 +86,11 @@ void BuildCourse(engine::World& world, const LevelContent& level) {
 }
 
 struct LevelUi {
+    engine::Transform* root = nullptr;
     engine::GameObject* pregame = nullptr;
     engine::GameObject* ingame = nullptr;
     engine::GameObject* endgame = nullptr;
     engine::GameObject* coinsPanel = nullptr;
-    engine::GameObject* drawingBox = nullptr;
     engine::Text* searching = nullptr;
     engine::Text* countdown = nullptr;
     engine::Animator* countdownAnimator = nullptr;
@@ -94,17 +105,12 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
     LevelUi ui;
     engine::GameObject* canvas = uikit::MakeCanvas(world, "Level Canvas");
     engine::Transform* root = &canvas->transform();
+    ui.root = root;
 
     // Before the race: the status line and the drawing board's element.
     ui.pregame = &uikit::Element(world, "PregamePanel", root)->gameObject();
     ui.searching = uikit::Label(world, "SearchingPlayers", &ui.pregame->transform(),
                                 {{0.05f, 0.62f}, {0.95f, 0.70f}}, "", 48.0f, kInk);
-    const BoardContent& b = content.board;
-    const glm::vec2 screen(b.referenceScreen);
-    engine::RectTransform* box = uikit::Element(
-        world, "DrawingBox", root, {b.rectMin / screen, (b.rectMin + b.rectSize) / screen});
-    ui.drawingBox = &box->gameObject();
-    ui.drawingBox->SetTag("DrawingBox");
 
     // During the race: the level numbers and one progress marker per walker slot.
     ui.ingame = &uikit::Element(world, "IngamePanel", root)->gameObject();
@@ -128,8 +134,19 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
         uikit::Label(world, "Countdown", root, {{0.3f, 0.55f}, {0.7f, 0.75f}}, "", 160.0f, kInk);
     ui.countdownAnimator = ui.countdown->gameObject().AddComponent<engine::Animator>();
     ui.countdownAnimator->SetClip("fadein", [](engine::GameObject& target) {
+        // The number pops in, then fades before the next one.
         target.transform().SetLocalScale(glm::vec3(1.6f));
         engine::Tweens::Scale(target, glm::vec3(1.0f), 0.35f).SetEase(engine::Ease::OutBack);
+        if (auto* text = target.GetComponent<engine::Text>()) {
+            engine::Ref<engine::Text> label(text);
+            text->color.a = 1.0f;
+            engine::Tweens::Value(1.0f, 0.0f, 0.65f,
+                                  [label](float a) {
+                                      if (label) label->color.a = a;
+                                  })
+                .SetEase(engine::Ease::Linear)
+                .SetDelay(0.05f);
+        }
     });
 
     // The coin balance.
@@ -149,7 +166,7 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
 
 void BuildLevelScene(engine::World& world, const GameContent& content, const LevelContent& level,
                      const LevelBuildOptions& options) {
-    BuildCameras(world, content, level);
+    const LevelCameras cameras = BuildCameras(world, content, level);
     BuildCourse(world, level);
 
     engine::GameObject* creatorObject = world.CreateObject("ObjectCreator");
@@ -160,6 +177,9 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
     creatorObject->AddComponent<ObjectCreator>()->creationTemplate = MakeLegTemplate(legs);
 
     const LevelUi ui = BuildUi(world, content);
+    LegLibrary* library = GameManager::Instance ? GameManager::Instance->LegLibrary.Get() : nullptr;
+    const BoardObjects board =
+        BuildDrawingBoard(world, *ui.root, content.board, cameras.main, cameras.draw, library);
 
     engine::GameObject* managerObject = world.CreateObject("LevelManager");
     auto* manager = managerObject->AddComponent<LevelManager>();
@@ -172,7 +192,8 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
     manager->countdownAnimator = ui.countdownAnimator;
     manager->countdown_txt = ui.countdown;
     manager->searchingPlayers_txt = ui.searching;
-    manager->drawingBox = ui.drawingBox;
+    manager->drawingBox = board.board;
+    manager->guidelinerenderer = board.guide;
     manager->pregameUIPanel = ui.pregame;
     manager->ingameUIPanel = ui.ingame;
     manager->endgameUIPanel = ui.endgame;

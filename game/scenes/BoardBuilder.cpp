@@ -1,0 +1,128 @@
+#include "game/scenes/BoardBuilder.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UILineRenderer.h"
+#include "game/drawing/GuideLineRendererDrawLoop.h"
+#include "game/drawing/UILineDrawer.h"
+#include "game/scenes/ContentLoader.h"
+#include "game/scenes/UiKit.h"
+#include "game/walker/LegLibrary.h"
+
+namespace {
+
+const glm::vec4 kPaper{0.99f, 0.97f, 0.92f, 0.96f};
+const glm::vec4 kInk{0.14f, 0.16f, 0.24f, 1.0f};
+const glm::vec4 kHint{0.14f, 0.16f, 0.24f, 0.28f};
+
+// Keeps an element over the whole screen with one unit per screen pixel and
+// its origin at the bottom left, so that points given in screen pixels land
+// where the finger is, whatever the canvas scale.
+class ScreenPixelLayer : public engine::Component {
+  public:
+    // Points are divided by the board's scale before they are drawn; the layer
+    // multiplies them back.
+    glm::vec2 boardScale{1.0f};
+
+    void OnCreate() override { Fit(); }
+    void OnAfterFrame() override { Fit(); }
+
+  private:
+    void Fit() {
+        auto* rt = gameObject().GetComponent<engine::RectTransform>();
+        auto* canvas = gameObject().GetComponentInParent<engine::Canvas>();
+        if (!rt || !canvas) return;
+        const float scale = canvas->scaleFactor();
+        if (!(scale > 0.0f)) return;
+        const glm::vec2 screen(static_cast<float>(engine::Screen::width()),
+                               static_cast<float>(engine::Screen::height()));
+        rt->Set({0, 0}, {0, 0}, {0, 0}, {0, 0}, screen);
+        rt->transform().SetLocalScale(glm::vec3(boardScale.x / scale, boardScale.y / scale, 1.0f));
+    }
+};
+
+// Shows the course above the board while the board is up, and over the whole
+// screen once it has gone (the end-of-race photo).
+class ViewAboveBoard : public engine::Component {
+  public:
+    engine::Ref<engine::Camera> camera;
+    engine::Ref<engine::GameObject> board;
+    float boardTop = 0.0f;
+
+    void OnCreate() override { Fit(); }
+    void OnAfterFrame() override { Fit(); }
+
+  private:
+    void Fit() {
+        if (!camera) return;
+        const bool up = board && board->activeInHierarchy();
+        const float bottom = up ? boardTop : 0.0f;
+        camera->rect = {0.0f, bottom, 1.0f, 1.0f - bottom};
+    }
+};
+
+}  // namespace
+
+BoardObjects BuildDrawingBoard(engine::World& world, engine::Transform& canvasRoot,
+                               const BoardContent& b, engine::Camera* mainCamera,
+                               engine::Camera* drawCamera, LegLibrary* library) {
+    BoardObjects out;
+    const glm::vec2 screen(b.referenceScreen);
+    const uikit::Area area{b.rectMin / screen, (b.rectMin + b.rectSize) / screen};
+
+    // The whole board: paper, hint and stroke; the race controller hides it at the end.
+    engine::RectTransform* holder = uikit::Element(world, "DrawingBoard", &canvasRoot);
+    out.board = &holder->gameObject();
+
+    // The board's paper: the element a press selects.
+    engine::Image* paper = uikit::Panel(world, "DrawingBox", &holder->transform(), area, kPaper);
+    paper->gameObject().SetTag("DrawingBox");
+    auto* select = paper->gameObject().AddComponent<engine::Selectable>();
+    select->highlightedColor = select->pressedColor = select->normalColor;  // paper stays paper
+    paper->transform().SetLocalScale({b.scale.x, b.scale.y, 1.0f});
+
+    // The hint, in the paper's own units.
+    engine::RectTransform* hintArea = uikit::Element(world, "Hint", &paper->transform());
+    auto* hintLine = hintArea->gameObject().AddComponent<engine::UILineRenderer>();
+    hintLine->color = kHint;
+    hintLine->lineThickness = 18.0f;
+    auto* guide = hintArea->gameObject().AddComponent<GuideLineRendererDrawLoop>();
+    guide->uILineRenderer.Reset(hintLine);
+    // The paper's size in canvas units, from the reference screen's shape.
+    const glm::vec2 canvasSize(1080.0f, 1080.0f * screen.y / screen.x);
+    const glm::vec2 paperSize = canvasSize * (area.max - area.min);
+    for (const glm::vec2& f : b.hint)
+        guide->positions.push_back(f * paperSize);
+    out.guide = guide;
+
+    // The stroke being drawn, in screen pixels over the whole screen.
+    engine::RectTransform* strokeArea = uikit::Element(world, "Stroke", &holder->transform());
+    strokeArea->gameObject().AddComponent<ScreenPixelLayer>()->boardScale = b.scale;
+    auto* stroke = strokeArea->gameObject().AddComponent<engine::UILineRenderer>();
+    stroke->color = kInk;
+    stroke->lineThickness = 10.0f;
+    stroke->SetEnabled(false);
+
+    auto* drawer = holder->gameObject().AddComponent<UILineDrawer>();
+    drawer->mainCamera.Reset(mainCamera);
+    drawer->drawCamera.Reset(drawCamera);
+    drawer->uiLineRenderer.Reset(stroke);
+    drawer->rectTransform.Reset(paper->rectTransform());
+    drawer->minDistanceBetweenPoints = b.minDistanceBetweenPoints;
+    drawer->lib.Reset(library);
+    out.drawer = drawer;
+
+    if (mainCamera) {
+        auto* view = mainCamera->gameObject().AddComponent<ViewAboveBoard>();
+        view->camera.Reset(mainCamera);
+        view->board.Reset(out.board);
+        view->boardTop = area.max.y;
+    }
+    return out;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+namespace engine {
+class World;
+class GameObject;
+class Transform;
+class Camera;
+}  // namespace engine
+struct BoardContent;
+class GuideLineRendererDrawLoop;
+class UILineDrawer;
+class LegLibrary;
+
+struct BoardObjects {
+    engine::GameObject* board = nullptr;  // deactivated at the end of the race
+    UILineDrawer* drawer = nullptr;
+    GuideLineRendererDrawLoop* guide = nullptr;
+};
+
+// The drawing board in the lower part of the level screen: its paper (the
+// element tagged "DrawingBox" that a press selects), the stroke drawn on it,
+// and the hint stroke.
+BoardObjects BuildDrawingBoard(engine::World& world, engine::Transform& canvasRoot,
+                               const BoardContent& board, engine::Camera* mainCamera,
+                               engine::Camera* drawCamera, LegLibrary* library);

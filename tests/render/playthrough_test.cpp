@@ -1,0 +1,76 @@
+// The recorded play-through of level 1, replayed by the real program: from the
+// first start (consent dialog) through the loading scene to a stroke drawn
+// with the mouse on the board, the race, and the placing text.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace {
+
+int RunCommand(const std::string& cmd, std::string* output) {
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+    if (!p) return -1;
+    std::array<char, 512> buf{};
+    while (fgets(buf.data(), buf.size(), p))
+        *output += buf.data();
+    const int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class PlaythroughTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("inkstride-playthrough-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    nlohmann::json Play(const std::string& launcher, const std::string& extra) {
+        const std::string report = (dir / "report.json").string();
+        const std::string cmd = "INKSTRIDE_DATA_DIR='" + (dir / "data").string() + "' " + launcher +
+                                " '" + INKSTRIDE_PROGRAM + "' --frames 1500 --seed 3 --script '" +
+                                INKSTRIDE_SCRIPT + "' --report '" + report + "' " + extra;
+        std::string out;
+        const int code = RunCommand(cmd, &out);
+        EXPECT_EQ(code, 0) << out;
+        std::ifstream in(report);
+        return nlohmann::json::parse(in, nullptr, false);
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(PlaythroughTest, DrawnLoopWinsLevelOneHeadless) {
+    const nlohmann::json r = Play("", "--headless");
+    ASSERT_FALSE(r.is_discarded());
+    EXPECT_EQ(r["scene"], 1);
+    EXPECT_EQ(r["gameState"], "Ended");
+    EXPECT_EQ(r["placement"], "----------------------- \n #1 PLACE \n-------------------");
+    EXPECT_EQ(r["timeScale"], 0.0);
+}
+
+TEST_F(PlaythroughTest, SameRunInTheWindowWithScreenshots) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string shots[] = {(dir / "hint.png").string(), (dir / "race.png").string(),
+                                 (dir / "end.png").string()};
+    const nlohmann::json r = Play("xvfb-run -a -s '-screen 0 1280x1024x24'",
+                                  "--screenshot-at 1.5:'" + shots[0] + "' --screenshot-at 9:'" +
+                                      shots[1] + "' --screenshot-at 24:'" + shots[2] + "'");
+    ASSERT_FALSE(r.is_discarded());
+    EXPECT_EQ(r["gameState"], "Ended");
+    EXPECT_EQ(r["placement"], "----------------------- \n #1 PLACE \n-------------------");
+    for (const std::string& shot : shots)
+        EXPECT_GT(std::filesystem::file_size(shot), 1000u) << shot;
+}
+
+}  // namespace
