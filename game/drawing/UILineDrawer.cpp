@@ -40,6 +40,17 @@ float UILineDrawer::Depth() const {
     return transform().position().z - cameraZ;
 }
 
+// A finger that crosses another element keeps its stroke open but adds points
+// only once it is back over the board, so a moved point needs the board itself
+// under the pointer, not just any element.
+bool UILineDrawer::OverSelectedBoard(glm::vec2 screen) const {
+    engine::EventSystem* events = engine::EventSystem::current();
+    if (!events || !BoardSelected()) return false;
+    engine::GameObject* hit = events->RaycastTop(screen);
+    engine::GameObject* board = events->currentSelectedGameObject();
+    return hit && (hit == board || hit->transform().IsChildOf(&board->transform()));
+}
+
 bool UILineDrawer::BoardSelected() const {
     engine::EventSystem* events = engine::EventSystem::current();
     if (!events) return false;
@@ -110,7 +121,8 @@ void UILineDrawer::OnFrame() {
         if (engine::Input::GetMouseButtonDown(0) && overMouse && BoardSelected()) {
             OpenStroke(BoardPoint({mouse.x, mouse.y}), false);
         } else if (drawingInProgress) {
-            if (engine::Input::GetMouseButton(0) && overMouse && BoardSelected()) {
+            if (engine::Input::GetMouseButton(0) && overMouse &&
+                OverSelectedBoard({mouse.x, mouse.y})) {
                 if (glm::distance(mouse, previousMousePosition) > minDistanceBetweenPoints)
                     AddMousePoint(BoardPoint({mouse.x, mouse.y}));
             } else if (engine::Input::GetMouseButtonUp(0) || !overMouse) {
@@ -128,7 +140,8 @@ void UILineDrawer::OnFrame() {
         return;
     }
     if (!drawingInProgress) return;
-    if (touch.phase == engine::TouchPhase::Moved && overTouch && BoardSelected()) {
+    if (touch.phase == engine::TouchPhase::Moved && overTouch &&
+        OverSelectedBoard(touch.position)) {
         const glm::vec3 raw(touch.position.x, touch.position.y, 0.0f);
         if (glm::distance(raw, previousTouchPosition) > minDistanceBetweenPoints)
             AddTouchPoint(BoardPoint(touch.position));

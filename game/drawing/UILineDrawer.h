@@ -40,6 +40,8 @@ class UILineDrawer : public engine::Component {
     glm::vec3 BoardPoint(glm::vec2 screen) const;
     float Depth() const;
     bool BoardSelected() const;
+    // The board is selected and the pointer is over it (not over another element).
+    bool OverSelectedBoard(glm::vec2 screen) const;
     void OpenStroke(glm::vec3 boardPoint, bool touch);
     void AddTouchPoint(glm::vec3 p);
     void AddMousePoint(glm::vec3 p);

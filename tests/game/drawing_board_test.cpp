@@ -1,0 +1,235 @@
+// The drawing board on a real level scene, driven by scripted touches and the
+// mouse through the input feed and the canvas event system, as a player's
+// finger drives it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/FrameLoop.h"
+#include "engine/core/World.h"
+#include "engine/input/InputFeed.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/Haptics.h"
+#include "engine/render/Mesh.h"
+#include "engine/time/Random.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UILineRenderer.h"
+#include "engine/ui/UiSystem.h"
+#include "game/data/PersistentData.h"
+#include "game/drawing/Creation.h"
+#include "game/drawing/GuideLineRendererDrawLoop.h"
+#include "game/drawing/UILineDrawer.h"
+#include "game/frame/GameManager.h"
+#include "game/race/LevelManager.h"
+#include "game/scenes/ContentLoader.h"
+#include "game/scenes/LevelScene.h"
+#include "game/scenes/UiKit.h"
+#include "game/walker/BotOperator.h"
+#include "game/walker/DWalker.h"
+#include "tests/platform/TempFolder.h"
+
+using namespace engine;
+
+namespace {
+
+// The board of the shipped levels covers x 20..520, y 30..430 of the 540 x 960 screen.
+const glm::vec2 kOnBoard{270.0f, 230.0f};
+const glm::vec2 kOffEverything{270.0f, 700.0f};  // the course, above the board
+
+class BoardTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SetDataFolder(tmp.path());
+        Haptics::SetVibrator([this](int ms) { pulses.push_back(ms); });
+        Random::Seed(5);
+        InputFeed::Reset();
+        world.AddSystem(&input);
+        world.AddSystem(&ui);
+        content = std::make_shared<const GameContent>(LoadGameContent(ContentFolder()));
+        world.SetScenes(MakeGameScenes(content));
+    }
+    void TearDown() override {
+        Haptics::SetVibrator({});
+        InputFeed::Reset();
+        SetDataFolder({});
+    }
+
+    // Opens level `scene` with the record saying so, once the sign-in has loaded it.
+    void Open(int scene) {
+        world.LoadSceneNow(0);
+        runner.Advance(5);
+        data = GameManager::Instance->PersistentData.Get();
+        data->liveSaveData.levelLeftOffIndex = scene;
+        world.LoadScene(scene);
+        runner.Advance(3);
+        level = GameManager::Instance->Refs->LevelManager.Get();
+        ASSERT_NE(level, nullptr);
+        ASSERT_EQ(world.activeSceneIndex(), scene);
+        drawer = world.FindObjectOfType<UILineDrawer>();
+        ASSERT_NE(drawer, nullptr);
+        drawer->useMouse = false;  // a phone reads touches only
+        pulses.clear();
+    }
+
+    void Down(glm::vec2 p, int finger = 0) {
+        InputFeed::TouchDown(finger, p);
+        runner.Step(1.0 / 60.0);
+    }
+    void Move(glm::vec2 p, int finger = 0) {
+        InputFeed::TouchMove(finger, p);
+        runner.Step(1.0 / 60.0);
+    }
+    void Up(glm::vec2 p, int finger = 0) {
+        InputFeed::TouchUp(finger, p);
+        runner.Step(1.0 / 60.0);
+    }
+    // A stroke of `count` points 40 px apart along x, finger lifted on the board.
+    void Stroke(int count, glm::vec2 from = {100.0f, 200.0f}) {
+        Down(from);
+        for (int i = 1; i < count; ++i)
+            Move(from + glm::vec2(40.0f * static_cast<float>(i), 0.0f));
+        Up(from + glm::vec2(40.0f * static_cast<float>(count - 1), 0.0f));
+    }
+    // Points of the walker's legs (each leg has 12 vertices per stroke point); 0 without legs.
+    int LegPoints() {
+        DWalker* walker = level->player1.Get();
+        if (!walker) return 0;
+        for (const auto& obj : world.objects()) {
+            if (obj->IsDestroying()) continue;
+            auto* creation = obj->GetComponent<Creation>();
+            if (creation && creation->legMesh())
+                return static_cast<int>(creation->legMesh()->vertices().size()) / 12;
+        }
+        return 0;
+    }
+    int Bots() { return static_cast<int>(world.FindObjectsOfType<BotOperator>(true).size()); }
+
+    TempFolder tmp;
+    std::vector<int> pulses;
+    World world;
+    FrameRunner runner{world};
+    InputSystem input;
+    UiSystem ui;
+    std::shared_ptr<const GameContent> content;
+    PersistentData* data = nullptr;
+    LevelManager* level = nullptr;
+    UILineDrawer* drawer = nullptr;
+};
+
+TEST_F(BoardTest, StrokeBuildsLegsAndWipesTheBoard) {
+    Open(1);
+    Stroke(5);
+    EXPECT_EQ(LegPoints(), 5);
+    EXPECT_EQ(level->player1->readyState, ReadyState::Ready);
+    EXPECT_FALSE(drawer->drawingInProgress);
+    EXPECT_TRUE(drawer->worldSpacePositions.empty());
+    EXPECT_TRUE(drawer->uiLineRenderer->points.empty());
+    EXPECT_FALSE(drawer->uiLineRenderer->enabled());
+    EXPECT_FALSE(level->guidelinerenderer->gameObject().activeSelf());
+}
+
+TEST_F(BoardTest, TapBuildsNothingAndTheNextStrokePlacesPlayersAgain) {
+    Open(2);  // two walkers: every placing run brings a bot
+    Down(kOnBoard);
+    Up(kOnBoard);
+    EXPECT_EQ(LegPoints(), 0);
+    EXPECT_EQ(level->player1->readyState, ReadyState::NotReady);
+    EXPECT_FALSE(level->guidelinerenderer->gameObject().activeSelf());
+    runner.AdvanceSeconds(2.0);
+    EXPECT_EQ(Bots(), 1);
+    Stroke(3);
+    runner.AdvanceSeconds(2.0);
+    EXPECT_EQ(Bots(), 2);  // the second opening placed players once more
+    EXPECT_EQ(LegPoints(), 3);
+}
+
+TEST_F(BoardTest, SlidingOffEveryElementEndsTheStrokeWithItsPoints) {
+    Open(1);
+    Down({100, 200});
+    Move({160, 200});
+    Move({220, 200});
+    Move(kOffEverything);  // over the course: no element there
+    EXPECT_FALSE(drawer->drawingInProgress);
+    EXPECT_EQ(LegPoints(), 3);
+}
+
+TEST_F(BoardTest, CrossingAnotherElementAddsNothingUntilBackOnTheBoard) {
+    Open(1);
+    // A button-like element beside the board's middle.
+    {
+        World::BuildScope scope(world);
+        GameObject* canvas = world.Find("Level Canvas");
+        ASSERT_NE(canvas, nullptr);
+        uikit::Panel(world, "Obstacle", &canvas->transform(), {{0.0f, 0.60f}, {1.0f, 0.70f}},
+                     glm::vec4(1.0f));
+    }
+    Down({100, 200});
+    Move({150, 200});
+    Move({270, 620});  // over the other element
+    EXPECT_TRUE(drawer->drawingInProgress);
+    EXPECT_EQ(drawer->worldSpacePositions.size(), 2u);
+    Move({270, 630});
+    EXPECT_EQ(drawer->worldSpacePositions.size(), 2u);
+    Move({300, 250});  // back on the board, which is still selected
+    EXPECT_EQ(drawer->worldSpacePositions.size(), 3u);
+    Up({300, 250});
+    EXPECT_EQ(LegPoints(), 3);
+}
+
+TEST_F(BoardTest, PointsCloserThanTheMinimumAreSkippedIncludingExactlyIt) {
+    Open(1);
+    struct Case {
+        float dx;
+        size_t points;
+    } cases[] = {{10, 1}, {25, 1}, {25.5f, 2}};
+    for (const Case& c : cases) {
+        Down({100, 200});
+        Move({100 + c.dx, 200});
+        EXPECT_EQ(drawer->worldSpacePositions.size(), c.points) << "moved " << c.dx;
+        Up({100 + c.dx, 200});
+    }
+}
+
+TEST_F(BoardTest, BoardScaleDividesPointsAndTheDistanceUsesTheRawTouch) {
+    Open(1);
+    drawer->rectTransform->transform().SetLocalScale({2.0f, 2.0f, 1.0f});
+    runner.Step(1.0 / 60.0);
+    Down({200, 200});
+    ASSERT_EQ(drawer->screenSpacePositions.size(), 1u);
+    EXPECT_EQ(drawer->screenSpacePositions[0], glm::vec2(100, 100));
+    // The raw touch (230, 200) is 130 px from the stored board point (100, 100).
+    Move({230, 200});
+    ASSERT_EQ(drawer->screenSpacePositions.size(), 2u);
+    EXPECT_EQ(drawer->screenSpacePositions[1], glm::vec2(115, 100));
+    // World points come from the scaled positions.
+    const glm::vec3 a = drawer->worldSpacePositions[0], b = drawer->worldSpacePositions[1];
+    const float perPixel = glm::distance(a, b) / 15.0f;
+    EXPECT_NEAR(perPixel, 2.0f * content->board.drawCamera.orthographicSize / 960.0f, 1e-4f);
+}
+
+TEST_F(BoardTest, OnePulsePerAddedPointOnlyWithVibrationOn) {
+    Open(1);
+    data->vibration = 1;
+    Stroke(4);
+    EXPECT_EQ(pulses.size(), 4u);
+    for (int ms : pulses)
+        EXPECT_EQ(ms, 20);
+    pulses.clear();
+    data->vibration = 0;
+    Stroke(4, {100, 300});
+    EXPECT_TRUE(pulses.empty());
+}
+
+TEST_F(BoardTest, ASecondFingerStartsNoSecondStroke) {
+    Open(1);
+    Down({100, 200}, 0);
+    Down({400, 300}, 1);
+    Move({160, 200}, 0);
+    EXPECT_EQ(drawer->worldSpacePositions.size(), 2u);
+    Up({160, 200}, 0);
+    EXPECT_EQ(LegPoints(), 2);
+}
+
+}  // namespace
