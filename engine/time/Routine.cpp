@@ -86,9 +86,10 @@ int RoutineScheduler::Count() const {
     return n;
 }
 
-void RoutineScheduler::ResumeDue(double gameTime, double realTime, long long frame) {
+template <typename IsDue>
+void RoutineScheduler::ResumeWhere(IsDue&& isDue) {
     ++running_;
-    const size_t n = entries_.size();
+    const size_t n = entries_.size();  // routines started meanwhile wait for the next pass
     for (size_t i = 0; i < n; ++i) {
         Entry& e = *entries_[i];
         if (e.stopped || e.root.done()) continue;
@@ -96,49 +97,35 @@ void RoutineScheduler::ResumeDue(double gameTime, double realTime, long long fra
             e.stopped = true;
             continue;
         }
-        auto& p = Leaf(e.root).promise();
-        bool due = false;
-        switch (p.wait) {
-            case WaitKind::None:
-                due = false;
-                break;
-            case WaitKind::Frames:
-                due = frame >= p.frame;
-                break;
-            case WaitKind::GameTime:
-                due = frame > p.frame && gameTime + kTimeSlack >= p.until;
-                break;
-            case WaitKind::RealTime:
-                due = frame > p.frame && realTime + kTimeSlack >= p.until;
-                break;
-            case WaitKind::Until:
-                due = frame > p.frame && p.predicate && p.predicate();
-                break;
-            case WaitKind::EndOfFrame:
-                due = false;
-                break;
-        }
-        if (due) Run(e);
+        if (isDue(Leaf(e.root).promise())) Run(e);
     }
     --running_;
     Collect();
 }
 
-void RoutineScheduler::ResumeEndOfFrame(long long frame) {
-    ++running_;
-    const size_t n = entries_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Entry& e = *entries_[i];
-        if (e.stopped || e.root.done()) continue;
-        if (e.owner && e.ownerLife.expired()) {
-            e.stopped = true;
-            continue;
+void RoutineScheduler::ResumeDue(double gameTime, double realTime, long long frame) {
+    ResumeWhere([&](const Routine::promise_type& p) {
+        switch (p.wait) {
+            case WaitKind::Frames:
+                return frame >= p.frame;
+            case WaitKind::GameTime:
+                return frame > p.frame && gameTime + kTimeSlack >= p.until;
+            case WaitKind::RealTime:
+                return frame > p.frame && realTime + kTimeSlack >= p.until;
+            case WaitKind::Until:
+                return frame > p.frame && p.predicate && p.predicate();
+            case WaitKind::None:
+            case WaitKind::EndOfFrame:
+                return false;
         }
-        auto& p = Leaf(e.root).promise();
-        if (p.wait == WaitKind::EndOfFrame && p.frame <= frame) Run(e);
-    }
-    --running_;
-    Collect();
+        return false;
+    });
+}
+
+void RoutineScheduler::ResumeEndOfFrame(long long frame) {
+    ResumeWhere([frame](const Routine::promise_type& p) {
+        return p.wait == WaitKind::EndOfFrame && p.frame <= frame;
+    });
 }
 
 void RoutineScheduler::Collect() {

@@ -208,6 +208,8 @@ class RoutineScheduler {
         bool stopped = false;
     };
     void Run(Entry& e);
+    template <typename IsDue>
+    void ResumeWhere(IsDue&& isDue);
     void Collect();
     static Routine::Handle Leaf(Routine::Handle root);
 
