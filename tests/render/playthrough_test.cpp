@@ -63,9 +63,11 @@ TEST_F(PlaythroughTest, SameRunInTheWindowWithScreenshots) {
         GTEST_SKIP() << "xvfb-run is not installed";
     const std::string shots[] = {(dir / "hint.png").string(), (dir / "race.png").string(),
                                  (dir / "end.png").string()};
-    const nlohmann::json r = Play("xvfb-run -a -s '-screen 0 1280x1024x24'",
-                                  "--screenshot-at 1.5:'" + shots[0] + "' --screenshot-at 9:'" +
-                                      shots[1] + "' --screenshot-at 24:'" + shots[2] + "'");
+    // The GL driver and the bus library keep allocations the leak checker would report.
+    const nlohmann::json r =
+        Play("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24'",
+             "--screenshot-at 1.5:'" + shots[0] + "' --screenshot-at 9:'" + shots[1] +
+                 "' --screenshot-at 24:'" + shots[2] + "'");
     ASSERT_FALSE(r.is_discarded());
     EXPECT_EQ(r["gameState"], "Ended");
     EXPECT_EQ(r["placement"], "----------------------- \n #1 PLACE \n-------------------");
