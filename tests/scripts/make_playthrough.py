@@ -1,6 +1,11 @@
 #!/usr/bin/env python3
-"""Writes level1_playthrough.json: a first start (the consent dialog), then one
-loop drawn with the mouse on the drawing board of level 1, as a player would.
+"""Writes the recorded play-throughs of level 1: a first start (the consent
+dialog), then one loop drawn with the mouse on the drawing board, as a player
+would.
+
+level1_playthrough.json  ends on the placing text;
+level1_bonus.json        then watches the bonus advert to its end, closes it
+                         and goes on to level 2.
 
 Screen pixels have the origin at the bottom left; the board covers x 20..520,
 y 30..430 of the 540 x 960 window."""
@@ -22,6 +27,19 @@ for i in range(steps + 1):
 events.append({"t": round(t + 0.05, 3), "type": "mouse_up", "x": round(x, 1), "y": round(y, 1)})
 
 here = os.path.dirname(os.path.abspath(__file__))
-with open(os.path.join(here, "level1_playthrough.json"), "w") as f:
-    json.dump(events, f, indent=1)
-    f.write("\n")
+
+
+def write(name, evs):
+    with open(os.path.join(here, name), "w") as f:
+        json.dump(evs, f, indent=1)
+        f.write("\n")
+
+
+write("level1_playthrough.json", events)
+# The race is over by 20 s; the panel offers the bonus 0.5 s later. The desktop
+# advert counts down 5 s of real time before it can be closed with its reward.
+write("level1_bonus.json", events + [
+    {"t": 22.0, "type": "click", "target": "BonusButton"},
+    {"t": 28.5, "type": "click", "target": "AdvertCloseButton"},
+    {"t": 31.0, "type": "click", "target": "NextButton"},
+])
