@@ -20,5 +20,5 @@ void Tristana::OnTriggerEnter(engine::Collider& other) {
         walker = level->player3.Get();
     }
     if (!walker || !walker->MainRigidbody()) return;
-    walker->MainRigidbody()->AddForce(glm::vec3(1100.0f, 200.0f, 0.0f), engine::ForceMode::Impulse);
+    walker->MainRigidbody()->AddForce(impulse, engine::ForceMode::Impulse);
 }

@@ -262,6 +262,108 @@ std::vector<glm::vec3> ReadPoints(const Field& f, const char* what) {
     return points;
 }
 
+// The solid parts of a platform or a mill, in the piece's frame.
+std::vector<CoursePartContent> ReadParts(const Field& f) {
+    if (f.Size() < 1) f.Fail("must hold at least one part");
+    std::vector<CoursePartContent> parts;
+    for (std::size_t i = 0; i < f.Size(); ++i) {
+        const Field part = f.At(i);
+        part.OnlyKeys({"shape", "position", "rotation"});
+        CoursePartContent c;
+        c.shape = ReadShape(part["shape"]);
+        if (auto pos = part.Optional("position")) c.position = pos->Vec3();
+        if (auto rot = part.Optional("rotation")) c.rotation = rot->Vec3(-360.0f, 360.0f);
+        parts.push_back(std::move(c));
+    }
+    return parts;
+}
+
+// One entry of a level's "coursePieces"; a row of coins adds one piece per coin.
+void ReadCoursePiece(const Field& p, std::size_t index, std::vector<CoursePieceContent>& out) {
+    CoursePieceContent c;
+    c.kind = p["kind"].String();
+    c.name = c.kind + " " + std::to_string(index);
+    if (auto name = p.Optional("name")) c.name = name->String();
+    auto placement = [&] {
+        c.position = p["position"].Vec3();
+        if (auto rot = p.Optional("rotation")) c.rotation = rot->Vec3(-360.0f, 360.0f);
+    };
+    auto solid = [&] {
+        placement();
+        c.parts = ReadParts(p["parts"]);
+        c.material = ReadMaterial(p["material"]);
+        c.physicsMaterial = ReadPhysicsMaterial(p["physicsMaterial"]);
+    };
+    auto bobbing = [&] {
+        // Both limits are offsets from where each half of the cycle starts.
+        c.upperLimit = p["upperLimit"].Float(0.0f, 100.0f);
+        c.lowerLimit = p["lowerLimit"].Float(0.0f, 100.0f);
+        c.delay = p["delay"].Float(0.0f, 3600.0f);
+    };
+    if (c.kind == "coin") {
+        p.OnlyKeys({"kind", "name", "position", "speed", "count", "step"});
+        c.position = p["position"].Vec3();
+        c.speed = p["speed"].Float(-3600.0f, 3600.0f);
+        int count = 1;
+        glm::vec3 step(0.0f);
+        if (auto n = p.Optional("count")) {
+            count = static_cast<int>(n->Int(1, 1000));
+            step = p["step"].Vec3(-1000.0f, 1000.0f);
+        } else if (p.Has("step")) {
+            p["step"].Fail("needs a count beside it");
+        }
+        for (int i = 0; i < count; ++i) {
+            CoursePieceContent coin = c;
+            coin.position = c.position + static_cast<float>(i) * step;
+            if (count > 1) coin.name = c.name + "." + std::to_string(i);
+            out.push_back(std::move(coin));
+        }
+        return;
+    }
+    if (c.kind == "finishLine") {
+        p.OnlyKeys({"kind", "name", "start", "end", "time", "width", "color"});
+        c.start = p["start"].Vec3();
+        c.end = p["end"].Vec3();
+        if (c.start == c.end)
+            p["end"].Fail("must differ from start (the streak runs between them)");
+        c.time = p["time"].Positive(600.0f);
+        c.width = p["width"].Positive(100.0f);
+        c.color = glm::vec4(p["color"].Vec<4>(0.0f, 1.0f));
+        c.position = c.start;
+    } else if (c.kind == "hoveringPlatform") {
+        p.OnlyKeys({"kind", "name", "position", "rotation", "parts", "material", "physicsMaterial",
+                    "upperLimit", "lowerLimit", "delay"});
+        solid();
+        bobbing();
+    } else if (c.kind == "rotatingPlatform") {
+        p.OnlyKeys({"kind", "name", "position", "rotation", "parts", "material", "physicsMaterial",
+                    "upperLimit", "lowerLimit", "delay", "rotateSpeed", "direction", "yoyo",
+                    "rotateHorizontal"});
+        solid();
+        bobbing();
+        c.rotateSpeed = p["rotateSpeed"].Float(-3600.0f, 3600.0f);
+        c.direction = p["direction"].Float(-10.0f, 10.0f);
+        c.yoyo = p["yoyo"].Bool();
+        c.rotateHorizontal = p["rotateHorizontal"].Bool();
+    } else if (c.kind == "mill") {
+        p.OnlyKeys({"kind", "name", "position", "rotation", "parts", "material", "physicsMaterial",
+                    "EulerAngleVelocity"});
+        solid();
+        c.EulerAngleVelocity = p["EulerAngleVelocity"].Vec3(-3600.0f, 3600.0f);
+    } else if (c.kind == "launchPad") {
+        p.OnlyKeys({"kind", "name", "position", "rotation", "size", "material", "impulse"});
+        placement();
+        c.size = p["size"].Size3();
+        c.material = ReadMaterial(p["material"]);
+        if (auto impulse = p.Optional("impulse")) c.impulse = impulse->Vec3(-100000.0f, 100000.0f);
+    } else {
+        p["kind"].Fail("names no known course piece (is \"" + c.kind +
+                       "\"; known: coin, finishLine, hoveringPlatform, rotatingPlatform, mill, "
+                       "launchPad)");
+    }
+    out.push_back(std::move(c));
+}
+
 }  // namespace
 
 std::filesystem::path ContentFolder() {
@@ -524,7 +626,7 @@ LevelContent ParseLevel(const std::string& text, const std::string& name) {
     const Document d(text, name);
     const Field root = d.Root();
     root.OnlyKeys({"about", "name", "mapSettings", "playerSpawn", "player2SpawnPos",
-                   "player3SpawnPos", "camera", "ground", "coursePieces"});
+                   "player3SpawnPos", "camera", "ground", "coursePieces", "coinBurst"});
     LevelContent l;
     l.file = name;
     l.name = root["name"].String();
@@ -575,14 +677,41 @@ LevelContent ParseLevel(const std::string& text, const std::string& name) {
     }
 
     if (auto pieces = root.Optional("coursePieces")) {
-        for (std::size_t i = 0; i < pieces->Size(); ++i) {
-            const Field p = pieces->At(i);
-            const std::string kind = p["kind"].String();
-            // The moving pieces come with their own builders; until then no kind is known.
-            p["kind"].Fail("names no known course piece (is \"" + kind + "\")");
-        }
+        for (std::size_t i = 0; i < pieces->Size(); ++i)
+            ReadCoursePiece(pieces->At(i), i, l.coursePieces);
     }
+
+    const Field burst = root["coinBurst"];
+    burst.OnlyKeys({"spawnCount", "spawnRadius", "spawnMarker", "gatheringDepth"});
+    l.coinBurst.spawnCount = burst["spawnCount"].Float(0.0f, 1000.0f);
+    // The burst's heights are the marker's height times 1 to spawnRadius.
+    l.coinBurst.spawnRadius = burst["spawnRadius"].Float(1.0f, 100.0f);
+    if (auto marker = burst.Optional("spawnMarker")) l.coinBurst.spawnMarker = marker->Vec3();
+    if (auto depth = burst.Optional("gatheringDepth"))
+        l.coinBurst.gatheringDepth = depth->Positive(1000.0f);
     return l;
+}
+
+std::vector<PoolContent> ParsePools(const std::string& text, const std::string& name) {
+    const Document d(text, name);
+    const Field root = d.Root();
+    root.OnlyKeys({"about", "pools"});
+    std::vector<PoolContent> pools;
+    const Field list = root["pools"];
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < list.Size(); ++i) {
+        const Field p = list.At(i);
+        p.OnlyKeys({"name", "poolSize"});
+        PoolContent pool;
+        pool.name = p["name"].String();
+        // The game pools one template: the end-of-race burst coin.
+        if (pool.name != "coin r")
+            p["name"].Fail("names no pooled template (is \"" + pool.name + "\"; known: coin r)");
+        if (!seen.insert(pool.name).second) p["name"].Fail("names a pool set up earlier");
+        pool.poolSize = static_cast<int>(p["poolSize"].Int(0, 10000));
+        pools.push_back(std::move(pool));
+    }
+    return pools;
 }
 
 LevelContent LoadLevelFile(const std::filesystem::path& path) {
@@ -624,6 +753,10 @@ GameContent LoadGameContent(const std::filesystem::path& folder, bool withLegLib
     if (withLegLibrary) {
         auto [t, n] = read("legs/library.json");
         c.legs = ParseLegLibrary(t, n);
+    }
+    {
+        auto [t, n] = read("pools.json");
+        c.pools = ParsePools(t, n);
     }
     auto [scenesText, scenesName] = read("scenes.json");
     const Document scenes(scenesText, scenesName);

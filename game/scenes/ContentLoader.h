@@ -165,9 +165,57 @@ struct GroundPieceContent {
     std::shared_ptr<engine::PhysicsMaterial> physicsMaterial;
 };
 
-// A moving piece of the course (the kinds come with the course pieces).
+// A solid part of a moving course piece: a shape placed in the piece's own frame.
+struct CoursePartContent {
+    ShapeContent shape;
+    glm::vec3 position{0.0f};
+    glm::vec3 rotation{0.0f};
+};
+
+// A moving piece of the course or a coin; content/levels/README.md lists the
+// kinds and their fields. A row of coins in the file becomes one entry per coin.
 struct CoursePieceContent {
+    // "coin", "finishLine", "hoveringPlatform", "rotatingPlatform", "mill", "launchPad".
     std::string kind;
+    std::string name;
+    glm::vec3 position{0.0f};
+    glm::vec3 rotation{0.0f};
+    // Platforms and mills: the solid parts. A launch pad: the plate it shows.
+    std::vector<CoursePartContent> parts;
+    std::shared_ptr<engine::Material> material;
+    std::shared_ptr<engine::PhysicsMaterial> physicsMaterial;
+    // Coin: degrees per second about its own z axis.
+    float speed = 0.0f;
+    // Finish line: the two markers, the trail's lifetime and its look.
+    glm::vec3 start{0.0f};
+    glm::vec3 end{0.0f};
+    float time = 0.0f;
+    float width = 0.3f;
+    glm::vec4 color{1.0f};
+    // Bobbing and spinning platforms.
+    float upperLimit = 0.0f;
+    float lowerLimit = 0.0f;
+    float delay = 0.0f;
+    float rotateSpeed = 0.0f;
+    float direction = 0.0f;
+    bool yoyo = false;
+    bool rotateHorizontal = false;
+    // Mill: degrees per second about x, y and z.
+    glm::vec3 EulerAngleVelocity{0.0f};
+    // Launch pad: the trigger box and the push it gives.
+    glm::vec3 size{1.0f};
+    glm::vec3 impulse{1100.0f, 200.0f, 0.0f};
+};
+
+// The level's end-of-race coin burst.
+struct CoinBurstContent {
+    float spawnCount = 0.0f;
+    float spawnRadius = 1.0f;
+    // The burst's centre, in the main camera's frame (the end-of-race photo moves
+    // the camera, and the burst goes with it).
+    glm::vec3 spawnMarker{0.0f, 0.0f, 7.0f};
+    // How far in front of the camera the coins gather under the coin counter.
+    float gatheringDepth = 3.0f;
 };
 
 // content/levels/*.json: one level.
@@ -185,6 +233,14 @@ struct LevelContent {
     } camera;
     std::vector<GroundPieceContent> ground;
     std::vector<CoursePieceContent> coursePieces;
+    CoinBurstContent coinBurst;
+};
+
+// content/pools.json: how many copies each object pool makes at start.
+struct PoolContent {
+    // The pooled template's name (the pool's name): only "coin r" is known.
+    std::string name;
+    int poolSize = 0;
 };
 
 // Everything authored that the race needs.
@@ -199,6 +255,7 @@ struct GameContent {
     LegLibraryContent legs;
     // Scenes 1 and up, in order (content/scenes.json).
     std::vector<LevelContent> levels;
+    std::vector<PoolContent> pools;
 };
 
 // The content folder: $INKSTRIDE_CONTENT_DIR, else the source tree's content/.
@@ -219,6 +276,7 @@ ItemsContent ParseItems(const std::string& json, const std::string& name);
 CosmeticsContent ParseCosmetics(const std::string& json, const std::string& name);
 LegLibraryContent ParseLegLibrary(const std::string& json, const std::string& name);
 LevelContent ParseLevel(const std::string& json, const std::string& name);
+std::vector<PoolContent> ParsePools(const std::string& json, const std::string& name);
 // Reads a level file on its own (inkstride-sim --level-file).
 LevelContent LoadLevelFile(const std::filesystem::path& path);
 

@@ -14,11 +14,14 @@
 #include "game/drawing/GuideLineRendererDrawLoop.h"
 #include "game/drawing/ObjectCreator.h"
 #include "game/frame/GameManager.h"
+#include "game/frame/Pooler.h"
+#include "game/race/EndgameCoinManager.h"
 #include "game/race/EndgameUI.h"
 #include "game/race/FollowCam.h"
 #include "game/race/LevelManager.h"
 #include "game/scenes/BoardBuilder.h"
 #include "game/scenes/ContentLoader.h"
+#include "game/scenes/CourseBuilder.h"
 #include "game/scenes/LegTemplate.h"
 #include "game/scenes/LoadingScene.h"
 #include "game/scenes/UiKit.h"
@@ -83,6 +86,7 @@ void BuildCourse(engine::World& world, const LevelContent& level) {
         o->AddComponent<engine::MeshFilter>()->mesh = engine::Mesh::Box(piece.size);
         o->AddComponent<engine::MeshRenderer>()->material = piece.material;
     }
+    BuildCoursePieces(world, course->transform(), level);
 }
 
 struct LevelUi {
@@ -205,6 +209,11 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
     manager->nextLevel_txt = ui.nextLevel;
     manager->coins_txt = ui.coins;
     manager->coinsPanel = ui.coinsPanel;
+    glm::vec2 counter(0.8f, 0.97f);
+    if (auto* rect = ui.coinsPanel->GetComponent<engine::RectTransform>())
+        counter = (rect->anchorMin + rect->anchorMax) * 0.5f;
+    manager->endgameCoinManager =
+        BuildEndgameCoinManager(world, *cameras.main, level.coinBurst, counter);
 
     engine::Template walker = MakeWalkerTemplate(content.walker, content.items, content.upgrade);
     engine::GameObject* player = world.Instantiate(walker, level.playerSpawn);
@@ -213,6 +222,12 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
 
 void FillGameLibraries(GameManager& manager, const GameContent& content) {
     if (manager.LegLibrary) manager.LegLibrary->records = content.legs.records;
+    // The pools fill on the pool's first frame, after this.
+    if (manager.Pooler && manager.Pooler->poolList) {
+        for (const PoolContent& size : content.pools)
+            for (Pool& pool : manager.Pooler->poolList->pools)
+                if (pool.poolTemplate.name == size.name) pool.poolSize = size.poolSize;
+    }
     if (manager.CosmeticLibrary) {
         manager.CosmeticLibrary->bodyMaterials = content.cosmetics.bodyMaterials;
         manager.CosmeticLibrary->bodyShapes = content.cosmetics.bodyShapes;

@@ -8,6 +8,7 @@
 #include "game/frame/GameManager.h"
 #include "game/frame/Pooler.h"
 #include "game/race/LoadingScreen.h"
+#include "game/scenes/CourseBuilder.h"
 #include "game/scenes/UiKit.h"
 #include "game/walker/CosmeticLibrary.h"
 #include "game/walker/LegLibrary.h"
@@ -32,7 +33,10 @@ engine::GameObject* BuildGameManagerObject(engine::World& world) {
     engine::GameObject* container = world.CreateObject("PoolContainer", &poolObject->transform());
     engine::GameObject* expansions = world.CreateObject("PoolExpansions", &poolObject->transform());
     auto* pooler = poolObject->AddComponent<Pooler>();
+    // The end-of-race coin burst's pool; content/pools.json sets how many copies it
+    // makes at start (FillGameLibraries), and an empty queue grows as it is pulled.
     pooler->poolList = std::make_shared<PoolList>();
+    pooler->poolList->pools.push_back({MakeBurstCoinTemplate(), 0});
     pooler->poolContainer.Reset(container);
     pooler->PoolExpansions.Reset(expansions);
 

@@ -93,7 +93,8 @@ TEST_F(EndgameRaceTest, WinLevelOneWatchTheBonusToItsEndAndGoToLevelTwo) {
     if (!race.level() || !race.level()->endgameCoinManager)
         GTEST_SKIP() << "the level scene has no end-of-race coin burst yet";
 
-    // The walker picks up five coins on its way, as coins on the course report them.
+    // The walker picks up the coins on its way, and five more as coins on the course report
+    // them.
     ASSERT_TRUE(StepUntil(
         race, [&] { return race.level() && race.level()->gameState == GameState::Playing; },
         60 * 30));
@@ -102,6 +103,9 @@ TEST_F(EndgameRaceTest, WinLevelOneWatchTheBonusToItsEndAndGoToLevelTwo) {
     const HeadlessRaceResult result = race.Run();
     ASSERT_TRUE(result.finished);
     ASSERT_EQ(result.placing, 1);
+    const int coins = race.level()->coinsCollectedThisLevel;
+    ASSERT_GE(coins, 5);
+    const float picked = static_cast<float>(coins);
 
     PersistentData* data = GameManager::Instance->PersistentData.Get();
     ASSERT_TRUE(StepUntil(
@@ -109,9 +113,9 @@ TEST_F(EndgameRaceTest, WinLevelOneWatchTheBonusToItsEndAndGoToLevelTwo) {
     EndgameUI* ui = race.level()->endgameUIPanel->GetComponent<EndgameUI>();
     const int bonus = ui->decided();
     EXPECT_EQ(world.Find("BonusButtonText")->GetComponent<engine::Text>()->text,
-              fmt::format("WATCH VIDEO TO GET {} MORE COINS", 5 * (bonus + 1)));
+              fmt::format("WATCH VIDEO TO GET {} MORE COINS", coins * (bonus + 1)));
     ASSERT_TRUE(StepUntil(
-        race, [&] { return data->PlayerCoins() == 5.0f; }, 60));
+        race, [&] { return data->PlayerCoins() == picked; }, 60));
 
     Press(world, "BonusButton");
     ASSERT_TRUE(StepUntil(
@@ -119,14 +123,14 @@ TEST_F(EndgameRaceTest, WinLevelOneWatchTheBonusToItsEndAndGoToLevelTwo) {
     EXPECT_TRUE(Shown(world, "AdvertSkipButton"));
     ASSERT_TRUE(StepUntil(
         race, [&] { return Shown(world, "AdvertCloseButton"); }, 60 * 6));
-    EXPECT_EQ(data->PlayerCoins(), 5.0f) << "paid when the app comes back";
+    EXPECT_EQ(data->PlayerCoins(), picked) << "paid when the app comes back";
     Press(world, "AdvertCloseButton");
     ASSERT_TRUE(StepUntil(
-        race, [&] { return data->PlayerCoins() == 5.0f + 5.0f * (bonus + 1); }, 120));
+        race, [&] { return data->PlayerCoins() == picked + picked * (bonus + 1); }, 120));
     // The counter counts the second burst in over a second.
     for (int i = 0; i < 70; ++i)
         race.StepFrame();
-    EXPECT_EQ(race.level()->coins_txt->text, fmt::format("{}", 5 + 5 * (bonus + 1)));
+    EXPECT_EQ(race.level()->coins_txt->text, fmt::format("{}", coins + coins * (bonus + 1)));
 
     Press(world, "NextButton");
     ASSERT_TRUE(StepUntil(
@@ -134,7 +138,7 @@ TEST_F(EndgameRaceTest, WinLevelOneWatchTheBonusToItsEndAndGoToLevelTwo) {
     auto saved = data->ByteArrayToClass(ReadFileBytes(data->SaveFilePath()));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->levelLeftOffIndex, 2);
-    EXPECT_EQ(saved->playerCoins, 5.0f + 5.0f * (bonus + 1));
+    EXPECT_EQ(saved->playerCoins, picked + picked * (bonus + 1));
 }
 
 }  // namespace

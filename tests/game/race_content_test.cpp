@@ -112,8 +112,9 @@ TEST_F(ContentTest, ABrokenFileIsNamedWithItsField) {
          "content/cosmetics.json", "bodyMaterials", "at least one"},
         {"an unknown course piece",
          [](ContentTest& t) {
-             t.Edit("levels/duel.json",
-                    [](json& j) { j["coursePieces"] = json::parse(R"([{"kind": "mill"}])"); });
+             t.Edit("levels/duel.json", [](json& j) {
+                 j["coursePieces"] = json::parse(R"([{"kind": "trampoline"}])");
+             });
          },
          "content/levels/duel.json", "coursePieces[0].kind", "no known course piece"},
         {"a level the list names but nobody wrote",

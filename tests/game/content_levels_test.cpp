@@ -1,0 +1,232 @@
+// The levels as content: every level of the scene list loads and builds with
+// all of its pieces, the levels together race one, two and three walkers over
+// every kind of course piece and coins, each is finished by most of a sample of
+// the recorded strokes, and a broken piece, burst or pool stops with one line
+// naming the file and the field.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "engine/core/FrameLoop.h"
+#include "engine/core/World.h"
+#include "engine/platform/DataFolder.h"
+#include "game/data/PersistentData.h"
+#include "game/frame/GameManager.h"
+#include "game/race/Coin.h"
+#include "game/race/EndgameCoinManager.h"
+#include "game/race/FinishLine.h"
+#include "game/race/HoveringPlatformController.h"
+#include "game/race/LevelManager.h"
+#include "game/race/RotatingMill.h"
+#include "game/race/RotatingPlatformController.h"
+#include "game/race/Tristana.h"
+#include "game/scenes/ContentLoader.h"
+#include "game/scenes/HeadlessRace.h"
+#include "game/scenes/LevelScene.h"
+#include "tests/platform/TempFolder.h"
+
+namespace {
+
+using nlohmann::json;
+
+std::shared_ptr<const GameContent> Content() {
+    static const auto content =
+        std::make_shared<const GameContent>(LoadGameContent(ContentFolder()));
+    return content;
+}
+
+const std::set<std::string> kKinds = {"coin", "finishLine", "hoveringPlatform", "rotatingPlatform",
+                                      "mill", "launchPad"};
+
+TEST(ContentLevelsTest, EveryLevelBuildsWithAllOfItsPiecesAndTogetherTheyUseEveryKind) {
+    const auto content = Content();
+    ASSERT_GE(content->levels.size(), 12u);
+    TempFolder tmp;
+    engine::SetDataFolder(tmp.path());
+    {
+        engine::World world;
+        world.SetScenes(MakeGameScenes(content));
+        world.LoadSceneNow(0);
+        engine::FrameRunner(world).Advance(3);
+        GameData& record = GameManager::Instance->PersistentData->liveSaveData;
+
+        std::set<int> playerCounts;
+        std::set<std::string> kinds;
+        for (std::size_t i = 0; i < content->levels.size(); ++i) {
+            const LevelContent& level = content->levels[i];
+            SCOPED_TRACE(level.file);
+            playerCounts.insert(level.mapSettings.mapPlayerCount);
+            std::map<std::string, std::size_t> pieces;
+            for (const CoursePieceContent& p : level.coursePieces)
+                ++pieces[p.kind];
+            for (const auto& [kind, n] : pieces)
+                kinds.insert(kind);
+            EXPECT_GT(pieces["coin"], 0u);
+            EXPECT_EQ(pieces["finishLine"], 1u);
+
+            const int scene = static_cast<int>(i) + 1;
+            record.levelLeftOffIndex = scene;
+            world.LoadSceneNow(scene);
+            auto count = [&world](auto* type) {
+                return world.FindObjectsOfType<std::remove_pointer_t<decltype(type)>>(true).size();
+            };
+            EXPECT_EQ(count(static_cast<Coin*>(nullptr)), pieces["coin"]);
+            EXPECT_EQ(count(static_cast<FinishLine*>(nullptr)), pieces["finishLine"]);
+            EXPECT_EQ(count(static_cast<HoveringPlatformController*>(nullptr)),
+                      pieces["hoveringPlatform"]);
+            EXPECT_EQ(count(static_cast<RotatingPlatformController*>(nullptr)),
+                      pieces["rotatingPlatform"]);
+            EXPECT_EQ(count(static_cast<RotatingMill*>(nullptr)), pieces["mill"]);
+            EXPECT_EQ(count(static_cast<Tristana*>(nullptr)), pieces["launchPad"]);
+            auto* lm = world.FindObjectOfType<LevelManager>(true);
+            ASSERT_NE(lm, nullptr);
+            ASSERT_TRUE(lm->endgameCoinManager);
+            EXPECT_EQ(lm->endgameCoinManager->spawnCount, level.coinBurst.spawnCount);
+            EXPECT_EQ(lm->endgameCoinManager->spawnRadius, level.coinBurst.spawnRadius);
+        }
+        EXPECT_EQ(playerCounts, (std::set<int>{1, 2, 3}));
+        EXPECT_EQ(kinds, kKinds);
+    }
+    engine::SetDataFolder({});
+}
+
+// A level raced alone by every fifth recording of the leg library: most of them
+// reach the end within two minutes.
+class LevelFinishTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(LevelFinishTest, MostOfASampleOfTheRecordingsFinishTheLevel) {
+    const auto content = Content();
+    const int scene = GetParam();
+    if (scene > static_cast<int>(content->levels.size())) GTEST_SKIP() << "no such level";
+    int raced = 0, finished = 0;
+    for (std::size_t leg = 0; leg < content->legs.records.size(); leg += 5) {
+        HeadlessRaceOptions o;
+        o.level = scene;
+        o.bots = false;
+        o.timeLimit = 120;
+        o.playerStroke = content->legs.records[leg].worldPositions;
+        HeadlessRace race(content, o);
+        ++raced;
+        if (race.Run().finished) ++finished;
+    }
+    EXPECT_GE(2 * finished, raced) << content->levels[scene - 1].name << ": " << finished << " of "
+                                   << raced << " recordings finish";
+}
+
+// The levels of the scene list, counted before any test runs (a list that cannot be
+// read counts one level, and the loading tests say what is wrong with it).
+int LevelCount() {
+    try {
+        std::ifstream in(ContentFolder() / "scenes.json");
+        return std::max(1, static_cast<int>(json::parse(in).at("levels").size()));
+    } catch (const std::exception&) {
+        return 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelFinishTest, ::testing::Range(1, LevelCount() + 1));
+
+// The shipped Gauntlet holds every kind of piece; each case breaks one of them.
+TEST(ContentLevelsTest, ABrokenPieceBurstOrPoolIsNamedWithItsField) {
+    std::ifstream in(ContentFolder() / "levels" / "gauntlet.json");
+    const json gauntlet = json::parse(in);
+    auto first = [&gauntlet](const std::string& kind) {
+        const json& pieces = gauntlet["coursePieces"];
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            if (pieces[i]["kind"] == kind) return i;
+        ADD_FAILURE() << "the Gauntlet has no " << kind;
+        return std::size_t{0};
+    };
+    const std::string coin = std::to_string(first("coin"));
+    const std::string spin = std::to_string(first("rotatingPlatform"));
+    const std::string bob = std::to_string(first("hoveringPlatform"));
+    const std::string mill = std::to_string(first("mill"));
+    const std::string pad = std::to_string(first("launchPad"));
+    const std::string line = std::to_string(first("finishLine"));
+    auto piece = [](const std::string& i) { return "/coursePieces/" + i; };
+
+    struct Case {
+        const char* name;
+        std::function<void(json&)> spoil;
+        std::string field;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"unknown kind",
+         [&](json& j) { j[json::json_pointer(piece(coin) + "/kind")] = "trampoline"; },
+         "coursePieces[" + coin + "].kind", "no known course piece"},
+        {"misspelt field", [&](json& j) { j[json::json_pointer(piece(bob))]["upperLimt"] = 1; },
+         "coursePieces[" + bob + "].upperLimt", "not a known field"},
+        {"platform sinking below zero",
+         [&](json& j) { j[json::json_pointer(piece(bob) + "/lowerLimit")] = -1; },
+         "coursePieces[" + bob + "].lowerLimit", "between 0 and 100"},
+        {"yoyo not a bool", [&](json& j) { j[json::json_pointer(piece(spin) + "/yoyo")] = "yes"; },
+         "coursePieces[" + spin + "].yoyo", "true or false"},
+        {"mill without parts",
+         [&](json& j) { j[json::json_pointer(piece(mill) + "/parts")] = json::array(); },
+         "coursePieces[" + mill + "].parts", "at least one part"},
+        {"part of no known shape",
+         [&](json& j) { j[json::json_pointer(piece(mill) + "/parts/0/shape/shape")] = "cone"; },
+         "coursePieces[" + mill + "].parts[0].shape.shape", "must be \"box\""},
+        {"flat launch pad", [&](json& j) { j[json::json_pointer(piece(pad) + "/size/1")] = 0; },
+         "coursePieces[" + pad + "].size[1]", "greater than 0"},
+        {"coin row without a count",
+         [&](json& j) {
+             j[json::json_pointer(piece(coin))].erase("count");
+             j[json::json_pointer(piece(coin))]["step"] = {1, 0, 0};
+         },
+         "coursePieces[" + coin + "].step", "needs a count"},
+        {"empty coin row", [&](json& j) { j[json::json_pointer(piece(coin) + "/count")] = 0; },
+         "coursePieces[" + coin + "].count", "between 1 and 1000"},
+        {"finish line of no length",
+         [&](json& j) {
+             j[json::json_pointer(piece(line) + "/end")] =
+                 j[json::json_pointer(piece(line) + "/start")];
+         },
+         "coursePieces[" + line + "].end", "must differ from start"},
+        {"no coin burst", [](json& j) { j.erase("coinBurst"); }, "coinBurst", "is missing"},
+        {"burst below its marker", [](json& j) { j["coinBurst"]["spawnRadius"] = 0.5; },
+         "coinBurst.spawnRadius", "between 1 and 100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json spoilt = gauntlet;
+        c.spoil(spoilt);
+        try {
+            ParseLevel(spoilt.dump(), "content/levels/gauntlet.json");
+            ADD_FAILURE() << "loaded";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.file(), "content/levels/gauntlet.json");
+            EXPECT_EQ(e.field(), c.field);
+            const std::string what = e.what();
+            EXPECT_NE(what.find(c.problem), std::string::npos) << what;
+            EXPECT_EQ(what.find('\n'), std::string::npos) << "one line";
+        }
+    }
+
+    // The pools: only the burst coin is pooled, and never a negative number of copies.
+    const std::pair<const char*, std::pair<const char*, const char*>> pools[] = {
+        {R"({"pools": [{"name": "coin", "poolSize": 4}]})",
+         {"pools[0].name", "no pooled template"}},
+        {R"({"pools": [{"name": "coin r", "poolSize": -1}]})", {"pools[0].poolSize", "between 0"}},
+        {R"({"pools": [{"name": "coin r", "poolSize": 4}, {"name": "coin r", "poolSize": 2}]})",
+         {"pools[1].name", "set up earlier"}},
+    };
+    for (const auto& [text, expected] : pools) {
+        SCOPED_TRACE(text);
+        try {
+            ParsePools(text, "content/pools.json");
+            ADD_FAILURE() << "loaded";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.field(), expected.first);
+            EXPECT_NE(std::string(e.what()).find(expected.second), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
