@@ -35,11 +35,13 @@ class PlaythroughTest : public ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    nlohmann::json Play(const std::string& launcher, const std::string& extra) {
+    nlohmann::json Play(const std::string& launcher, const std::string& extra,
+                        const std::string& script = INKSTRIDE_SCRIPT, int frames = 1500) {
         const std::string report = (dir / "report.json").string();
         const std::string cmd = "INKSTRIDE_DATA_DIR='" + (dir / "data").string() + "' " + launcher +
-                                " '" + INKSTRIDE_PROGRAM + "' --frames 1500 --seed 3 --script '" +
-                                INKSTRIDE_SCRIPT + "' --report '" + report + "' " + extra;
+                                " '" + INKSTRIDE_PROGRAM + "' --frames " + std::to_string(frames) +
+                                " --seed 3 --script '" + script + "' --report '" + report + "' " +
+                                extra;
         std::string out;
         const int code = RunCommand(cmd, &out);
         EXPECT_EQ(code, 0) << out;
@@ -56,6 +58,26 @@ TEST_F(PlaythroughTest, DrawnLoopWinsLevelOneHeadless) {
     EXPECT_EQ(r["gameState"], "Ended");
     EXPECT_EQ(r["placement"], "----------------------- \n #1 PLACE \n-------------------");
     EXPECT_EQ(r["timeScale"], 0.0);
+}
+
+TEST_F(PlaythroughTest, WatchingTheBonusAdvertPaysAndTheNextLevelOpens) {
+    // The same race without the advert tells how many coins level 1 gave.
+    const nlohmann::json plain = Play("", "--headless");
+    ASSERT_FALSE(plain.is_discarded());
+    const int coins = plain["coinsCollectedThisLevel"];
+    ASSERT_GT(coins, 0);
+    EXPECT_EQ(plain["playerCoins"], coins);
+    std::filesystem::remove_all(dir / "data");
+
+    const nlohmann::json r = Play("", "--headless", INKSTRIDE_BONUS_SCRIPT, 2100);
+    ASSERT_FALSE(r.is_discarded());
+    EXPECT_EQ(r["scene"], 2);
+    EXPECT_EQ(r["levelLeftOffIndex"], 2);
+    EXPECT_EQ(r["gameState"], "Pre");
+    // The race's coins, then (bonus + 1) times them for the advert; the bonus is at least 2.
+    const float balance = r["playerCoins"];
+    EXPECT_GE(balance, 4.0f * static_cast<float>(coins));
+    EXPECT_EQ(static_cast<int>(balance) % coins, 0);
 }
 
 TEST_F(PlaythroughTest, SameRunInTheWindowWithScreenshots) {
