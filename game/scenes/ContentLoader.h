@@ -215,7 +215,7 @@ struct CoinBurstContent {
     // the camera, and the burst goes with it).
     glm::vec3 spawnMarker{0.0f, 0.0f, 7.0f};
     // How far in front of the camera the coins gather under the coin counter.
-    float gatheringDepth = 3.0f;
+    float gatheringDepth = 6.0f;
 };
 
 // content/levels/*.json: one level.

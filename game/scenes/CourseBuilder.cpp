@@ -26,6 +26,7 @@ namespace {
 constexpr float kCoinPickupRadius = 0.6f;
 constexpr float kCoinRadius = 0.35f;
 constexpr float kCoinThickness = 0.08f;
+constexpr float kBurstCoinScale = 0.5f;
 constexpr float kPadPlateThickness = 0.1f;
 
 const std::shared_ptr<engine::Mesh>& CoinMesh() {
@@ -34,9 +35,13 @@ const std::shared_ptr<engine::Mesh>& CoinMesh() {
     return mesh;
 }
 
+// Unlit, so that a coin reads as gold from every side the light leaves dark.
 const std::shared_ptr<engine::Material>& CoinMaterial() {
-    static const std::shared_ptr<engine::Material> material =
-        std::make_shared<engine::Material>("coin gold", glm::vec4(1.0f, 0.78f, 0.18f, 1.0f));
+    static const std::shared_ptr<engine::Material> material = [] {
+        auto m = std::make_shared<engine::Material>("coin gold", glm::vec4(1.0f, 0.8f, 0.2f, 1.0f));
+        m->unlit = true;
+        return m;
+    }();
     return material;
 }
 
@@ -170,7 +175,11 @@ void AddCoinLook(engine::GameObject& coin) {
 }
 
 engine::Template MakeBurstCoinTemplate() {
-    return {kBurstCoinPool, [](engine::GameObject& root) { AddCoinLook(root); }};
+    return {kBurstCoinPool, [](engine::GameObject& root) {
+                // Half a course coin: the burst flies close in front of the camera.
+                root.transform().SetLocalScale(glm::vec3(kBurstCoinScale));
+                AddCoinLook(root);
+            }};
 }
 
 void BuildCoursePieces(engine::World& world, engine::Transform& course, const LevelContent& level) {
