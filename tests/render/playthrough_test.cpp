@@ -83,6 +83,9 @@ TEST_F(PlaythroughTest, WatchingTheBonusAdvertPaysAndTheNextLevelOpens) {
 TEST_F(PlaythroughTest, SameRunInTheWindowWithScreenshots) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run is not installed";
+#ifdef INKSTRIDE_SANITIZED
+    GTEST_SKIP() << "software GL under the sanitizers is too slow for a script on the real clock";
+#endif
     const std::string shots[] = {(dir / "hint.png").string(), (dir / "race.png").string(),
                                  (dir / "end.png").string()};
     // The GL driver and the bus library keep allocations the leak checker would report.

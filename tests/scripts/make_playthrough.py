@@ -13,9 +13,9 @@ import json
 import math
 import os
 
-events = [{"t": 0.4, "type": "click", "target": "ConsentGeneralButton"}]
+events = [{"t": 1.0, "type": "click", "target": "ConsentGeneralButton"}]
 cx, cy, r = 270.0, 230.0, 130.0
-t = 2.5
+t = 3.0
 steps = 48
 for i in range(steps + 1):
     # A loop started at the top, drawn once around and a little past its start.
