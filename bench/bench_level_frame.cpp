@@ -1,0 +1,110 @@
+// One rendered frame of the busiest levels in a real window (run it under xvfb-run on a machine
+// without a display): the race's frame work and physics steps, the canvas, the cameras' drawing
+// and the present, while the walkers race over the moving pieces and coins. Gauntlet races three
+// walkers over the most moving pieces; Summit has the most pieces of all for two walkers.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/World.h"
+#include "engine/input/InputFeed.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/window/Window.h"
+#include "game/race/LevelManager.h"
+#include "game/scenes/ContentLoader.h"
+#include "game/scenes/HeadlessRace.h"
+
+namespace {
+
+std::shared_ptr<const GameContent> Content() {
+    static const auto content =
+        std::make_shared<const GameContent>(LoadGameContent(ContentFolder()));
+    return content;
+}
+
+int SceneOf(const std::string& name) {
+    const auto& levels = Content()->levels;
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        if (levels[i].name == name) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+// The race of a level drawn into the window: the headless race's world with the window's
+// systems added after its physics, as the program orders them.
+struct WindowedRace {
+    WindowedRace(engine::Window& window, int scene) : presenter(window) {
+        HeadlessRaceOptions o;
+        o.level = scene;
+        o.playerStroke = Content()->legs.records.at(0).worldPositions;
+        o.seed = 7;
+        race = std::make_unique<HeadlessRace>(Content(), o);
+        input.AddBackend([&window] { window.PollEvents(); });
+        engine::World& world = race->world();
+        world.AddSystem(&input);
+        world.AddSystem(&renderer);
+        world.AddSystem(&ui);
+        world.AddSystem(&presenter);
+        // Into the race and two seconds on, so every walker is out on the course.
+        while (!race->Done() && (!race->level() || race->level()->gameState != GameState::Playing))
+            race->StepFrame();
+        for (int i = 0; i < 120; ++i)
+            race->StepFrame();
+    }
+    ~WindowedRace() {
+        engine::World& world = race->world();
+        world.RemoveSystem(&presenter);
+        world.RemoveSystem(&ui);
+        world.RemoveSystem(&renderer);
+        world.RemoveSystem(&input);
+    }
+    bool Racing() const {
+        return !race->Done() && race->level() && race->level()->gameState == GameState::Playing;
+    }
+
+    engine::InputSystem input;
+    engine::Renderer renderer;
+    engine::UiSystem ui;
+    engine::WindowPresenter presenter;
+    std::unique_ptr<HeadlessRace> race;
+};
+
+void BM_RenderedLevelFrame(benchmark::State& state, const std::string& name) {
+    const int scene = SceneOf(name);
+    if (scene == 0) {
+        state.SkipWithError(("no level " + name).c_str());
+        return;
+    }
+    std::string why;
+    auto window = engine::Window::Open({}, &why);
+    if (!window) {
+        state.SkipWithError(("no window: " + why).c_str());
+        return;
+    }
+    engine::InputFeed::Reset();
+    auto race = std::make_unique<WindowedRace>(*window, scene);
+    for (auto _ : state) {
+        if (!race->Racing()) {
+            state.PauseTiming();
+            race.reset();
+            race = std::make_unique<WindowedRace>(*window, scene);
+            state.ResumeTiming();
+        }
+        race->race->StepFrame();
+    }
+    state.counters["meshes"] = race->renderer.lastFrame().meshes;
+    state.counters["canvas_triangles"] = static_cast<double>(race->ui.lastTriangleCount());
+}
+BENCHMARK_CAPTURE(BM_RenderedLevelFrame, Gauntlet, std::string("Gauntlet"))
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_RenderedLevelFrame, Summit, std::string("Summit"))
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
