@@ -315,9 +315,10 @@ void World::ForEachLiveComponent(F&& f) {
     for (size_t i = 0; i < n; ++i) {
         GameObject& o = *objects_[i];
         if (!o.activeInHierarchy_ || o.building_) continue;
+        if (o.pendingDestroy_) continue;  // destroyed this frame: it does nothing more
         for (size_t j = 0; j < o.components_.size(); ++j) {
             Component& c = *o.components_[j];
-            if (c.live_ && c.started_) f(c);
+            if (c.live_ && c.started_ && !c.pendingDestroy_) f(c);
             if (!o.activeInHierarchy_) break;
         }
     }
