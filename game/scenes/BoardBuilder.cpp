@@ -69,6 +69,19 @@ class ViewAboveBoard : public engine::Component {
 
 }  // namespace
 
+engine::Camera* MakeDrawCamera(engine::World& world, const BoardContent& board) {
+    engine::GameObject* o = world.CreateObject("Draw Camera");
+    o->transform().SetPosition(board.drawCamera.position);
+    o->transform().SetEulerAngles(board.drawCamera.rotation);
+    auto* cam = o->AddComponent<engine::Camera>();
+    cam->orthographic = board.drawCamera.orthographic;
+    cam->orthographicSize = board.drawCamera.orthographicSize;
+    cam->fieldOfView = board.drawCamera.fieldOfView;
+    cam->nearClipPlane = board.drawCamera.nearClipPlane;
+    cam->farClipPlane = board.drawCamera.farClipPlane;
+    return cam;
+}
+
 BoardObjects BuildDrawingBoard(engine::World& world, engine::Transform& canvasRoot,
                                const BoardContent& b, engine::Camera* mainCamera,
                                engine::Camera* drawCamera, LegLibrary* library) {

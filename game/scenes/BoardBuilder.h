@@ -11,6 +11,10 @@ class GuideLineRendererDrawLoop;
 class UILineDrawer;
 class LegLibrary;
 
+// The draw camera that turns board points into world points. The level and the
+// recorder of leg strokes both make it here, so strokes take the same world form.
+engine::Camera* MakeDrawCamera(engine::World& world, const BoardContent& board);
+
 struct BoardObjects {
     engine::GameObject* board = nullptr;  // deactivated at the end of the race
     UILineDrawer* drawer = nullptr;

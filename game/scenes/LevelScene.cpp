@@ -49,22 +49,12 @@ LevelCameras BuildCameras(engine::World& world, const GameContent& content,
     camObject->transform().SetLocalEulerAngles(level.camera.rotation);
     auto* camera = camObject->AddComponent<engine::Camera>();
     camera->fieldOfView = level.camera.fieldOfView;
-    // The course shows above the drawing board, which takes the lower part of the screen.
-    // The drawing board's builder keeps the view above the board while it is up.
+    // The drawing board's builder keeps the view above the board while the board is up.
     auto* follow = rig->AddComponent<FollowCam>();
     follow->mainCamera = camera;
 
     // The draw camera only converts board points to world points; it draws nothing.
-    const BoardContent& board = content.board;
-    engine::GameObject* drawObject = world.CreateObject("Draw Camera");
-    drawObject->transform().SetPosition(board.drawCamera.position);
-    drawObject->transform().SetEulerAngles(board.drawCamera.rotation);
-    auto* draw = drawObject->AddComponent<engine::Camera>();
-    draw->orthographic = board.drawCamera.orthographic;
-    draw->orthographicSize = board.drawCamera.orthographicSize;
-    draw->fieldOfView = board.drawCamera.fieldOfView;
-    draw->nearClipPlane = board.drawCamera.nearClipPlane;
-    draw->farClipPlane = board.drawCamera.farClipPlane;
+    engine::Camera* draw = MakeDrawCamera(world, content.board);
     draw->cullingMask = 0;
     draw->SetEnabled(false);
 

@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
+#include "game/scenes/BoardBuilder.h"
 
 StrokeRecorder::StrokeRecorder(const BoardContent& board, float mainCameraZ)
     : board_(board), depth_(board.worldZ - mainCameraZ) {}
@@ -18,15 +19,7 @@ std::vector<glm::vec3> StrokeRecorder::ToWorld(const std::vector<glm::vec2>& boa
     std::vector<glm::vec3> world;
     {
         engine::World scratch;
-        engine::GameObject* o = scratch.CreateObject("Draw Camera");
-        o->transform().SetPosition(board_.drawCamera.position);
-        o->transform().SetEulerAngles(board_.drawCamera.rotation);
-        auto* cam = o->AddComponent<engine::Camera>();
-        cam->orthographic = board_.drawCamera.orthographic;
-        cam->orthographicSize = board_.drawCamera.orthographicSize;
-        cam->fieldOfView = board_.drawCamera.fieldOfView;
-        cam->nearClipPlane = board_.drawCamera.nearClipPlane;
-        cam->farClipPlane = board_.drawCamera.farClipPlane;
+        engine::Camera* cam = MakeDrawCamera(scratch, board_);
         for (const glm::vec2& p : boardPoints)
             world.push_back(cam->ScreenToWorldPoint({p.x, p.y, depth_}));
     }
