@@ -21,6 +21,9 @@ struct ScriptEvent {
     int finger = 0;
     int button = 0;
     std::string target;  // click: the object name of a canvas element
+    // A positioned event with "on": the position is a fraction (0 to 1) of that canvas element's
+    // screen rectangle, so one script draws on the board at any window size.
+    std::string on;
     Key key = Key::P;
 };
 
@@ -28,6 +31,7 @@ struct ScriptEvent {
 //   {"t": 0.5, "type": "touch_down", "x": 270, "y": 300, "finger": 0}
 //   {"t": 1.0, "type": "click", "target": "PlayButton"}
 //   {"t": 2.0, "type": "key", "key": "Escape"}
+//   {"t": 2.5, "type": "touch_move", "on": "DrawingBox", "x": 0.5, "y": 0.25}
 // with the types touch_down, touch_move, touch_up, mouse_down, mouse_move, mouse_up, click and key
 // (positions in screen pixels, origin at the bottom left). Nothing, with one line saying what is
 // wrong (and in which event) in *error, when it does not parse.
@@ -45,8 +49,10 @@ class ScriptPlayer {
   public:
     // Finds the screen position of a canvas element by object name (nothing when there is none).
     using Locator = std::function<std::optional<glm::vec2>(const std::string& name)>;
+    // Finds the screen rectangle of a canvas element (lower left corner and size).
+    using RectLocator = std::function<std::optional<glm::vec4>(const std::string& name)>;
 
-    ScriptPlayer(std::vector<ScriptEvent> events, Locator locate);
+    ScriptPlayer(std::vector<ScriptEvent> events, Locator locate, RectLocator locateRect = {});
 
     // Feeds every event due at `now` seconds. Stops at an event that cannot be played (a click on
     // an element that does not exist) and keeps the reason.
@@ -60,6 +66,7 @@ class ScriptPlayer {
   private:
     std::vector<ScriptEvent> events_;
     Locator locate_;
+    RectLocator locateRect_;
     size_t next_ = 0;
     std::string error_;
 };
