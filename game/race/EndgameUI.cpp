@@ -259,6 +259,9 @@ EndgameUI* BuildEndgameUIPanel(engine::World& world, engine::Transform& parent,
 
     GameObject* message = Element(world, "ExhaustedText", t, {0, -200}, {900, 260});
     auto* exhausted = message->AddComponent<engine::Text>();
+    // On a dark panel: the photo behind it may be pale sand or sky.
+    exhausted->backdropColor = {kInk.r, kInk.g, kInk.b, 0.85f};
+    exhausted->backdropPadding = {40.0f, 24.0f};
     exhausted->text = "YOU HAVE RACED EVERY LEVEL!\nNEW COURSES ARE ON THE WAY.";
     exhausted->fontSize = 56.0f;
     exhausted->color = kPaper;

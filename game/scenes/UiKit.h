@@ -45,6 +45,10 @@ engine::Button* CaptionButton(engine::World& world, const std::string& name,
                               engine::Transform* parent, Area area, const std::string& caption,
                               glm::vec4 color, float fontSize = 54.0f,
                               engine::Text** captionOut = nullptr);
+// Makes a label read over the 3D view: white letters with a dark rim of `width` canvas units
+// and, with `panel`, a dark panel behind the lines.
+void Readable(engine::Text* text, float width = 5.0f, bool panel = false);
+
 // A horizontal slider with a fill and a round handle.
 engine::Slider* ProgressSlider(engine::World& world, const std::string& name,
                                engine::Transform* parent, Area area, glm::vec4 back, glm::vec4 fill,
