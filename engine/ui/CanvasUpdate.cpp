@@ -139,6 +139,9 @@ std::vector<GameObject*> RaycastCanvases(const World& world, const glm::vec2& sc
 std::optional<glm::vec2> ScreenCenterOfElement(const World& world, const std::string& name) {
     for (const auto& o : world.objects()) {
         if (o->name() != name || !o->activeInHierarchy() || o->IsDestroying()) continue;
+        // A control shown but not taking presses (greyed out) is not there for a click yet.
+        if (const Selectable* s = o->GetComponent<Selectable>(); s && !s->IsInteractable())
+            continue;
         if (const RectTransform* rt = o->GetComponent<RectTransform>())
             return rt->LocalToScreen(rt->rect().center());
     }
