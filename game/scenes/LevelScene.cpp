@@ -25,6 +25,7 @@
 #include "game/scenes/CourseBuilder.h"
 #include "game/scenes/LegTemplate.h"
 #include "game/scenes/LoadingScene.h"
+#include "game/scenes/ShopScreens.h"
 #include "game/scenes/UiKit.h"
 #include "game/scenes/WalkerTemplate.h"
 #include "game/walker/CosmeticLibrary.h"
@@ -94,6 +95,7 @@ struct LevelUi {
     engine::Text* nextLevel = nullptr;
     engine::Text* coins = nullptr;
     engine::Slider* minimap[3] = {};
+    ShopScreens shop;
 };
 
 LevelUi BuildUi(engine::World& world, const GameContent& content) {
@@ -154,6 +156,11 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
     ui.placement =
         uikit::Label(world, "Placement", root, {{0.1f, 0.6f}, {0.9f, 0.8f}}, "", 64.0f, kInk);
     ui.placement->SetEnabled(false);
+
+    // The shop's screens, over the level's canvas.
+    engine::GameObject* shopCanvas = uikit::MakeCanvas(world, "Shop Canvas", 10);
+    ui.shop =
+        BuildShopScreens(world, shopCanvas->transform(), content.upgrade, content.items.itemTable);
     return ui;
 }
 
