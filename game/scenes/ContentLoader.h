@@ -10,6 +10,7 @@
 
 #include "game/drawing/ObjectCreatorSettings.h"
 #include "game/race/MapSettings.h"
+#include "game/scenes/PhysicsContent.h"
 #include "game/walker/LegLibrary.h"
 
 namespace engine {
@@ -125,6 +126,8 @@ struct WalkerContent {
         std::shared_ptr<engine::PhysicsMaterial> physicsMaterial;
     } legs;
     ObjectCreatorSettings objectCreatorSettings;
+    // The collision layer of every part (content/physics.json: walkerLayer).
+    int layer = 0;
     VisualContent crown;
     VisualContent respawnAppearEffect;
     VisualContent shockwave;
@@ -257,6 +260,7 @@ struct GameContent {
     // Scenes 1 and up, in order (content/scenes.json).
     std::vector<LevelContent> levels;
     std::vector<PoolContent> pools;
+    PhysicsContent physics;
 };
 
 // The content folder: $INKSTRIDE_CONTENT_DIR, else the source tree's content/.
