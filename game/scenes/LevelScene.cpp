@@ -81,6 +81,7 @@ void BuildCourse(engine::World& world, const LevelContent& level) {
 
 struct LevelUi {
     engine::Transform* root = nullptr;
+    engine::Transform* screens = nullptr;
     engine::GameObject* pregame = nullptr;
     engine::GameObject* ingame = nullptr;
     engine::GameObject* endgame = nullptr;
@@ -153,6 +154,9 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
     ui.placement =
         uikit::Label(world, "Placement", root, {{0.1f, 0.6f}, {0.9f, 0.8f}}, "", 64.0f, kInk);
     ui.placement->SetEnabled(false);
+
+    // The screens opened between races, over the level's canvas.
+    ui.screens = &uikit::MakeCanvas(world, "Screens Canvas", uikit::kScreensSortOrder)->transform();
     return ui;
 }
 
