@@ -88,6 +88,16 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(const std::string& text
             e.position = {item["x"].get<float>(), item["y"].get<float>()};
             e.hasPosition = true;
         }
+        if (item.contains("on")) {
+            if (!item["on"].is_string() || item["on"].get<std::string>().empty())
+                return bad("\"on\" must be the name of a UI element");
+            if (!e.hasPosition)
+                return bad("\"on\" needs \"x\" and \"y\" as fractions of the element");
+            if (e.position.x < 0.0f || e.position.x > 1.0f || e.position.y < 0.0f ||
+                e.position.y > 1.0f)
+                return bad("with \"on\", \"x\" and \"y\" are fractions from 0 to 1");
+            e.on = item["on"].get<std::string>();
+        }
         if (item.contains("finger")) {
             if (!item["finger"].is_number_integer() || item["finger"].get<long long>() < 0 ||
                 item["finger"].get<long long>() > 9)
@@ -158,12 +168,22 @@ std::optional<std::vector<ScriptEvent>> LoadInputScript(const std::string& path,
     return events;
 }
 
-ScriptPlayer::ScriptPlayer(std::vector<ScriptEvent> events, Locator locate)
-    : events_(std::move(events)), locate_(std::move(locate)) {}
+ScriptPlayer::ScriptPlayer(std::vector<ScriptEvent> events, Locator locate, RectLocator locateRect)
+    : events_(std::move(events)), locate_(std::move(locate)), locateRect_(std::move(locateRect)) {}
 
 void ScriptPlayer::Poll(double now) {
     while (!failed() && next_ < events_.size() && events_[next_].t + delay_ <= now + 1e-9) {
-        const ScriptEvent& e = events_[next_];
+        ScriptEvent e = events_[next_];
+        if (!e.on.empty()) {
+            const auto r = locateRect_ ? locateRect_(e.on) : std::nullopt;
+            if (!r) {
+                error_ = fmt::format(
+                    "script event {} ({} at {:.2f} s): there is no active UI element named '{}'",
+                    e.number, NameOf(e.type), e.t, e.on);
+                return;
+            }
+            e.position = glm::vec2(r->x, r->y) + e.position * glm::vec2(r->z, r->w);
+        }
         switch (e.type) {
             case ScriptEvent::Type::Wait: {
                 const double waited = now - (e.t + delay_);

@@ -32,6 +32,9 @@ struct ScriptEvent {
     int button = 0;
     std::string target;     // click and wait: the object name of a canvas element
     double timeout = 10.0;  // wait: seconds of real time before the script gives up
+    // A positioned event with "on": the position is a fraction (0 to 1) of that canvas element's
+    // screen rectangle, so one script draws on the board at any window size.
+    std::string on;
     Key key = Key::P;
 };
 
@@ -40,6 +43,7 @@ struct ScriptEvent {
 //   {"t": 1.0, "type": "click", "target": "PlayButton"}
 //   {"t": 2.0, "type": "key", "key": "Escape"}
 //   {"t": 2.5, "type": "wait", "target": "NextButton", "timeout": 20}
+//   {"t": 3.0, "type": "touch_move", "on": "DrawingBox", "x": 0.5, "y": 0.25}
 // with the types touch_down, touch_move, touch_up, mouse_down, mouse_move, mouse_up, click, key
 // and wait (positions in screen pixels, origin at the bottom left). Nothing, with one line saying
 // what is wrong (and in which event) in *error, when it does not parse.
@@ -60,8 +64,10 @@ class ScriptPlayer {
     // Finds the screen position of an active canvas element by object name (nothing when there is
     // none, or when it is a control that does not take presses now).
     using Locator = std::function<std::optional<glm::vec2>(const std::string& name)>;
+    // Finds the screen rectangle of a canvas element (lower left corner and size).
+    using RectLocator = std::function<std::optional<glm::vec4>(const std::string& name)>;
 
-    ScriptPlayer(std::vector<ScriptEvent> events, Locator locate);
+    ScriptPlayer(std::vector<ScriptEvent> events, Locator locate, RectLocator locateRect = {});
 
     // Feeds every event due at `now` seconds. Stops at an event that cannot be played (a click on
     // an element that does not exist, a wait whose element did not come in time) and keeps the
@@ -77,6 +83,7 @@ class ScriptPlayer {
   private:
     std::vector<ScriptEvent> events_;
     Locator locate_;
+    RectLocator locateRect_;
     size_t next_ = 0;
     double delay_ = 0.0;
     std::string error_;

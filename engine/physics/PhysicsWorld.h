@@ -5,6 +5,8 @@
 
 #include "engine/core/World.h"
 
+class btDiscreteDynamicsWorld;
+
 namespace engine {
 
 class Rigidbody;
@@ -89,6 +91,7 @@ class PhysicsWorld : public FrameSystem {
     struct Impl;
 
   private:
+    friend btDiscreteDynamicsWorld& BulletWorldOf(PhysicsWorld& physics);
     World& world_;
     glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
     long long steps_ = 0;

@@ -148,4 +148,15 @@ std::optional<glm::vec2> ScreenCenterOfElement(const World& world, const std::st
     return std::nullopt;
 }
 
+std::optional<glm::vec4> ScreenRectOfElement(const World& world, const std::string& name) {
+    for (const auto& o : world.objects()) {
+        if (o->name() != name || !o->activeInHierarchy() || o->IsDestroying()) continue;
+        if (const RectTransform* rt = o->GetComponent<RectTransform>()) {
+            const Rect b = rt->ScreenBounds();
+            return glm::vec4(b.x, b.y, b.width, b.height);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace engine

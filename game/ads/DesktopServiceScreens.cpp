@@ -125,7 +125,8 @@ engine::GameObject* BuildDesktopServiceScreens(engine::World& world,
     GameObject* root = world.CreateObject("DesktopServiceScreens");
     auto* canvas = root->AddComponent<engine::Canvas>();
     canvas->sortingOrder = uikit::kServiceSortOrder;  // over every screen of the game
-    root->AddComponent<engine::CanvasScaler>();
+    root->AddComponent<engine::CanvasScaler>()->screenMatchMode =
+        engine::CanvasScaler::ScreenMatchMode::Expand;
     root->AddComponent<engine::RectTransform>();
     root->AddComponent<engine::EventSystem>();
     if (adverts) BuildAdvertPanel(world, root, std::move(adverts));

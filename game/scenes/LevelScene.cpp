@@ -24,6 +24,7 @@
 #include "game/scenes/CourseBuilder.h"
 #include "game/scenes/LegTemplate.h"
 #include "game/scenes/LoadingScene.h"
+#include "game/scenes/ShopScreens.h"
 #include "game/scenes/UiKit.h"
 #include "game/scenes/WalkerTemplate.h"
 #include "game/walker/CosmeticLibrary.h"
@@ -94,6 +95,7 @@ struct LevelUi {
     engine::Text* nextLevel = nullptr;
     engine::Text* coins = nullptr;
     engine::Slider* minimap[3] = {};
+    ShopScreens shop;
 };
 
 LevelUi BuildUi(engine::World& world, const GameContent& content) {
@@ -157,6 +159,7 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
 
     // The screens opened between races, over the level's canvas.
     ui.screens = &uikit::MakeCanvas(world, "Screens Canvas", uikit::kScreensSortOrder)->transform();
+    ui.shop = BuildShopScreens(world, *ui.screens, content.upgrade, content.items.itemTable);
     return ui;
 }
 

@@ -86,8 +86,10 @@ GameObject* MakeCanvas(World& world, const std::string& name, int sortOrder) {
     canvasObject->AddComponent<RectTransform>();
     canvasObject->AddComponent<Canvas>()->sortingOrder = sortOrder;
     auto* scaler = canvasObject->AddComponent<CanvasScaler>();
-    scaler->referenceResolution = {1080.0f, 1920.0f};
-    scaler->matchWidthOrHeight = 0.5f;
+    scaler->referenceResolution = {kReferenceWidth, kReferenceHeight};
+    // Portrait phones see the reference layout as it is; landscape and square windows get a
+    // wider canvas of the same height, so nothing laid out for portrait leaves the screen.
+    scaler->screenMatchMode = CanvasScaler::ScreenMatchMode::Expand;
     return canvasObject;
 }
 

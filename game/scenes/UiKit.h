@@ -86,8 +86,13 @@ struct Spot {
     glm::vec2 size{100.0f};
 };
 
+// The portrait reference every screen is laid out for, in canvas units.
+inline constexpr float kReferenceWidth = 1080.0f;
+inline constexpr float kReferenceHeight = 1920.0f;
+
 // A screen-space canvas with the portrait reference resolution (1080 x 1920),
-// and the event system if the scene has none yet.
+// and the event system if the scene has none yet. On wider windows the canvas keeps the
+// reference's height and grows in width; on longer phones it keeps the width.
 engine::GameObject* MakeCanvas(engine::World& world, const std::string& name, int sortOrder = 0);
 
 // A rectangle stretched over `area` of its parent, with an offset of

@@ -103,6 +103,12 @@ TEST(InputScriptTest, BadScriptsSayWhichEventIsWrong) {
         {"[{\"t\": 0, \"type\": \"key\", \"key\": \"F1\"}]", "unknown key \"F1\""},
         {"[{\"t\": 0, \"type\": \"touch_up\", \"x\": 1, \"y\": 1, \"finger\": 12}]",
          "\"finger\" must be a whole number from 0 to 9"},
+        {"[{\"t\": 0, \"type\": \"touch_down\", \"on\": \"Board\"}]",
+         "\"on\" needs \"x\" and \"y\" as fractions"},
+        {"[{\"t\": 0, \"type\": \"touch_down\", \"on\": \"Board\", \"x\": 1.5, \"y\": 0}]",
+         "fractions from 0 to 1"},
+        {"[{\"t\": 0, \"type\": \"touch_down\", \"on\": 3, \"x\": 0, \"y\": 0}]",
+         "\"on\" must be the name of a UI element"},
         {"[{\"t\": 0, \"type\": \"wait\"}]", "wait needs a \"target\""},
         {"[{\"t\": 0, \"type\": \"wait\", \"target\": \"A\", \"timeout\": 0}]",
          "\"timeout\" must be seconds above 0"},
@@ -154,6 +160,35 @@ TEST_F(InputFeedTest, ScriptPlaysEventsAtTheirTimesInTimeOrder) {
     EXPECT_TRUE(player.failed());
     EXPECT_NE(player.error().find("script event 5 (click at 0.40 s): there is no active UI element "
                                   "named 'Missing'"),
+              std::string::npos)
+        << player.error();
+}
+
+TEST_F(InputFeedTest, ScriptPositionsOnAnElementAreFractionsOfItsRectangle) {
+    std::string why;
+    auto events = ParseInputScript(R"([
+        {"t": 0.1, "type": "touch_down", "on": "Board", "x": 0.5, "y": 0.25},
+        {"t": 0.2, "type": "mouse_down", "on": "Board", "x": 1, "y": 1},
+        {"t": 0.3, "type": "touch_up", "on": "Gone", "x": 0, "y": 0}
+    ])",
+                                   &why);
+    ASSERT_TRUE(events) << why;
+    ScriptPlayer player(std::move(*events), {},
+                        [](const std::string& name) -> std::optional<glm::vec4> {
+                            if (name == "Board") return glm::vec4(20, 30, 500, 400);
+                            return std::nullopt;
+                        });
+    player.Poll(0.1);
+    Frame();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).position, glm::vec2(270, 130));
+    player.Poll(0.2);
+    Frame();
+    EXPECT_EQ(Input::mousePosition(), glm::vec3(520, 430, 0));
+    player.Poll(0.3);
+    EXPECT_TRUE(player.failed());
+    EXPECT_NE(player.error().find("script event 3 (touch_up at 0.30 s): there is no active UI "
+                                  "element named 'Gone'"),
               std::string::npos)
         << player.error();
 }

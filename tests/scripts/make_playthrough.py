@@ -5,7 +5,9 @@ would.
 
 level1_playthrough.json  ends on the placing text;
 level1_bonus.json        then watches the bonus advert to its end, closes it
-                         and goes on to level 2.
+                         and goes on to level 2;
+level1_any_window.json   the same loop with positions on the board element
+                         (fractions of its rectangle), for any window size.
 
 Screen pixels have the origin at the bottom left; the board covers x 20..520,
 y 30..430 of the 540 x 960 window.
@@ -48,6 +50,20 @@ def write(name, evs):
 
 
 write("level1_playthrough.json", events)
+
+
+def on_board(e):
+    """The event with its position as a fraction of the board (x 20..520, y 30..430)."""
+    if "x" not in e:
+        return dict(e)
+    out = dict(e)
+    out["on"] = "DrawingBox"
+    out["x"] = round((e["x"] - 20.0) / 500.0, 4)
+    out["y"] = round((e["y"] - 30.0) / 400.0, 4)
+    return out
+
+
+write("level1_any_window.json", [on_board(e) for e in events])
 # The race is over by 20 s; the panel offers the bonus 0.5 s later. The desktop
 # advert counts down 5 s of real time before it can be closed with its reward.
 write("level1_bonus.json",
