@@ -781,8 +781,13 @@ GameContent LoadGameContent(const std::filesystem::path& folder, bool withLegLib
         c.board = ParseBoard(t, n);
     }
     {
+        auto [t, n] = read("physics.json");
+        c.physics = ParsePhysics(t, n);
+    }
+    {
         auto [t, n] = read("walker.json");
         c.walker = ParseWalker(t, n);
+        c.walker.layer = c.physics.walkerLayer;
     }
     {
         auto [t, n] = read("bot.json");

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
@@ -167,6 +168,9 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
 
 void BuildLevelScene(engine::World& world, const GameContent& content, const LevelContent& level,
                      const LevelBuildOptions& options) {
+    // What collides with what: walkers' parts meet the course, not each other.
+    if (engine::PhysicsWorld* physics = engine::PhysicsWorld::For(world))
+        content.physics.ApplyTo(*physics);
     const LevelCameras cameras = BuildCameras(world, content, level);
     BuildCourse(world, level);
 
@@ -175,6 +179,7 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
     legs.material = content.walker.legs.material;
     legs.physicsMaterial = content.walker.legs.physicsMaterial;
     legs.mass = content.walker.legs.mass;
+    legs.layer = content.walker.layer;
     creatorObject->AddComponent<ObjectCreator>()->creationTemplate = MakeLegTemplate(legs);
 
     const LevelUi ui = BuildUi(world, content);
