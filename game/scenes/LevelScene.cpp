@@ -85,6 +85,7 @@ void BuildCourse(engine::World& world, const LevelContent& level) {
 
 struct LevelUi {
     engine::Transform* root = nullptr;
+    engine::Transform* screens = nullptr;
     engine::GameObject* pregame = nullptr;
     engine::GameObject* ingame = nullptr;
     engine::GameObject* endgame = nullptr;
@@ -159,10 +160,9 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
         uikit::Label(world, "Placement", root, {{0.1f, 0.6f}, {0.9f, 0.8f}}, "", 64.0f, kInk);
     ui.placement->SetEnabled(false);
 
-    // The shop's screens, over the level's canvas.
-    engine::GameObject* shopCanvas = uikit::MakeCanvas(world, "Shop Canvas", 10);
-    ui.shop =
-        BuildShopScreens(world, shopCanvas->transform(), content.upgrade, content.items.itemTable);
+    // The screens opened between races, over the level's canvas.
+    ui.screens = &uikit::MakeCanvas(world, "Screens Canvas", uikit::kScreensSortOrder)->transform();
+    ui.shop = BuildShopScreens(world, *ui.screens, content.upgrade, content.items.itemTable);
     return ui;
 }
 
