@@ -6,8 +6,8 @@
 //   two seconds into the race.
 // peer: three walkers of a heavier kind, 9 bodies and 6 hinges each: a chassis,
 //   two motor mounts, and each leg made of three stroke segments held by stiff
-//   hinges (the first welded to its mount). Its parts pass through each other
-//   and meet only the ground.
+//   hinges (the first welded to its mount). Its parts are on a layer that meets
+//   only the ground; "peer*" is the same with every part meeting every other.
 //
 // Each workload is copied into a plain Bullet world (bench/plain_bullet.h) and
 // the two are stepped in alternating rounds, so that a busy machine slows both
@@ -155,9 +155,13 @@ void SegmentedLeg(ObjectCreator& creator, engine::Rigidbody* mount, float z, boo
     }
 }
 
-void PeerWalkers(int rounds) {
+// With groundOnly, the walkers' parts are on a layer that does not meet itself,
+// so they meet only the ground; without, they collide with each other too.
+void PeerWalkers(int rounds, bool groundOnly) {
+    constexpr int kWalkerLayer = 1;
     engine::World world;
     engine::PhysicsWorld physics(world);
+    if (groundOnly) physics.SetLayersCollide(kWalkerLayer, kWalkerLayer, false);
     engine::FrameRunner runner(world);
     ObjectCreator* creator = bench_scene::Creator(world);
     bench_scene::Ground(world);
@@ -185,11 +189,16 @@ void PeerWalkers(int rounds) {
         SegmentedLeg(*creator, w.left, 0.0f, true, 40);
         walkers.push_back(w);
     }
+    for (engine::Rigidbody* rb : world.FindObjectsOfType<engine::Rigidbody>())
+        for (engine::Transform* t = &rb->transform(); t; t = t->parent())
+            t->gameObject().SetLayer(kWalkerLayer);
+    for (engine::Collider* c : world.FindObjectsOfType<engine::Collider>())
+        if (c->attachedRigidbody()) c->gameObject().SetLayer(kWalkerLayer);
     runner.Advance(2, 0.02);
     for (const auto& w : walkers)
         bench_scene::Start(w);
     runner.Advance(100, 0.02);  // down on the ground and walking
-    Compare("peer", physics, rounds, 25, PlayerX);
+    Compare(groundOnly ? "peer" : "peer*", physics, rounds, 25, PlayerX);
 }
 
 }  // namespace
@@ -197,6 +206,7 @@ void PeerWalkers(int rounds) {
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 30;
     GameWalkers(rounds);
-    PeerWalkers(rounds);
+    PeerWalkers(rounds, true);
+    PeerWalkers(rounds, false);
     return 0;
 }

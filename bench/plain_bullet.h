@@ -7,6 +7,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +33,11 @@ class PlainBullet {
         world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
         world_->setForceUpdateAllAabbs(false);
         world_->setLatencyMotionStateInterpolation(false);
+        // The same collision layers, as a program of its own would filter them.
+        for (int a = 0; a < engine::PhysicsWorld::kLayerCount; ++a)
+            for (int b = 0; b < engine::PhysicsWorld::kLayerCount; ++b)
+                if (physics.LayersCollide(a, b)) filter_.masks[a] |= 1u << b;
+        world_->getPairCache()->setOverlapFilterCallback(&filter_);
 
         std::unordered_map<const btCollisionObject*, btRigidBody*> copyOf;
         const btCollisionObjectArray& objects = src.getCollisionObjectArray();
@@ -56,6 +62,7 @@ class PlainBullet {
                 body->setCollisionFlags(b->getCollisionFlags());
                 body->setUserPointer(b->getUserPointer());  // the engine's materials
                 body->setUserIndex(b->getUserIndex());
+                body->setUserIndex2(b->getUserIndex2());
                 body->setActivationState(DISABLE_DEACTIVATION);
                 body->setSleepingThresholds(0, 0);
                 body->setLinearFactor(b->getLinearFactor());
@@ -76,6 +83,7 @@ class PlainBullet {
                 copy->setCollisionFlags(o->getCollisionFlags());
                 copy->setUserPointer(o->getUserPointer());
                 copy->setUserIndex(o->getUserIndex());
+                copy->setUserIndex2(o->getUserIndex2());
                 copy->setFriction(o->getFriction());
                 copy->setActivationState(DISABLE_DEACTIVATION);
                 world_->addCollisionObject(copy.get(), group, mask);
@@ -188,10 +196,24 @@ class PlainBullet {
         return shapes_.back().get();
     }
 
+    // Broadphase groups and masks, and a layer matrix over the user index 2.
+    struct Filter : btOverlapFilterCallback {
+        uint32_t masks[engine::PhysicsWorld::kLayerCount] = {};
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+                !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+                return false;
+            const int l0 = static_cast<btCollisionObject*>(p0->m_clientObject)->getUserIndex2();
+            const int l1 = static_cast<btCollisionObject*>(p1->m_clientObject)->getUserIndex2();
+            return (masks[l0 & 31] >> (l1 & 31)) & 1u;
+        }
+    };
+
     struct Force {
         btRigidBody* body;
         btVector3 force;
     };
+    Filter filter_;
     std::vector<std::unique_ptr<btCollisionShape>> shapes_;
     std::unordered_map<const btCollisionShape*, btCollisionShape*> hulls_;
     btDefaultCollisionConfiguration config_;
