@@ -182,7 +182,8 @@ Template ItemCardTemplate() {
         Image* icon = uikit::Panel(world, "Icon", &face->transform(), {}, glm::vec4(1.0f));
         icon->rectTransform()->Set({0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -8}, {150, 150});
         icon->raycastTarget = false;
-        Text* name = uikit::Label(world, "Name", &face->transform(), {}, "", 30.0f, kInk);
+        Text* name = uikit::Label(world, "Name", &face->transform(), {}, "", 27.0f, kInk);
+        name->wrap = false;
         name->rectTransform()->Set({0, 1}, {1, 1}, {0.5f, 1}, {0, -160}, {-8, 40});
         Text* caption = nullptr;
         Button* button = uikit::CaptionButton(world, "ItemButton", &face->transform(), {}, "", kBuy,
