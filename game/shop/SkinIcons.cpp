@@ -88,7 +88,7 @@ int PaintSkinIcons(const ItemTable& table, glm::vec3 bodySize, int pixels) {
     camera->fieldOfView = 24.0f;
     camera->clearFlags = engine::Camera::ClearFlags::SolidColor;
     engine::GameObject* lightObject = studio.CreateObject("Icon Light");
-    lightObject->transform().SetEulerAngles({35.0f, 25.0f, 0.0f});
+    lightObject->transform().SetEulerAngles({52.0f, 30.0f, 0.0f});
     lightObject->AddComponent<engine::Light>()->intensity = 0.9f;
 
     engine::GameObject* subject = studio.CreateObject("Icon Subject");
