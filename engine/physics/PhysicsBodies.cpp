@@ -213,6 +213,14 @@ void PhysicsWorld::Impl::BuildGroup(const std::vector<BodyRec*>& set) {
         float mass;
     };
     std::vector<Child> kids;
+    size_t expected = 0;
+    for (BodyRec* m : set)
+        for (ColliderRec* c : m->colliders)
+            expected += c->sig.kind == 5
+                            ? static_cast<size_t>(
+                                  static_cast<const ConvexPiecesCollider*>(c->col)->pieceCount())
+                            : 1;
+    kids.reserve(expected);
     struct PointMass {
         btVector3 at;
         float mass;

@@ -258,7 +258,7 @@ bool PhysicsWorld::Impl::BuildShape(ColliderRec& c, const glm::mat4& rel, bool a
 // The convex hull of n points (taken through `rel`), placed at their centroid.
 // Hulls with the same points made during one sync are shared.
 bool PhysicsWorld::Impl::HullFrom(const glm::vec3* verts, size_t n, const glm::mat4& rel,
-                                  Built& out) {
+                                  Built& out, bool share) {
     if (n == 0) return false;
     // Unique points in the target frame, around their centroid.
     static thread_local std::vector<glm::vec3> pts;
@@ -267,7 +267,7 @@ bool PhysicsWorld::Impl::HullFrom(const glm::vec3* verts, size_t n, const glm::m
         const glm::vec3& v = verts[i];
         // Leg meshes repeat each corner three times in a row.
         if (!pts.empty() && pts.back() == v) continue;
-        if (n <= 256 && std::find(pts.begin(), pts.end(), v) != pts.end()) continue;
+        if (share && n <= 256 && std::find(pts.begin(), pts.end(), v) != pts.end()) continue;
         pts.push_back(v);
     }
     for (glm::vec3& p : pts)
@@ -294,7 +294,7 @@ bool PhysicsWorld::Impl::HullFrom(const glm::vec3* verts, size_t n, const glm::m
             key = (key ^ bits) * 1099511628211ull;
         }
     }
-    if (auto shared = FindHull(key, centred)) {
+    if (auto shared = share ? FindHull(key, centred) : nullptr) {
         out.shape = std::move(shared);
     } else {
         auto hull = std::make_shared<btConvexHullShape>(
@@ -302,7 +302,7 @@ bool PhysicsWorld::Impl::HullFrom(const glm::vec3* verts, size_t n, const glm::m
         if (pts.size() > 64) hull->optimizeConvexHull();
         hull->setMargin(kHullMargin);
         hull->recalcLocalAabb();
-        hulls[key].push_back({centred, hull});
+        if (share) hulls[key].push_back({centred, hull});
         out.shape = std::move(hull);
     }
     out.local = btTransform(btQuaternion::getIdentity(), ToBt(centroid));
@@ -311,17 +311,37 @@ bool PhysicsWorld::Impl::HullFrom(const glm::vec3* verts, size_t n, const glm::m
     return true;
 }
 
-// One hull per piece, in order.
+// One hull per piece, in order. Two colliders with the same pieces in the same
+// frame (the two legs of one stroke) share their hulls: the second takes the
+// first one's.
 bool PhysicsWorld::Impl::BuildPieces(ColliderRec& c, const glm::mat4& rel,
                                      std::vector<Built>& out) {
     auto* pc = static_cast<ConvexPiecesCollider*>(c.col);
     const int count = pc->pieceCount();
     out.reserve(out.size() + static_cast<size_t>(count));
+    for (const PiecesMade& made : piecesMade)
+        if (made.rel == rel && made.stride == pc->pieceStride() && made.size == pc->pieceSize() &&
+            *made.points == pc->points()) {
+            for (const PiecesMade::Piece& p : made.pieces) {
+                Built b;
+                b.shape = p.shape;
+                b.local = p.local;
+                b.volume = p.volume;
+                out.push_back(std::move(b));
+            }
+            return !made.pieces.empty();
+        }
+    PiecesMade made{rel, pc->pieceStride(), pc->pieceSize(), &pc->points(), {}};
+    made.pieces.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const std::span<const glm::vec3> piece = pc->Piece(i);
         Built b;
-        if (HullFrom(piece.data(), piece.size(), rel, b)) out.push_back(std::move(b));
+        // The pieces repeat their points in runs, not elsewhere.
+        if (!HullFrom(piece.data(), piece.size(), rel, b, false)) continue;
+        made.pieces.push_back({b.shape, b.local, b.volume});
+        out.push_back(std::move(b));
     }
+    piecesMade.push_back(std::move(made));
     return !out.empty();
 }
 

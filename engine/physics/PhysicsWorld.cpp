@@ -147,6 +147,7 @@ void PhysicsWorld::Impl::Sync() {
         RebuildDirtyGroups();
     }
     hulls.clear();
+    piecesMade.clear();
     RefreshWriteOrder();
     RefreshLayers();
     SyncLoneColliders();
