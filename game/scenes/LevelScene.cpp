@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/data/PersistentData.h"
 #include "game/drawing/GuideLineRendererDrawLoop.h"
 #include "game/drawing/ObjectCreator.h"
 #include "game/frame/GameManager.h"
@@ -28,6 +29,7 @@
 #include "game/scenes/ShopScreens.h"
 #include "game/scenes/UiKit.h"
 #include "game/scenes/WalkerTemplate.h"
+#include "game/shop/UpgradeConfig.h"
 #include "game/walker/CosmeticLibrary.h"
 #include "game/walker/LegLibrary.h"
 
@@ -83,6 +85,7 @@ void BuildCourse(engine::World& world, const LevelContent& level) {
 
 struct LevelUi {
     engine::Transform* root = nullptr;
+    engine::Transform* screens = nullptr;
     engine::GameObject* pregame = nullptr;
     engine::GameObject* ingame = nullptr;
     engine::GameObject* endgame = nullptr;
@@ -157,10 +160,9 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
         uikit::Label(world, "Placement", root, {{0.1f, 0.6f}, {0.9f, 0.8f}}, "", 64.0f, kInk);
     ui.placement->SetEnabled(false);
 
-    // The shop's screens, over the level's canvas.
-    engine::GameObject* shopCanvas = uikit::MakeCanvas(world, "Shop Canvas", 10);
-    ui.shop =
-        BuildShopScreens(world, shopCanvas->transform(), content.upgrade, content.items.itemTable);
+    // The screens opened between races, over the level's canvas.
+    ui.screens = &uikit::MakeCanvas(world, "Screens Canvas", uikit::kScreensSortOrder)->transform();
+    ui.shop = BuildShopScreens(world, *ui.screens, content.upgrade, content.items.itemTable);
     return ui;
 }
 
@@ -224,6 +226,11 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
 
 void FillGameLibraries(GameManager& manager, const GameContent& content) {
     if (manager.LegLibrary) manager.LegLibrary->records = content.legs.records;
+    if (manager.PersistentData && content.upgrade) {
+        // A loaded record's sliders are kept inside the ranges the shop offers.
+        manager.PersistentData->speedSliderLimit = content.upgrade->SpeedSliderMax();
+        manager.PersistentData->stabilitySliderLimit = content.upgrade->StabilitySliderMax();
+    }
     // The pools fill on the pool's first frame, after this.
     if (manager.Pooler && manager.Pooler->poolList) {
         for (const PoolContent& size : content.pools)

@@ -11,8 +11,10 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Texture2D.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
@@ -27,6 +29,7 @@
 #include "game/shop/ModCardBase.h"
 #include "game/shop/ModSliderController.h"
 #include "game/shop/ModsUI.h"
+#include "game/shop/SkinPattern.h"
 #include "game/shop/UIItemCard.h"
 #include "game/shop/UpgradeConfig.h"
 #include "game/walker/DWalkerItemLoadout.h"
@@ -343,6 +346,122 @@ TEST(ItemTableTest, GetItemByIdReturnsTheFirstMatchAndNothingForZeroOrMissing) {
     EXPECT_EQ(table.GetItemById(7)->itemName, "other");
     EXPECT_EQ(table.GetItemById(0), nullptr);
     EXPECT_EQ(table.GetItemById(6), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+glm::vec4 Pixel(const engine::Texture2D& t, int x, int y) {
+    const auto* p = &t.pixels()[static_cast<std::size_t>((y * t.width() + x) * 4)];
+    return glm::vec4(p[0], p[1], p[2], p[3]) / 255.0f;
+}
+
+bool Near(glm::vec4 a, glm::vec4 b) {
+    return glm::all(glm::lessThan(glm::abs(a - b), glm::vec4(0.02f)));
+}
+
+TEST(SkinPatternTest, EachKindPaintsItsColoursWhereTheyBelong) {
+    const glm::vec4 a{1, 0, 0, 1}, b{0, 0, 1, 1}, c{0, 1, 0, 1};
+    struct Probe {
+        int x, y;
+        glm::vec4 color;
+    };
+    struct Case {
+        SkinPattern pattern;
+        std::vector<Probe> probes;  // on a 64 x 64 picture, y from the bottom
+    };
+    const Case cases[] = {
+        {{"stripes", {a, b}, 2, "horizontal"}, {{5, 5, a}, {5, 20, b}, {60, 40, a}, {60, 60, b}}},
+        {{"stripes", {a, b}, 2, "vertical"}, {{5, 60, a}, {20, 5, b}}},
+        {{"stripes", {a, b, c}, 1, "horizontal"}, {{30, 5, a}, {30, 32, b}, {30, 60, c}}},
+        {{"checks", {a, b}, 2}, {{10, 10, a}, {40, 10, b}, {10, 40, b}, {40, 40, a}}},
+        {{"dots", {a, b}, 2, "horizontal", 0.3f},
+         {{16, 16, b}, {1, 1, a}, {2, 48, b}, {48, 48, a}}},
+        {{"gradient", {a, b}, 1, "vertical"}, {{30, 0, a}, {30, 63, b}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.pattern.kind + " " + k.pattern.direction);
+        auto t = MakePatternTexture(k.pattern, 64);
+        ASSERT_EQ(t->width(), 64);
+        for (const Probe& p : k.probes)
+            EXPECT_TRUE(Near(Pixel(*t, p.x, p.y), p.color)) << p.x << "," << p.y;
+    }
+    // The gradient's middle is the blend, and the tiling kinds meet themselves at the edges.
+    auto g = MakePatternTexture({"gradient", {a, b}, 1, "vertical"}, 64);
+    EXPECT_NEAR(Pixel(*g, 10, 32).r, 0.5f, 0.03f);
+    for (const char* kind : {"zigzag", "waves"}) {
+        auto t = MakePatternTexture({kind, {a, b}, 3, "horizontal"}, 64);
+        // Across the tile's edge the picture changes no more than between two inner columns.
+        int seam = 0, inner = 0;
+        for (int y = 0; y < 64; ++y) {
+            seam += Near(Pixel(*t, 0, y), Pixel(*t, 63, y)) ? 0 : 1;
+            inner += Near(Pixel(*t, 31, y), Pixel(*t, 32, y)) ? 0 : 1;
+        }
+        EXPECT_LE(seam, inner + 2) << kind << ": the left and right columns meet";
+    }
+}
+
+TEST(SkinPatternTest, BadPatternsInTheCatalogueNameTheField) {
+    const auto items = [](const std::string& pattern) {
+        return R"({"defaultLeg": {"itemName": "a", "material": {"name": "a", "color": [1,1,1,1]}},
+                   "defaultBody": {"itemName": "b", "material": {"name": "b", "color": [1,1,1,1]}},
+                   "items": [{"kind": "BodySkin", "itemId": 7, "itemName": "x",
+                              "material": {"name": "x", "color": [1,1,1,1], "pattern": )" +
+               pattern + "}}]}";
+    };
+    struct Case {
+        const char* pattern;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"kind": "plaid", "colors": [[1,0,0,1],[0,0,1,1]]})",
+         "items[0].material.pattern.kind: must be one of"},
+        {R"({"kind": "dots", "colors": [[1,0,0,1]]})",
+         "items[0].material.pattern.colors: must hold 2 to 8 colours (has 1)"},
+        {R"({"kind": "stripes", "colors": [[1,0,0,1],[0,0,1,1]], "direction": "up"})",
+         "items[0].material.pattern.direction: must be"},
+        {R"({"kind": "stripes", "colors": [[1,0,0,1],[0,0,1,1]], "count": 0})",
+         "items[0].material.pattern.count: must be between 1 and 32"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.pattern);
+        try {
+            ParseItems(items(k.pattern), "items.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(k.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(SkinPatternTest, ShippedCatalogueHoldsSixteenDistinctSkinsOfBothKinds) {
+    const GameContent content = LoadGameContent(ContentFolder(), false);
+    const auto& items = content.items.itemTable->items;
+    ASSERT_GE(items.size(), 16u);
+    int legs = 0, bodies = 0, patterned = 0;
+    std::set<std::int64_t> ids;
+    std::set<std::vector<std::uint8_t>> looks;
+    for (const auto& item : items) {
+        SCOPED_TRACE(item->itemName);
+        EXPECT_TRUE(ids.insert(item->itemId).second) << "ids are unique";
+        ASSERT_NE(item->itemIcon, nullptr) << "every card has a picture";
+        const engine::Material* m = nullptr;
+        if (auto leg = std::dynamic_pointer_cast<LegSkin>(item)) ++legs, m = leg->material.get();
+        if (auto body = std::dynamic_pointer_cast<BodySkin>(item))
+            ++bodies, m = body->material.get();
+        ASSERT_NE(m, nullptr);
+        patterned += m->texture ? 1 : 0;
+        // What the skin looks like: its pattern's pixels (or none), its tint and its gloss.
+        std::vector<std::uint8_t> look =
+            m->texture ? m->texture->pixels() : std::vector<std::uint8_t>{};
+        for (float f : {m->color.r, m->color.g, m->color.b, m->specular, m->shininess / 512.0f})
+            look.push_back(static_cast<std::uint8_t>(f * 255.0f));
+        EXPECT_TRUE(looks.insert(look).second) << "no two skins look the same";
+    }
+    EXPECT_GE(legs, 6);
+    EXPECT_GE(bodies, 6);
+    EXPECT_GE(patterned, 12) << "most skins carry a pattern";
 }
 
 }  // namespace
