@@ -11,6 +11,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -105,6 +106,12 @@ std::vector<PlayabilityRun> RaceAll(const std::shared_ptr<const GameContent>& co
     const std::filesystem::path folder(buf.data());
     std::fflush(stdout);
     std::fflush(stderr);
+    // Races differ a lot in length (a jam runs to the limit); a fixed shuffle
+    // spreads the long ones over the workers.
+    std::vector<std::size_t> order(tasks.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(12345));
     std::vector<pid_t> workers;
     for (int k = 0; k < jobs; ++k) {
         const pid_t pid = ::fork();
@@ -115,7 +122,7 @@ std::vector<PlayabilityRun> RaceAll(const std::shared_ptr<const GameContent>& co
                 std::ofstream out(folder / fmt::format("worker-{}", k));
                 for (std::size_t i = static_cast<std::size_t>(k); i < tasks.size();
                      i += static_cast<std::size_t>(jobs)) {
-                    const Task& t = tasks[i];
+                    const Task& t = tasks[order[i]];
                     out << Encode(
                         RaceOne(content, o, t, strokes[static_cast<std::size_t>(t.stroke)]));
                 }
