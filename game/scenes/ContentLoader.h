@@ -20,6 +20,7 @@ struct UpgradeConfig;
 class ItemTable;
 class LegSkin;
 class BodySkin;
+struct CasesContent;
 
 // A content file that is missing, malformed or out of range. what() is one line
 // that names the file and the field: "content/walker.json: mainBody.mass: must
@@ -256,6 +257,8 @@ struct GameContent {
     // Scenes 1 and up, in order (content/scenes.json).
     std::vector<LevelContent> levels;
     std::vector<PoolContent> pools;
+    // The loot cases and the chest (content/cases.json).
+    std::shared_ptr<const CasesContent> cases;
 };
 
 // The content folder: $INKSTRIDE_CONTENT_DIR, else the source tree's content/.

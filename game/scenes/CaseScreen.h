@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/core/Ref.h"
+
+namespace engine {
+class World;
+class Transform;
+class GameObject;
+}  // namespace engine
+struct CasesContent;
+class ItemTable;
+class ChestController;
+namespace Orvanth::CaseOpeningToolkit::Demo {
+class CoinCaseController;
+class BlueCaseController;
+}  // namespace Orvanth::CaseOpeningToolkit::Demo
+namespace Orvanth::CaseOpeningToolkit::Demo::UI {
+class CaseOpeningScreenUI;
+}
+
+// What BuildCaseScreen made, for the level screen and tests.
+struct CaseScreenObjects {
+    Orvanth::CaseOpeningToolkit::Demo::UI::CaseOpeningScreenUI* screen = nullptr;
+    Orvanth::CaseOpeningToolkit::Demo::CoinCaseController* coinCase = nullptr;
+    Orvanth::CaseOpeningToolkit::Demo::BlueCaseController* skinCase = nullptr;
+};
+
+// The case screen on its own canvas over the level: the balance, one card per case, the coin
+// case's and the skin case's panels with their strips and buttons, the claim panel and the
+// information panel. Built closed.
+CaseScreenObjects BuildCaseScreen(engine::World& world, const CasesContent& cases,
+                                  const ItemTable* catalogue);
+
+// The chest under parent (the level screen's bar), leading to the case screen.
+ChestController* BuildChest(engine::World& world, engine::Transform& parent,
+                            const CasesContent& cases, const CaseScreenObjects& screen);
