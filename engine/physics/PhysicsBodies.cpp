@@ -347,6 +347,8 @@ void PhysicsWorld::Impl::BuildGroup(const std::vector<BodyRec*>& set) {
     btRigidBody& body = *g->body;
     body.setUserPointer(g.get());
     body.setUserIndex(static_cast<int>(ref->uid));
+    g->layer = LayerOf(ref->rb->gameObject());
+    body.setUserIndex2(g->layer);
     body.setCollisionFlags(body.getCollisionFlags() |
                            btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK |
                            (g->kinematic ? btCollisionObject::CF_KINEMATIC_OBJECT : 0));

@@ -186,6 +186,7 @@ struct ColliderRec {
     std::shared_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleMesh> triangles;
     btTransform shapeLocal = btTransform::getIdentity();
+    int layer = 0;  // of its object, as the collision object has it
     glm::vec3 builtScale{0.0f};
     unsigned long long poseStamp = 0;
     bool warnedConcave = false;
@@ -213,6 +214,7 @@ struct BodyRec {
 
 struct GroupRec {
     uint64_t serial = 0;
+    int layer = 0;                  // of the reference member's object
     std::vector<BodyRec*> members;  // by uid
     BodyRec* ref = nullptr;
     bool kinematic = false;
@@ -280,6 +282,30 @@ struct LivePair {
     Ref<Collider> a, b;
 };
 
+// The layer an object is on, as the layer filter reads it.
+inline int LayerOf(const GameObject& o) {
+    const int l = o.layer();
+    return l >= 0 && l < PhysicsWorld::kLayerCount ? l : 0;
+}
+
+// Lets two collision objects meet when their roles (the broadphase groups and
+// masks) and their layers (the user index 2 of each) allow it.
+struct LayerFilter : btOverlapFilterCallback {
+    uint32_t masks[PhysicsWorld::kLayerCount];
+    LayerFilter() {
+        for (uint32_t& m : masks)
+            m = ~0u;
+    }
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
+        const int l0 = static_cast<const btCollisionObject*>(p0->m_clientObject)->getUserIndex2();
+        const int l1 = static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserIndex2();
+        return (masks[l0 & 31] >> (l1 & 31)) & 1u;
+    }
+};
+
 // Touching materials average their friction and bounciness (Bullet's contact
 // added callback).
 bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
@@ -321,6 +347,10 @@ struct PhysicsWorld::Impl {
     float dt = 0.02f;
 
     std::vector<LivePair> touching;  // after the last step, sorted by key
+
+    LayerFilter layers;
+    bool layersChanged = false;  // the matrix changed: every pair is looked at again
+    unsigned long long seenLayerChanges = 0;
 
     // ------------------------------------------------------------ world
 
@@ -407,6 +437,9 @@ struct PhysicsWorld::Impl {
     // ------------------------------------------------------------ statics, triggers
 
     void SyncLoneColliders();
+    // Puts a collision object on a layer; a change makes its pairs be found again.
+    void SetLayer(btCollisionObject& o, int layer);
+    void RefreshLayers();
 
     // ------------------------------------------------------------ joints
 

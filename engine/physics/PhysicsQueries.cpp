@@ -1,5 +1,8 @@
-// Queries against the simulation: ray casts.
+// Queries against the simulation: ray casts, and the Bullet objects behind it
+// for tools.
 #include "engine/physics/PhysicsInternal.h"
+
+#include "engine/physics/BulletAccess.h"
 
 namespace engine {
 
@@ -30,6 +33,15 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
         hit->collider = c ? c->col : nullptr;
     }
     return true;
+}
+
+btDiscreteDynamicsWorld& BulletWorldOf(PhysicsWorld& physics) {
+    return *physics.impl_->dyn;
+}
+
+const btRigidBody* BulletBodyOf(const Rigidbody& body) {
+    const BodyRec* rec = PhysicsWorld::Impl::RecOf(body);
+    return rec && rec->group ? rec->group->body.get() : nullptr;
 }
 
 }  // namespace engine

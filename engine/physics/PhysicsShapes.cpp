@@ -340,6 +340,8 @@ void PhysicsWorld::Impl::SyncLoneColliders() {
             c.object->setCollisionShape(c.shape.get());
             c.object->setUserPointer(&c);
             c.object->setUserIndex(-static_cast<int>(c.uid));
+            c.layer = LayerOf(c.col->gameObject());
+            c.object->setUserIndex2(c.layer);
             int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
             if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
             flags |= c.body ? btCollisionObject::CF_KINEMATIC_OBJECT
@@ -358,6 +360,34 @@ void PhysicsWorld::Impl::SyncLoneColliders() {
         }
         c.poseStamp = stamp;
     }
+}
+
+void PhysicsWorld::Impl::SetLayer(btCollisionObject& o, int layer) {
+    if (o.getUserIndex2() == layer) return;
+    o.setUserIndex2(layer);
+    if (o.getBroadphaseHandle() && !layersChanged) dyn->refreshBroadphaseProxy(&o);
+}
+
+void PhysicsWorld::Impl::RefreshLayers() {
+    const unsigned long long changes = GameObject::LayerChanges();
+    if (changes != seenLayerChanges) {
+        seenLayerChanges = changes;
+        for (auto& g : groups) {
+            g->layer = LayerOf(g->ref->rb->gameObject());
+            SetLayer(*g->body, g->layer);
+        }
+        for (auto& c : colliders)
+            if (c->object) {
+                c->layer = LayerOf(c->col->gameObject());
+                SetLayer(*c->object, c->layer);
+            }
+    }
+    if (!layersChanged) return;
+    layersChanged = false;
+    // Pairs that the new matrix forbids go; pairs it allows are found again.
+    btCollisionObjectArray& all = dyn->getCollisionObjectArray();
+    for (int i = 0; i < all.size(); ++i)
+        dyn->refreshBroadphaseProxy(all[i]);
 }
 
 }  // namespace engine

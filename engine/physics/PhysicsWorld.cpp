@@ -22,6 +22,7 @@ void PhysicsWorld::Impl::MakeSimulation() {
     dyn->getDispatchInfo().m_deterministicOverlappingPairs = true;
     dyn->setForceUpdateAllAabbs(false);
     dyn->setLatencyMotionStateInterpolation(false);
+    dyn->getPairCache()->setOverlapFilterCallback(&layers);
 }
 
 void PhysicsWorld::Impl::TearDown() {
@@ -146,6 +147,7 @@ void PhysicsWorld::Impl::Sync() {
     }
     hulls.clear();
     RefreshWriteOrder();
+    RefreshLayers();
     SyncLoneColliders();
     SyncJoints();
     ApplyGameMoves();
@@ -260,6 +262,29 @@ void PhysicsWorld::SetGravity(const glm::vec3& g) {
     impl_->dyn->setGravity(ToBt(g));
     for (auto& b : impl_->bodies)
         b->dirty = true;
+}
+
+void PhysicsWorld::SetLayersCollide(int layerA, int layerB, bool collide) {
+    if (layerA < 0 || layerA >= kLayerCount || layerB < 0 || layerB >= kLayerCount) {
+        Log::WarningF("collision layers are 0 to {}; {} and {} are not", kLayerCount - 1, layerA,
+                      layerB);
+        return;
+    }
+    if (LayersCollide(layerA, layerB) == collide) return;
+    uint32_t* m = impl_->layers.masks;
+    if (collide) {
+        m[layerA] |= 1u << layerB;
+        m[layerB] |= 1u << layerA;
+    } else {
+        m[layerA] &= ~(1u << layerB);
+        m[layerB] &= ~(1u << layerA);
+    }
+    impl_->layersChanged = true;
+}
+
+bool PhysicsWorld::LayersCollide(int layerA, int layerB) const {
+    if (layerA < 0 || layerA >= kLayerCount || layerB < 0 || layerB >= kLayerCount) return false;
+    return (impl_->layers.masks[layerA] >> layerB) & 1u;
 }
 
 int PhysicsWorld::simulatedBodyCount() const {

@@ -33,6 +33,7 @@ void CaseOpeningScreenUI::CloseThis() {
 }
 
 void CaseOpeningScreenUI::OnEnable() {
+    UIScreen::OnEnable();
     if (PersistentData* data = Data()) {
         data->OnPlayerCoinsUpdated.Add(this, [this](float coins) { PlayerCoinsUpdated(coins); });
         if (balanceText) balanceText->text = BalanceText(data->liveSaveData.playerCoins);
@@ -40,6 +41,7 @@ void CaseOpeningScreenUI::OnEnable() {
 }
 
 void CaseOpeningScreenUI::OnDisable() {
+    UIScreen::OnDisable();
     if (PersistentData* data = Data()) data->OnPlayerCoinsUpdated.Remove(this);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "engine/core/Component.h"
+#include <string>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "game/scenes/UIScreen.h"
 
 namespace engine {
 class Text;
@@ -11,8 +13,9 @@ class Text;
 namespace Orvanth::CaseOpeningToolkit::Demo::UI {
 
 // The case screen: the balance, the panel with one card per case and one panel per case.
-// Closing goes from a case's panel back to the cards, and from the cards out of the screen.
-class CaseOpeningScreenUI : public engine::Component {
+// Closing (its close button, the back key) goes from a case's panel back to the cards, and from
+// the cards out of the screen.
+class CaseOpeningScreenUI : public UIScreen {
   public:
     engine::Ref<engine::Text> balanceText;
     // Layout text only; nothing writes it.
@@ -21,8 +24,8 @@ class CaseOpeningScreenUI : public engine::Component {
     engine::Ref<engine::GameObject> coinOpenPanel;
     engine::Ref<engine::GameObject> blueCaseOpenPanel;
 
-    void OpenThis();
-    void CloseThis();
+    void OpenThis() override;
+    void CloseThis() override;
 
     void OnEnable() override;
     void OnDisable() override;

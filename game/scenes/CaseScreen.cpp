@@ -24,6 +24,7 @@
 #include "game/cases/UICoinCaseCardSelection.h"
 #include "game/scenes/CaseContent.h"
 #include "game/scenes/CaseItemCard.h"
+#include "game/scenes/UIScreen.h"
 #include "game/scenes/UiKit.h"
 
 using namespace Orvanth::CaseOpeningToolkit;
@@ -108,7 +109,8 @@ CaseOpeningVisualController* BuildStrip(World& world, GameObject& owner, Transfo
 }
 
 engine::Text* Title(World& world, const std::string& name, Transform* parent, uikit::Area area,
-                    const std::string& text, float size = 72.0f, glm::vec4 color = kWhite) {
+                    const std::string& text, float size = 72.0f,
+                    glm::vec4 color = uikit::theme().ink) {
     return uikit::Label(world, name, parent, area, text, size, color);
 }
 
@@ -141,47 +143,39 @@ std::string InfoText(const CasesContent& cases) {
 
 }  // namespace
 
-CaseScreenObjects BuildCaseScreen(World& world, const CasesContent& cases,
+CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesContent& cases,
                                   const ItemTable* catalogue) {
     if (catalogue) RefreshSkinIcons(*cases.skinCase.config, *catalogue);
     // Components wake once the whole screen is wired, and only those left active.
     World::BuildScope scope(world);
     CaseScreenObjects out;
-    GameObject* canvas = uikit::MakeCanvas(world, "Case Canvas", 20);
-    engine::Image* backdrop =
-        uikit::Panel(world, "CaseOpeningScreen", &canvas->transform(), {}, kBackdrop);
-    GameObject& screenObject = backdrop->gameObject();
-    Transform* root = &screenObject.transform();
+    const uikit::Theme& th = uikit::theme();
+    uikit::ScreenParts parts =
+        uikit::MakeScreen(world, "CaseOpeningScreen", screens, "CASES", {1000.0f, 1780.0f});
+    GameObject& screenObject = *parts.root;
+    Transform* root = parts.body;
     auto* screen = screenObject.AddComponent<CaseOpeningScreenUI>();
+    uikit::BindClose(parts, screen);
     out.screen = screen;
-
-    // The header: back, title, balance.
-    engine::Button* close = MakeButton(world, "CloseCasesButton", root,
-                                       {{0.03f, 0.915f}, {0.23f, 0.965f}}, "BACK", kGrey);
-    close->onClick.Add(screen, [screen] { screen->CloseThis(); });
-    Title(world, "CasesTitle", root, {{0.25f, 0.91f}, {0.62f, 0.97f}}, "CASES", 84.0f);
-    GameObject* balance =
-        &uikit::Element(world, "CaseBalancePanel", root, {{0.64f, 0.915f}, {0.97f, 0.965f}})
-             ->gameObject();
-    engine::Image* balanceCoin = Picture(world, "CaseBalanceCoin", &balance->transform(),
-                                         {{0.0f, 0.0f}, {0.0f, 1.0f}}, CoinPicture());
-    balanceCoin->rectTransform()->sizeDelta = {84.0f, 0.0f};
-    balanceCoin->rectTransform()->SetAnchoredPosition({42.0f, 0.0f});
-    engine::Text* balanceText = uikit::Label(world, "CaseBalance", &balance->transform(),
-                                             {{0.3f, 0.0f}, {1.0f, 1.0f}}, "0", 64.0f, kGoldText);
-    balanceText->alignment = engine::TextAnchor::MiddleLeft;
+    engine::Text* balanceText = uikit::Balance(
+        world, "CaseBalance", root, uikit::Spot{{0.0f, 1.0f}, {170.0f, 60.0f}, {320.0f, 90.0f}});
     screen->balanceText = balanceText;
+    GameObject* balanceCoin = balanceText->transform().parent()
+                                  ? &balanceText->transform().parent()->gameObject()
+                                  : &balanceText->gameObject();
+    for (Transform* child : balanceCoin->transform().children())
+        if (child->gameObject().GetComponent<engine::Image>()) balanceCoin = &child->gameObject();
 
     // The selection panel: one card per case.
     GameObject* selection =
-        &uikit::Element(world, "CaseSelectionPanel", root, {{0.0f, 0.06f}, {1.0f, 0.89f}})
+        &uikit::Element(world, "CaseSelectionPanel", root, {{0.0f, 0.05f}, {1.0f, 0.93f}})
              ->gameObject();
     screen->caseSelectionPanel = selection;
     GameObject* coinPanel =
-        &uikit::Element(world, "CoinCaseOpenPanel", root, {{0.0f, 0.06f}, {1.0f, 0.89f}})
+        &uikit::Element(world, "CoinCaseOpenPanel", root, {{0.0f, 0.05f}, {1.0f, 0.93f}})
              ->gameObject();
     GameObject* skinPanel =
-        &uikit::Element(world, "SkinCaseOpenPanel", root, {{0.0f, 0.06f}, {1.0f, 0.89f}})
+        &uikit::Element(world, "SkinCaseOpenPanel", root, {{0.0f, 0.05f}, {1.0f, 0.93f}})
              ->gameObject();
     screen->coinOpenPanel = coinPanel;
     screen->blueCaseOpenPanel = skinPanel;
@@ -192,7 +186,7 @@ CaseScreenObjects BuildCaseScreen(World& world, const CasesContent& cases,
     Title(world, "CoinCaseHint", &coinPanel->transform(), {{0.08f, 0.81f}, {0.92f, 0.87f}},
           fmt::format("Free every {}. Watch an advert for one more.",
                       CooldownWords(cases.coinCase.minuteIntervalToOpen)),
-          38.0f, kMuted);
+          38.0f, uikit::theme().muted);
     CaseOpeningVisualController* coinStrip =
         BuildStrip(world, *coinPanel, &coinPanel->transform(), {{0.0f, 0.5f}, {1.0f, 0.72f}},
                    "CoinCase", cases);
@@ -224,7 +218,7 @@ CaseScreenObjects BuildCaseScreen(World& world, const CasesContent& cases,
                                          {{0.5f, 0.61f}, {0.5f, 0.61f}})
                               ->gameObject();
     burst->spawnMarker = marker;
-    burst->gatheringTarget = &balanceCoin->gameObject();
+    burst->gatheringTarget = balanceCoin;
     burst->caseOpeningPanel = coinPanel;
     burst->minSpawnCount = cases.coinCase.minSpawnCount;
     burst->maxSpawnCount = cases.coinCase.maxSpawnCount;
@@ -243,7 +237,7 @@ CaseScreenObjects BuildCaseScreen(World& world, const CasesContent& cases,
     Title(world, "SkinCaseTitle", &skinPanel->transform(), {{0.1f, 0.88f}, {0.9f, 0.97f}},
           "SKIN CASE");
     Title(world, "SkinCaseHint", &skinPanel->transform(), {{0.08f, 0.81f}, {0.92f, 0.87f}},
-          "A random skin. One you own already sells for coins.", 38.0f, kMuted);
+          "A random skin. One you own already sells for coins.", 38.0f, uikit::theme().muted);
     CaseOpeningVisualController* skinStrip =
         BuildStrip(world, *skinPanel, &skinPanel->transform(), {{0.0f, 0.5f}, {1.0f, 0.72f}},
                    "SkinCase", cases);
@@ -297,7 +291,7 @@ CaseScreenObjects BuildCaseScreen(World& world, const CasesContent& cases,
                     const std::string& hint, std::shared_ptr<engine::Texture2D> picture) {
         engine::Image* back = uikit::Panel(world, name, &selection->transform(), area, kCard);
         Title(world, name + "Title", &back->transform(), {{0.05f, 0.82f}, {0.95f, 0.96f}}, title,
-              68.0f);
+              68.0f, kWhite);
         Title(world, name + "Hint", &back->transform(), {{0.05f, 0.72f}, {0.95f, 0.82f}}, hint,
               36.0f, kMuted);
         Picture(world, name + "Picture", &back->transform(), {{0.34f, 0.36f}, {0.66f, 0.72f}},
@@ -327,11 +321,8 @@ CaseScreenObjects BuildCaseScreen(World& world, const CasesContent& cases,
     coinCardUi->openAfterAdButton->onClick.Add(coinCardUi, [coinCardUi] { coinCardUi->Select(); });
     coinCardUi->watchAdButton->onClick.Add(coinCardUi, [coinCase] { coinCase->WatchAd(); });
 
-    std::shared_ptr<engine::Texture2D> skinPicture;
-    if (!cases.skinCase.config->ItemList().empty())
-        skinPicture = cases.skinCase.config->ItemList().back()->itemIcon.texture;
     engine::Image* skinCard = card("SkinCaseCard", {{0.06f, 0.03f}, {0.94f, 0.48f}}, "SKIN CASE",
-                                   "A random skin for your walker", skinPicture);
+                                   "A random skin for your walker", ChestPicture());
     auto* skinCardUi = skinCard->gameObject().AddComponent<UIBlueCaseCardSelection>();
     skinCardUi->blueCaseController = skinCase;
     skinCardUi->caseSelectionPanel = selection;
@@ -353,10 +344,10 @@ CaseScreenObjects BuildCaseScreen(World& world, const CasesContent& cases,
 
     // ---- the information panel, over everything
     engine::Button* infoButton =
-        MakeButton(world, "CaseInfoButton", root, {{0.40f, 0.01f}, {0.60f, 0.055f}},
-                   "WHAT'S INSIDE", kGrey, nullptr, 34.0f);
+        MakeButton(world, "CaseInfoButton", root, {{0.30f, 0.0f}, {0.70f, 0.045f}}, "WHAT'S INSIDE",
+                   th.grey, nullptr, 34.0f);
     engine::Image* infoBack =
-        uikit::Panel(world, "CaseInfoPanel", root, {{0.05f, 0.1f}, {0.95f, 0.88f}},
+        uikit::Panel(world, "CaseInfoPanel", root, {{0.0f, 0.05f}, {1.0f, 0.95f}},
                      glm::vec4(0.1f, 0.11f, 0.17f, 0.98f));
     auto* info = infoBack->gameObject().AddComponent<UICaseInfoPanel>();
     engine::Text* infoText =

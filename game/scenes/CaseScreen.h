@@ -25,11 +25,15 @@ struct CaseScreenObjects {
     Orvanth::CaseOpeningToolkit::Demo::BlueCaseController* skinCase = nullptr;
 };
 
-// The case screen on its own canvas over the level: the balance, one card per case, the coin
-// case's and the skin case's panels with their strips and buttons, the claim panel and the
-// information panel. Built closed.
-CaseScreenObjects BuildCaseScreen(engine::World& world, const CasesContent& cases,
-                                  const ItemTable* catalogue);
+// The case screen under `screens` (the level's screens canvas): the balance, one card per case,
+// the coin case's and the skin case's panels with their strips and buttons, the claim panel and
+// the information panel. Built closed. Element names, for scripts: "CaseOpeningScreenClose",
+// "CaseBalance", the cards' "CoinCaseCardButton" and "SkinCaseCardButton", the panels'
+// "CoinCaseOpenButton", "CoinCaseWatchAdButton", "CoinCaseOpenAfterAdButton",
+// "SkinCaseOpenButton", "SkinCaseWatchAdButton", the claim panel's "ClaimButton" and
+// "SellButton", "CaseInfoButton" and "CaseInfoCloseButton".
+CaseScreenObjects BuildCaseScreen(engine::World& world, engine::Transform& screens,
+                                  const CasesContent& cases, const ItemTable* catalogue);
 
 // The chest under parent (the level screen's bar), leading to the case screen.
 ChestController* BuildChest(engine::World& world, engine::Transform& parent,

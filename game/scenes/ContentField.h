@@ -108,6 +108,14 @@ class Field {
         if (!allowEmpty && s.empty()) Fail("must not be empty");
         return s;
     }
+    // A file named relative to the content folder, which it may not leave.
+    std::string ContentPath() const {
+        std::string s = String();
+        if (!IsInsideContentFolder(s))
+            Fail("must be a path inside the content folder (relative, without \"..\"; is " +
+                 Describe(*v_) + ")");
+        return s;
+    }
     template <int N>
     glm::vec<N, float> Vec(float lo = -kHuge, float hi = kHuge) const {
         if (!v_->is_array() || v_->size() != N)
@@ -141,16 +149,8 @@ class Field {
 
 // A parsed file and the root field of it.
 struct Document {
-    Document(const std::string& text, std::string fileName) : name(std::move(fileName)) {
-        try {
-            doc = json::parse(text);
-        } catch (const json::parse_error& e) {
-            // "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
-            std::string why = e.what();
-            if (auto at = why.find("parse error"); at != std::string::npos) why = why.substr(at);
-            throw ContentError(name, "", "is not valid JSON (" + why + ")");
-        }
-    }
+    Document(const std::string& text, std::string fileName)
+        : name(std::move(fileName)), doc(ParseContentJson(text, name)) {}
     Field Root() const {
         Field root(doc, &name, "");
         if (!doc.is_object()) root.Fail("must hold a JSON object");

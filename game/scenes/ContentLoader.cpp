@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "engine/physics/PhysicsMaterial.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture2D.h"
 #include "game/scenes/CaseContent.h"
@@ -20,6 +22,7 @@
 #include "game/shop/BodySkin.h"
 #include "game/shop/ItemTable.h"
 #include "game/shop/LegSkin.h"
+#include "game/shop/SkinPattern.h"
 #include "game/shop/UpgradeConfig.h"
 
 using nlohmann::json;
@@ -90,6 +93,49 @@ VisualContent ReadVisual(const Field& f) {
     return v;
 }
 
+// A skin's pattern, painted into the material's texture now.
+SkinPattern ReadPattern(const Field& f) {
+    f.OnlyKeys({"kind", "colors", "count", "direction", "size"});
+    SkinPattern p;
+    p.kind = f["kind"].String();
+    const auto& kinds = PatternKinds();
+    if (std::find(kinds.begin(), kinds.end(), p.kind) == kinds.end()) {
+        std::string list;
+        for (const std::string& k : kinds)
+            list += (list.empty() ? "\"" : ", \"") + k + "\"";
+        f["kind"].Fail("must be one of " + list + " (is \"" + p.kind + "\")");
+    }
+    const Field colors = f["colors"];
+    if (colors.Size() < 2 || colors.Size() > 8)
+        colors.Fail(fmt::format("must hold 2 to 8 colours (has {})", colors.Size()));
+    for (std::size_t i = 0; i < colors.Size(); ++i)
+        p.colors.push_back(colors.At(i).Vec<4>(0.0f, 1.0f));
+    if (auto count = f.Optional("count")) p.count = static_cast<int>(count->Int(1, 32));
+    if (auto direction = f.Optional("direction")) {
+        p.direction = direction->String();
+        if (p.direction != "horizontal" && p.direction != "vertical" && p.direction != "diagonal")
+            direction->Fail("must be \"horizontal\", \"vertical\" or \"diagonal\" (is \"" +
+                            p.direction + "\")");
+    }
+    if (auto size = f.Optional("size")) p.size = size->Float(0.05f, 0.5f);
+    return p;
+}
+
+// A skin's material: a colour or a pattern (the colour then tints it), and its gloss.
+std::shared_ptr<engine::Material> ReadSkinMaterial(const Field& f) {
+    f.OnlyKeys({"name", "color", "unlit", "pattern", "textureScale", "specular", "shininess"});
+    auto m = std::make_shared<engine::Material>();
+    m->name = f["name"].String();
+    m->color = glm::vec4(f["color"].Vec<4>(0.0f, 1.0f));
+    if (auto unlit = f.Optional("unlit")) m->unlit = unlit->Bool();
+    if (auto pattern = f.Optional("pattern"))
+        m->texture = MakePatternTexture(ReadPattern(*pattern));
+    if (auto scale = f.Optional("textureScale")) m->textureScale = scale->Positive(100.0f);
+    if (auto specular = f.Optional("specular")) m->specular = specular->Float(0.0f, 1.0f);
+    if (auto shininess = f.Optional("shininess")) m->shininess = shininess->Float(1.0f, 512.0f);
+    return m;
+}
+
 template <typename Skin>
 std::shared_ptr<Skin> ReadSkin(const Field& f, bool needsId) {
     f.OnlyKeys({"kind", "itemId", "itemName", "itemIcon", "itemPrice", "isPurchasableByVideo",
@@ -105,12 +151,17 @@ std::shared_ptr<Skin> ReadSkin(const Field& f, bool needsId) {
     if (auto video = f.Optional("isPurchasableByVideo")) skin->isPurchasableByVideo = video->Bool();
     if (auto icon = f.Optional("itemIcon")) {
         // Icons are only drawn by the loadout screen; a named one must exist.
-        const std::string path = icon->String();
+        const std::string path = icon->ContentPath();
         std::string error;
         skin->itemIcon = engine::Texture2D::Load((ContentFolder() / path).string(), &error);
         if (!skin->itemIcon) icon->Fail("cannot be read (" + error + ")");
     }
-    skin->material = ReadMaterial(f["material"]);
+    skin->material = ReadSkinMaterial(f["material"]);
+    // Without a picture of its own, a skin's card shows its pattern or colour (the window
+    // replaces it with a picture of the skin at start).
+    if (!skin->itemIcon)
+        skin->itemIcon = skin->material->texture ? skin->material->texture
+                                                 : MakeSwatchTexture(skin->material->color);
     return skin;
 }
 
@@ -238,19 +289,54 @@ std::filesystem::path ContentFolder() {
 }
 
 std::string ReadContentFile(const std::filesystem::path& path, const std::string& name) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) throw ContentError(name, "", "the file is missing");
-    if (std::filesystem::is_directory(path, ec))
-        throw ContentError(name, "", "is a folder, not a file");
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) throw ContentError(name, "", "cannot be read (" + ec.message() + ")");
-    if (size > kMaxContentBytes) throw ContentError(name, "", "is too large to be a content file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ContentError(name, "", "cannot be opened");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw ContentError(name, "", "cannot be read");
-    return text.str();
+    // Never blocks on a FIFO, never reads a device without end.
+    engine::FileReadResult read = engine::ReadWholeFile(path, kMaxContentBytes);
+    switch (read.status) {
+        case engine::FileReadStatus::Ok:
+            return std::string(read.bytes.begin(), read.bytes.end());
+        case engine::FileReadStatus::Missing:
+            throw ContentError(name, "", "the file is missing");
+        case engine::FileReadStatus::TooLarge:
+            throw ContentError(name, "", "is too large to be a content file");
+        case engine::FileReadStatus::NotRegular:
+            throw ContentError(name, "", "is not a regular file");
+        case engine::FileReadStatus::Failed:
+            break;
+    }
+    throw ContentError(name, "", "cannot be read (" + read.error + ")");
+}
+
+json ParseContentJson(const std::string& text, const std::string& name) {
+    struct TooDeep {};
+    try {
+        // The callback sees the depth of every value as it is read, before anything recurses.
+        return json::parse(text, [](int depth, json::parse_event_t, json&) {
+            if (depth > kMaxContentNesting) throw TooDeep{};
+            return true;
+        });
+    } catch (const TooDeep&) {
+        throw ContentError(
+            name, "",
+            fmt::format("nests lists and objects deeper than {} levels", kMaxContentNesting));
+    } catch (const json::parse_error& e) {
+        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
+        std::string why = e.what();
+        if (auto at = why.find("parse error"); at != std::string::npos) why = why.substr(at);
+        throw ContentError(name, "", "is not valid JSON (" + why + ")");
+    } catch (const json::exception& e) {
+        // "[json.exception.out_of_range.406] number overflow parsing '1e400'"
+        std::string why = e.what();
+        if (auto at = why.find("] "); at != std::string::npos) why = why.substr(at + 2);
+        throw ContentError(name, "", "is not valid JSON (" + why + ")");
+    }
+}
+
+bool IsInsideContentFolder(const std::string& path) {
+    const std::filesystem::path p(path);
+    if (p.empty() || p.is_absolute() || p.has_root_name() || p.has_root_directory()) return false;
+    for (const auto& part : p)
+        if (part == "..") return false;
+    return true;
 }
 
 BoardContent ParseBoard(const std::string& text, const std::string& name) {
@@ -593,8 +679,13 @@ GameContent LoadGameContent(const std::filesystem::path& folder, bool withLegLib
         c.board = ParseBoard(t, n);
     }
     {
+        auto [t, n] = read("physics.json");
+        c.physics = ParsePhysics(t, n);
+    }
+    {
         auto [t, n] = read("walker.json");
         c.walker = ParseWalker(t, n);
+        c.walker.layer = c.physics.walkerLayer;
     }
     {
         auto [t, n] = read("bot.json");
@@ -628,7 +719,7 @@ GameContent LoadGameContent(const std::filesystem::path& folder, bool withLegLib
     const Field levels = root["levels"];
     if (levels.Size() < 1) levels.Fail("must name at least one level");
     for (std::size_t i = 0; i < levels.Size(); ++i) {
-        const std::string rel = levels.At(i).String();
+        const std::string rel = levels.At(i).ContentPath();
         auto [t, n] = read(rel);
         c.levels.push_back(ParseLevel(t, n));
     }

@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <glm/glm.hpp>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "game/drawing/ObjectCreatorSettings.h"
 #include "game/race/MapSettings.h"
+#include "game/scenes/PhysicsContent.h"
 #include "game/walker/LegLibrary.h"
 
 namespace engine {
@@ -125,6 +127,8 @@ struct WalkerContent {
         std::shared_ptr<engine::PhysicsMaterial> physicsMaterial;
     } legs;
     ObjectCreatorSettings objectCreatorSettings;
+    // The collision layer of every part (content/physics.json: walkerLayer).
+    int layer = 0;
     VisualContent crown;
     VisualContent respawnAppearEffect;
     VisualContent shockwave;
@@ -257,6 +261,7 @@ struct GameContent {
     // Scenes 1 and up, in order (content/scenes.json).
     std::vector<LevelContent> levels;
     std::vector<PoolContent> pools;
+    PhysicsContent physics;
     // The loot cases and the chest (content/cases.json).
     std::shared_ptr<const CasesContent> cases;
 };
@@ -283,5 +288,17 @@ std::vector<PoolContent> ParsePools(const std::string& json, const std::string& 
 // Reads a level file on its own (inkstride-sim --level-file).
 LevelContent LoadLevelFile(const std::filesystem::path& path);
 
-// The whole text of a content file; ContentError when it cannot be read.
+// The whole text of a content file; ContentError when it cannot be read (missing, a folder or
+// another special file, larger than 64 MiB).
 std::string ReadContentFile(const std::filesystem::path& path, const std::string& name);
+
+// Lists and objects nested deeper than this make a content file invalid.
+inline constexpr int kMaxContentNesting = 64;
+
+// The JSON of a content file. Not JSON, a number beyond a double's range (1e400) or nesting
+// deeper than kMaxContentNesting: a ContentError naming the file.
+nlohmann::json ParseContentJson(const std::string& text, const std::string& name);
+
+// Whether a path named in a content file stays inside the content folder: relative, and
+// without a ".." part.
+bool IsInsideContentFolder(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
@@ -11,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/data/PersistentData.h"
 #include "game/drawing/GuideLineRendererDrawLoop.h"
 #include "game/drawing/ObjectCreator.h"
 #include "game/frame/GameManager.h"
@@ -25,8 +27,10 @@
 #include "game/scenes/CourseBuilder.h"
 #include "game/scenes/LegTemplate.h"
 #include "game/scenes/LoadingScene.h"
+#include "game/scenes/ShopScreens.h"
 #include "game/scenes/UiKit.h"
 #include "game/scenes/WalkerTemplate.h"
+#include "game/shop/UpgradeConfig.h"
 #include "game/walker/CosmeticLibrary.h"
 #include "game/walker/LegLibrary.h"
 
@@ -82,6 +86,7 @@ void BuildCourse(engine::World& world, const LevelContent& level) {
 
 struct LevelUi {
     engine::Transform* root = nullptr;
+    engine::Transform* screens = nullptr;
     engine::GameObject* pregame = nullptr;
     engine::GameObject* ingame = nullptr;
     engine::GameObject* endgame = nullptr;
@@ -94,6 +99,7 @@ struct LevelUi {
     engine::Text* nextLevel = nullptr;
     engine::Text* coins = nullptr;
     engine::Slider* minimap[3] = {};
+    ShopScreens shop;
 };
 
 LevelUi BuildUi(engine::World& world, const GameContent& content) {
@@ -154,6 +160,10 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
     ui.placement =
         uikit::Label(world, "Placement", root, {{0.1f, 0.6f}, {0.9f, 0.8f}}, "", 64.0f, kInk);
     ui.placement->SetEnabled(false);
+
+    // The screens opened between races, over the level's canvas.
+    ui.screens = &uikit::MakeCanvas(world, "Screens Canvas", uikit::kScreensSortOrder)->transform();
+    ui.shop = BuildShopScreens(world, *ui.screens, content.upgrade, content.items.itemTable);
     return ui;
 }
 
@@ -161,6 +171,9 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
 
 void BuildLevelScene(engine::World& world, const GameContent& content, const LevelContent& level,
                      const LevelBuildOptions& options) {
+    // What collides with what: walkers' parts meet the course, not each other.
+    if (engine::PhysicsWorld* physics = engine::PhysicsWorld::For(world))
+        content.physics.ApplyTo(*physics);
     const LevelCameras cameras = BuildCameras(world, content, level);
     BuildCourse(world, level);
 
@@ -169,13 +182,14 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
     legs.material = content.walker.legs.material;
     legs.physicsMaterial = content.walker.legs.physicsMaterial;
     legs.mass = content.walker.legs.mass;
+    legs.layer = content.walker.layer;
     creatorObject->AddComponent<ObjectCreator>()->creationTemplate = MakeLegTemplate(legs);
 
     const LevelUi ui = BuildUi(world, content);
     // The loot cases: their screen over the level, and the chest that opens it before the race.
     if (content.cases) {
         const CaseScreenObjects cases =
-            BuildCaseScreen(world, *content.cases, content.items.itemTable.get());
+            BuildCaseScreen(world, *ui.screens, *content.cases, content.items.itemTable.get());
         BuildChest(world, ui.pregame->transform(), *content.cases, cases);
     }
     LegLibrary* library = GameManager::Instance ? GameManager::Instance->LegLibrary.Get() : nullptr;
@@ -219,6 +233,11 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
 
 void FillGameLibraries(GameManager& manager, const GameContent& content) {
     if (manager.LegLibrary) manager.LegLibrary->records = content.legs.records;
+    if (manager.PersistentData && content.upgrade) {
+        // A loaded record's sliders are kept inside the ranges the shop offers.
+        manager.PersistentData->speedSliderLimit = content.upgrade->SpeedSliderMax();
+        manager.PersistentData->stabilitySliderLimit = content.upgrade->StabilitySliderMax();
+    }
     // The pools fill on the pool's first frame, after this.
     if (manager.Pooler && manager.Pooler->poolList) {
         for (const PoolContent& size : content.pools)

@@ -55,6 +55,7 @@ class CasesFixture : public AdsFixture {
 #include "game/cases/CoinCaseItem.h"
 #include "game/scenes/CaseItemCard.h"
 #include "game/scenes/CaseScreen.h"
+#include "game/scenes/UiKit.h"
 #include "game/shop/ItemTable.h"
 
 // The case screen as the level builds it, with both advert kinds loaded.
@@ -70,7 +71,9 @@ class CaseScreenFixture : public CasesFixture {
             return LoadedAd<CoinCaseOpenWithAdRewardedUnit>() && LoadedAd<SkinRedeemRewardedUnit>();
         }));
         const CasesContent& content = Cases();
-        objects = BuildCaseScreen(world, content, items.itemTable.get());
+        engine::GameObject* canvas =
+            uikit::MakeCanvas(world, "Screens Canvas", uikit::kScreensSortOrder);
+        objects = BuildCaseScreen(world, canvas->transform(), content, items.itemTable.get());
         coinCase = objects.coinCase;
         skinCase = objects.skinCase;
     }

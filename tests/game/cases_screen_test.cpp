@@ -1,6 +1,7 @@
 // The case screen, the chest that leads to it, and the authored cases.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 
 #include "engine/core/GameObject.h"
@@ -164,8 +165,8 @@ TEST_F(CaseContentTest, BadCaseFilesNameTheFieldAndTheProblem) {
     };
     const Case cases[] = {
         {"\"casePrice\": 120", "\"casePrice\": -5", "skinCase.casePrice: must be between 0"},
-        {"[1001, 1002, 2001]", "[1001, 1002, 9999]", "9999 is no skin of the catalogue"},
-        {"[1001, 1002, 2001]", "[1001, 1002, 1002]", "1002 is listed twice"},
+        {"[1001, 1002, 1004, 2001]", "[1001, 1002, 9999]", "9999 is no skin of the catalogue"},
+        {"[1001, 1002, 1004, 2001]", "[1001, 1002, 1002]", "1002 is listed twice"},
         {"[50, 60, 75]", "[]", "items: must hold an item"},
         {"\"probability\": 60, \"items\": [50", "\"probability\": 160, \"items\": [50",
          "probability: must be between 0 and 100"},
@@ -190,8 +191,9 @@ TEST_F(CaseContentTest, BadCaseFilesNameTheFieldAndTheProblem) {
     // A case whose groups all weigh nothing is refused (its draw could never open).
     std::string text = good;
     for (const char* w : {"\"probability\": 60", "\"probability\": 28", "\"probability\": 10",
-                          "\"probability\": 2"})
-        text.replace(text.find(w), std::string(w).size(), "\"probability\": 0");
+                          "\"probability\": 2,"})
+        text.replace(text.find(w), std::string(w).size() - (w[std::strlen(w) - 1] == ',' ? 1 : 0),
+                     "\"probability\": 0");
     EXPECT_THROW(ParseCases(text, "content/cases.json", *items.itemTable), ContentError);
 }
 
