@@ -96,10 +96,13 @@ class BoardTest : public ::testing::Test {
     int LegPoints() {
         DWalker* walker = level->player1.Get();
         if (!walker) return 0;
+        // The player's own legs: those on its mounts, not a bot's.
         for (const auto& obj : world.objects()) {
             if (obj->IsDestroying()) continue;
             auto* creation = obj->GetComponent<Creation>();
-            if (creation && creation->legMesh())
+            const engine::Transform* mount = obj->transform().parent();
+            if (creation && creation->legMesh() && mount &&
+                (mount == walker->legMountRight.Get() || mount == walker->legMountLeft.Get()))
                 return static_cast<int>(creation->legMesh()->vertices().size()) / 12;
         }
         return 0;
