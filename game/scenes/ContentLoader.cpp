@@ -16,6 +16,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture2D.h"
+#include "game/scenes/MenusContent.h"
 #include "game/shop/BodySkin.h"
 #include "game/shop/ItemTable.h"
 #include "game/shop/LegSkin.h"
@@ -812,6 +813,10 @@ GameContent LoadGameContent(const std::filesystem::path& folder, bool withLegLib
     {
         auto [t, n] = read("pools.json");
         c.pools = ParsePools(t, n);
+    }
+    {
+        auto [t, n] = read("menus.json");
+        c.menus = ParseMenus(t, n);
     }
     auto [scenesText, scenesName] = read("scenes.json");
     const Document scenes(scenesText, scenesName);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/drawing/ObjectCreatorSettings.h"
+#include "game/menus/MenuLinks.h"
 #include "game/race/MapSettings.h"
 #include "game/scenes/PhysicsContent.h"
 #include "game/walker/LegLibrary.h"
@@ -260,6 +261,8 @@ struct GameContent {
     std::vector<LevelContent> levels;
     std::vector<PoolContent> pools;
     PhysicsContent physics;
+    // content/menus.json.
+    MenuLinks menus;
 };
 
 // The content folder: $INKSTRIDE_CONTENT_DIR, else the source tree's content/.
