@@ -23,6 +23,7 @@ struct UpgradeConfig;
 class ItemTable;
 class LegSkin;
 class BodySkin;
+struct CasesContent;
 
 // A content file that is missing, malformed or out of range. what() is one line
 // that names the file and the field: "content/walker.json: mainBody.mass: must
@@ -264,6 +265,8 @@ struct GameContent {
     PhysicsContent physics;
     // content/menus.json.
     MenuLinks menus;
+    // The loot cases and the chest (content/cases.json).
+    std::shared_ptr<const CasesContent> cases;
 };
 
 // The content folder: $INKSTRIDE_CONTENT_DIR, else the source tree's content/.
