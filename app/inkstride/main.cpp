@@ -264,7 +264,8 @@ nlohmann::json LabelsOnScreen(const engine::World& world) {
 }
 
 // A picture of where each label's letters are: the red channel is 1 + the label's place in
-// LabelsOnScreen where a letter covers the pixel for the most part, 0 elsewhere. Rows from the top.
+// LabelsOnScreen where a letter covers at least half of the pixel, 0 elsewhere. Rows from the
+// top.
 engine::RgbaImage GlyphMask(const engine::World& world) {
     engine::RgbaImage mask(engine::Screen::width(), engine::Screen::height(), 0x000000FF);
     int index = 0;
@@ -305,7 +306,7 @@ engine::RgbaImage GlyphMask(const engine::World& world) {
                         std::clamp(static_cast<int>(v * atlas.height()), 0, atlas.height() - 1);
                     const std::uint8_t cover =
                         atlas.pixels()[static_cast<size_t>(ty) * atlas.width() + tx];
-                    if (cover < 160) continue;
+                    if (cover < 128) continue;
                     mask.pixels[(static_cast<size_t>(mask.height - 1 - y) * mask.width + x) * 4] =
                         static_cast<std::uint8_t>(index);
                 }

@@ -54,7 +54,8 @@ struct Theme {
     glm::vec4 gold{1.0f, 0.76f, 0.16f, 1.0f};
     glm::vec4 goldDark{0.78f, 0.52f, 0.06f, 1.0f};
     glm::vec4 green{0.30f, 0.78f, 0.40f, 1.0f};
-    glm::vec4 blue{0.25f, 0.55f, 0.95f, 1.0f};
+    // Deep enough for paper-white captions to stand out (6:1).
+    glm::vec4 blue{0.12f, 0.32f, 0.70f, 1.0f};
     glm::vec4 grey{0.55f, 0.57f, 0.62f, 1.0f};
     glm::vec4 muted{0.62f, 0.64f, 0.70f, 1.0f};
     glm::vec4 red{0.88f, 0.30f, 0.28f, 1.0f};

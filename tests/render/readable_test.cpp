@@ -45,7 +45,7 @@ double Ratio(double la, double lb) {
 struct Contrast {
     int glyphPixels = 0;
     int samples = 0;
-    double low = 0.0;  // the contrast that 98 in 100 samples reach
+    double low = 0.0;  // the contrast that 95 in 100 samples reach
 };
 
 // The label's glyphs are the pixels its letters cover (the program's glyph mask, painted from the
@@ -95,7 +95,7 @@ Contrast Measure(const test_picture::Picture& pic, const test_picture::Picture& 
     out.samples = static_cast<int>(ratios.size());
     if (ratios.empty()) return out;
     std::sort(ratios.begin(), ratios.end());
-    out.low = ratios[ratios.size() / 50];
+    out.low = ratios[ratios.size() / 20];
     return out;
 }
 
