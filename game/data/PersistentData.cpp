@@ -12,7 +12,9 @@
 
 namespace {
 constexpr const char* kVibrationKey = "vibration";
-}
+constexpr const char* kSoundKey = "sound";
+constexpr const char* kMusicKey = "music";
+}  // namespace
 
 void PersistentData::SetPlayerCoins(float value) {
     liveSaveData.playerCoins = value;
@@ -158,9 +160,13 @@ void PersistentData::SettleData(const GameData& data) {
 void PersistentData::SavePrefs() {
     engine::PreferenceStore& prefs = Preferences();
     prefs.SetInt(kVibrationKey, vibration);
+    prefs.SetInt(kSoundKey, sound);
+    prefs.SetInt(kMusicKey, music);
     prefs.Save();
 }
 
 void PersistentData::LoadPrefs() {
     vibration = Preferences().GetInt(kVibrationKey, 1);
+    sound = Preferences().GetInt(kSoundKey, 1);
+    music = Preferences().GetInt(kMusicKey, 1);
 }

@@ -35,6 +35,10 @@ class PersistentData : public engine::Component {
     SessionData sessionData;
     // 1 = vibration on, 0 = off.
     std::int32_t vibration = 1;
+    // 1 = sound effects on, 0 = off; stored under "sound".
+    std::int32_t sound = 1;
+    // 1 = music on, 0 = off; stored under "music".
+    std::int32_t music = 1;
     // Raised by SetPlayerCoins with the new balance.
     engine::Event<float> OnPlayerCoinsUpdated;
     // Raised by SetSpeedSliderValue.
@@ -68,9 +72,10 @@ class PersistentData : public engine::Component {
     // cloud answers, when signed in). Called by the game manager after every sign-in result.
     // A file or cloud copy that does not decode counts as absent; the file is moved aside.
     void LoadFile();
-    // Stores vibration under "vibration" and writes the preference store.
+    // Stores vibration under "vibration" (and the sound and music switches under "sound" and
+    // "music") and writes the preference store.
     void SavePrefs();
-    // vibration = the stored "vibration", or 1 when none is stored.
+    // vibration = the stored "vibration", or 1 when none is stored; the same for sound and music.
     void LoadPrefs();
 
     // Where the save file is: the data folder + "/" + saveFileName.

@@ -15,6 +15,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture2D.h"
+#include "game/scenes/SoundContent.h"
 #include "game/shop/BodySkin.h"
 #include "game/shop/ItemTable.h"
 #include "game/shop/LegSkin.h"
@@ -757,6 +758,10 @@ GameContent LoadGameContent(const std::filesystem::path& folder, bool withLegLib
     {
         auto [t, n] = read("pools.json");
         c.pools = ParsePools(t, n);
+    }
+    {
+        auto [t, n] = read("sounds.json");
+        c.sounds = ParseSounds(t, n);
     }
     auto [scenesText, scenesName] = read("scenes.json");
     const Document scenes(scenesText, scenesName);

@@ -17,6 +17,7 @@ class Mesh;
 struct PhysicsMaterial;
 }  // namespace engine
 struct UpgradeConfig;
+struct SoundRecipes;
 class ItemTable;
 class LegSkin;
 class BodySkin;
@@ -256,6 +257,8 @@ struct GameContent {
     // Scenes 1 and up, in order (content/scenes.json).
     std::vector<LevelContent> levels;
     std::vector<PoolContent> pools;
+    // content/sounds.json.
+    std::shared_ptr<const SoundRecipes> sounds;
 };
 
 // The content folder: $INKSTRIDE_CONTENT_DIR, else the source tree's content/.
