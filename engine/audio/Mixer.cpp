@@ -90,66 +90,49 @@ VoiceId Mixer::Play(ClipPtr clip, const PlayOptions& options) {
     return {static_cast<std::uint32_t>(chosen), slot.generation};
 }
 
+void Mixer::Push(Op op, std::uint32_t slot, std::uint32_t generation, float a, float b, float c) {
+    Command command;
+    command.op = op;
+    command.slot = slot;
+    command.generation = generation;
+    command.a = a;
+    command.b = b;
+    command.c = c;
+    Push(std::move(command));
+}
+
 void Mixer::Stop(VoiceId voice, float fadeOut) {
     if (!voice.valid() || voice.slot >= kVoices) return;
-    Command c;
-    c.op = Op::Stop;
-    c.slot = voice.slot;
-    c.generation = voice.generation;
-    c.a = std::max(0.0f, fadeOut);
-    Push(std::move(c));
+    Push(Op::Stop, voice.slot, voice.generation, std::max(0.0f, fadeOut));
 }
 
 void Mixer::StopBus(AudioBus bus, float fadeOut) {
-    Command c;
-    c.op = Op::StopBus;
-    c.slot = static_cast<std::uint32_t>(bus);
-    c.a = std::max(0.0f, fadeOut);
-    Push(std::move(c));
+    Push(Op::StopBus, static_cast<std::uint32_t>(bus), 0, std::max(0.0f, fadeOut));
 }
 
 void Mixer::SetVoiceVolume(VoiceId voice, float volume) {
     if (!voice.valid() || voice.slot >= kVoices) return;
-    Command c;
-    c.op = Op::Volume;
-    c.slot = voice.slot;
-    c.generation = voice.generation;
-    c.a = std::max(0.0f, std::isfinite(volume) ? volume : 0.0f);
-    Push(std::move(c));
+    Push(Op::Volume, voice.slot, voice.generation,
+         std::max(0.0f, std::isfinite(volume) ? volume : 0.0f));
 }
 
 void Mixer::SetVoicePitch(VoiceId voice, float pitch) {
     if (!voice.valid() || voice.slot >= kVoices) return;
-    Command c;
-    c.op = Op::Pitch;
-    c.slot = voice.slot;
-    c.generation = voice.generation;
-    c.a = std::clamp(std::isfinite(pitch) ? pitch : 1.0f, 0.05f, 8.0f);
-    Push(std::move(c));
+    Push(Op::Pitch, voice.slot, voice.generation,
+         std::clamp(std::isfinite(pitch) ? pitch : 1.0f, 0.05f, 8.0f));
 }
 
 void Mixer::SetBusVolume(AudioBus bus, float volume) {
-    Command c;
-    c.op = Op::BusVolume;
-    c.slot = static_cast<std::uint32_t>(bus);
-    c.a = Clamp01(volume);
-    Push(std::move(c));
+    Push(Op::BusVolume, static_cast<std::uint32_t>(bus), 0, Clamp01(volume));
 }
 
 void Mixer::SetMasterVolume(float volume) {
-    Command c;
-    c.op = Op::Master;
-    c.a = Clamp01(volume);
-    Push(std::move(c));
+    Push(Op::Master, 0, 0, Clamp01(volume));
 }
 
 void Mixer::SetDucking(float level, float attackSeconds, float releaseSeconds) {
-    Command c;
-    c.op = Op::Ducking;
-    c.a = Clamp01(level);
-    c.b = std::max(0.001f, attackSeconds);
-    c.c = std::max(0.001f, releaseSeconds);
-    Push(std::move(c));
+    Push(Op::Ducking, 0, 0, Clamp01(level), std::max(0.001f, attackSeconds),
+         std::max(0.001f, releaseSeconds));
 }
 
 bool Mixer::IsPlaying(VoiceId voice) const {

@@ -134,6 +134,8 @@ class Mixer {
     };
 
     void Push(Command command);
+    void Push(Op op, std::uint32_t slot, std::uint32_t generation, float a, float b = 0.0f,
+              float c = 0.0f);
     void Process(float* out, int frames);
     void Apply(const Command& c);
     void Finish(int slot);

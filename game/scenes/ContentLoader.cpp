@@ -154,16 +154,8 @@ class Field {
 
 // A parsed file and the root field of it.
 struct Document {
-    Document(const std::string& text, std::string fileName) : name(std::move(fileName)) {
-        try {
-            doc = json::parse(text);
-        } catch (const json::parse_error& e) {
-            // "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
-            std::string why = e.what();
-            if (auto at = why.find("parse error"); at != std::string::npos) why = why.substr(at);
-            throw ContentError(name, "", "is not valid JSON (" + why + ")");
-        }
-    }
+    Document(const std::string& text, std::string fileName)
+        : name(std::move(fileName)), doc(ParseContentJson(text, name)) {}
     Field Root() const {
         Field root(doc, &name, "");
         if (!doc.is_object()) root.Fail("must hold a JSON object");
@@ -366,6 +358,17 @@ void ReadCoursePiece(const Field& p, std::size_t index, std::vector<CoursePieceC
 }
 
 }  // namespace
+
+nlohmann::json ParseContentJson(const std::string& text, const std::string& name) {
+    try {
+        return json::parse(text);
+    } catch (const json::parse_error& e) {
+        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
+        std::string why = e.what();
+        if (auto at = why.find("parse error"); at != std::string::npos) why = why.substr(at);
+        throw ContentError(name, "", "is not valid JSON (" + why + ")");
+    }
+}
 
 std::filesystem::path ContentFolder() {
     if (const char* env = std::getenv("INKSTRIDE_CONTENT_DIR"); env && *env) return env;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <glm/glm.hpp>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -260,6 +261,9 @@ struct GameContent {
     // content/sounds.json.
     std::shared_ptr<const SoundRecipes> sounds;
 };
+
+// Parses a content file's text; throws ContentError "NAME: is not valid JSON (...)".
+nlohmann::json ParseContentJson(const std::string& text, const std::string& name);
 
 // The content folder: $INKSTRIDE_CONTENT_DIR, else the source tree's content/.
 std::filesystem::path ContentFolder();

@@ -124,14 +124,7 @@ std::string ReadPattern(const At& a, const char* key, const char* allowed) {
 }  // namespace
 
 std::shared_ptr<const SoundRecipes> ParseSounds(const std::string& text, const std::string& name) {
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        std::string why = e.what();
-        if (auto at = why.find("parse error"); at != std::string::npos) why = why.substr(at);
-        throw ContentError(name, "", "is not valid JSON (" + why + ")");
-    }
+    const json doc = ParseContentJson(text, name);
     auto r = std::make_shared<SoundRecipes>();
     const At root{doc, name, ""};
     root.Object({"about", "sampleRate", "effects", "music"});
