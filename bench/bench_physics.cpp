@@ -1,47 +1,212 @@
-// One physics step of three walkers on static ground: per walker a box body,
-// two mounts and two legs of 40 pieces, the motor turning, the walkers walking.
-#include <benchmark/benchmark.h>
+// One physics step, measured against plain Bullet on the same bodies in the
+// same run.
+//
+// game: the Trio level's three walkers as the game builds them (content/
+//   walker.json, legs from the leg library, the level's ground and coins),
+//   two seconds into the race.
+// peer: three walkers of a heavier kind, 9 bodies and 6 hinges each: a chassis,
+//   two motor mounts, and each leg made of three stroke segments held by stiff
+//   hinges (the first welded to its mount). Its parts are on a layer that meets
+//   only the ground; "peer*" is the same with every part meeting every other.
+//
+// Each workload is copied into a plain Bullet world (bench/plain_bullet.h) and
+// the two are stepped in alternating rounds, so that a busy machine slows both
+// alike. Printed: medians of the per-step times, the spread of the per-round
+// medians (10th to 90th percentile) and the engine / Bullet ratio. Pin it to one
+// core: taskset -c 3 ./build/bench/bench_physics [rounds]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "bench/bench_scene.h"
+#include "bench/plain_bullet.h"
 #include "engine/core/FrameLoop.h"
+#include "engine/core/GameObject.h"
+#include "game/race/LevelManager.h"
+#include "game/scenes/ContentLoader.h"
+#include "game/scenes/HeadlessRace.h"
 
 namespace {
 
-void ThreeWalkersStep(benchmark::State& state, bool secondMotor) {
+using Clock = std::chrono::steady_clock;
+
+double Percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const size_t i = static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+template <typename F>
+double TimeSteps(int steps, F&& step, std::vector<double>& all) {
+    std::vector<double> round;
+    for (int i = 0; i < steps; ++i) {
+        const auto t0 = Clock::now();
+        step();
+        const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        round.push_back(us);
+        all.push_back(us);
+    }
+    return Percentile(round, 0.5);
+}
+
+// Steps both worlds in alternating rounds and prints what they cost.
+void Compare(const char* name, engine::PhysicsWorld& physics, int rounds, int stepsPerRound,
+             float (*walkedX)(engine::World&)) {
+    bench_bullet::PlainBullet plain(physics);
+    std::vector<double> engineAll, plainAll, engineRounds, plainRounds, ratios;
+    for (int r = 0; r < rounds; ++r) {
+        double e = 0.0, p = 0.0;
+        auto engineRound = [&] {
+            e = TimeSteps(
+                stepsPerRound, [&] { physics.PhysicsStep(0.02f); }, engineAll);
+        };
+        auto plainRound = [&] {
+            p = TimeSteps(
+                stepsPerRound, [&] { plain.Step(0.02f); }, plainAll);
+        };
+        if (r % 2 == 0) {
+            engineRound();
+            plainRound();
+        } else {
+            plainRound();
+            engineRound();
+        }
+        engineRounds.push_back(e);
+        plainRounds.push_back(p);
+        ratios.push_back(p > 0.0 ? e / p : 0.0);
+    }
+    const double e = Percentile(engineAll, 0.5);
+    const double p = Percentile(plainAll, 0.5);
+    std::printf(
+        "%-5s engine %7.1f us [%6.1f..%6.1f]  bullet %7.1f us [%6.1f..%6.1f]  "
+        "ratio %.3f [%.3f..%.3f]  bodies %d/%d hinges %d  walked x %.1f / %.1f\n",
+        name, e, Percentile(engineRounds, 0.1), Percentile(engineRounds, 0.9), p,
+        Percentile(plainRounds, 0.1), Percentile(plainRounds, 0.9), p > 0 ? e / p : 0.0,
+        Percentile(ratios, 0.1), Percentile(ratios, 0.9), physics.simulatedBodyCount(),
+        plain.bodyCount(), plain.hingeCount(), walkedX(physics.world()), plain.firstPushedX());
+}
+
+// ------------------------------------------------------------------ game
+
+std::shared_ptr<const GameContent> Content() {
+    static const auto content =
+        std::make_shared<const GameContent>(LoadGameContent(ContentFolder()));
+    return content;
+}
+
+float PlayerX(engine::World& world) {
+    for (engine::Rigidbody* rb : world.FindObjectsOfType<engine::Rigidbody>())
+        if (rb->gameObject().tag() == "D-Walker") return rb->transform().position().x;
+    return 0.0f;
+}
+
+void GameWalkers(int rounds) {
+    HeadlessRaceOptions o;
+    o.level = 3;  // Trio
+    o.playerStroke = Content()->legs.records.at(0).worldPositions;
+    o.seed = 7;
+    HeadlessRace race(Content(), o);
+    while (!race.Done() && (!race.level() || race.level()->gameState != GameState::Playing))
+        race.StepFrame();
+    for (int i = 0; i < 120; ++i)
+        race.StepFrame();
+    Compare("game", *engine::PhysicsWorld::For(race.world()), rounds, 25, PlayerX);
+}
+
+// ------------------------------------------------------------------ peer
+
+// A leg of `pieces` pieces in three segments under `mount`: the first welded
+// to the mount, each next one on a stiff hinge to the one before.
+void SegmentedLeg(ObjectCreator& creator, engine::Rigidbody* mount, float z, bool turned,
+                  int pieces) {
+    const std::vector<glm::vec3> stroke = bench_scene::Stroke(pieces + 1);
+    const ObjectCreatorSettings settings;
+    const int n = static_cast<int>(stroke.size());
+    engine::Rigidbody* previous = nullptr;
+    for (int s = 0; s < 3; ++s) {
+        const int from = s * (n - 1) / 3;
+        const int to = (s + 1) * (n - 1) / 3;
+        std::vector<glm::vec3> part(stroke.begin() + from, stroke.begin() + to + 1);
+        engine::GameObject* leg = creator.Build(part, settings);
+        leg->GetComponent<engine::Rigidbody>()->SetMass(0.5f / 3.0f);
+        bench_scene::MountLeg(leg, mount, z, turned);
+        // Where the segment starts along the stroke, in the mount's frame.
+        glm::vec3 at = (stroke[from] - stroke[0]) * settings.lenghtFactor * 2.0f;
+        if (turned) at = -at;
+        leg->transform().SetLocalPosition({at.x, at.y, z});
+        auto* rb = leg->GetComponent<engine::Rigidbody>();
+        auto* weld = leg->GetComponent<engine::FixedJoint>();
+        if (s == 0) {
+            weld->connectedBody = mount;
+        } else {
+            weld->SetEnabled(false);
+            auto* h = leg->AddComponent<engine::HingeJoint>();
+            h->axis = {0, 0, 1};
+            h->connectedBody = previous;
+            h->useLimits = true;
+            h->limits = {0.0f, 0.0f};
+        }
+        previous = rb;
+    }
+}
+
+// With groundOnly, the walkers' parts are on a layer that does not meet itself,
+// so they meet only the ground; without, they collide with each other too.
+void PeerWalkers(int rounds, bool groundOnly) {
+    constexpr int kWalkerLayer = 1;
     engine::World world;
     engine::PhysicsWorld physics(world);
+    if (groundOnly) physics.SetLayersCollide(kWalkerLayer, kWalkerLayer, false);
     engine::FrameRunner runner(world);
     ObjectCreator* creator = bench_scene::Creator(world);
     bench_scene::Ground(world);
     std::vector<bench_scene::Walker> walkers;
-    for (int i = 0; i < 3; ++i)
-        walkers.push_back(
-            bench_scene::MakeWalker(world, *creator, {0, 3.5f, 4.0f * i}, 40, secondMotor));
+    for (int i = 0; i < 3; ++i) {
+        engine::GameObject* body = world.CreateObject("walker");
+        body->SetTag("D-Walker");
+        body->transform().SetPosition({0, 3.5f, 4.0f * static_cast<float>(i)});
+        body->AddComponent<engine::BoxCollider>()->size = {1.6f, 0.6f, 1.0f};
+        auto* bodyRb = body->AddComponent<engine::Rigidbody>();
+        bodyRb->SetMass(5);
+        bodyRb->SetKinematic(true);
+        bodyRb->SetConstraints(bench_scene::kPlanar);
+        body->AddComponent<engine::ConstantForce>()->force = {0, -50, 0};
+        bench_scene::Walker w{bodyRb, bench_scene::Mount(world, body, -0.3f),
+                              bench_scene::Mount(world, body, 0.3f)};
+        for (engine::Rigidbody* mount : {w.right, w.left}) {
+            auto* h = mount->gameObject().AddComponent<engine::HingeJoint>();
+            h->axis = {0, 0, 1};
+            h->connectedBody = bodyRb;
+            h->useMotor = true;
+            h->motor = {-100, 100, false};
+        }
+        SegmentedLeg(*creator, w.right, 0.0f, false, 40);
+        SegmentedLeg(*creator, w.left, 0.0f, true, 40);
+        walkers.push_back(w);
+    }
+    for (engine::Rigidbody* rb : world.FindObjectsOfType<engine::Rigidbody>())
+        for (engine::Transform* t = &rb->transform(); t; t = t->parent())
+            t->gameObject().SetLayer(kWalkerLayer);
+    for (engine::Collider* c : world.FindObjectsOfType<engine::Collider>())
+        if (c->attachedRigidbody()) c->gameObject().SetLayer(kWalkerLayer);
     runner.Advance(2, 0.02);
     for (const auto& w : walkers)
         bench_scene::Start(w);
     runner.Advance(100, 0.02);  // down on the ground and walking
-    for (auto _ : state)
-        physics.PhysicsStep(0.02f);
-    state.counters["bodies"] = physics.simulatedBodyCount();
-    state.counters["walkedX"] = walkers[0].body->transform().position().x;
+    Compare(groundOnly ? "peer" : "peer*", physics, rounds, 25, PlayerX);
 }
-
-void BM_PhysicsStepThreeWalkers(benchmark::State& state) {
-    ThreeWalkersStep(state, false);
-}
-void BM_PhysicsStepThreeWalkersTwoMotors(benchmark::State& state) {
-    ThreeWalkersStep(state, true);
-}
-BENCHMARK(BM_PhysicsStepThreeWalkers)
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(2000)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_PhysicsStepThreeWalkersTwoMotors)
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(2000)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 30;
+    GameWalkers(rounds);
+    PeerWalkers(rounds, true);
+    PeerWalkers(rounds, false);
+    return 0;
+}

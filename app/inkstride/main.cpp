@@ -299,9 +299,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "inkstride: %s\n", why.c_str());
             return 2;
         }
-        player =
-            std::make_unique<engine::ScriptPlayer>(std::move(*events), [](const std::string& name) {
+        player = std::make_unique<engine::ScriptPlayer>(
+            std::move(*events),
+            [](const std::string& name) {
                 return engine::ScreenCenterOfElement(engine::World::Current(), name);
+            },
+            [](const std::string& name) {
+                return engine::ScreenRectOfElement(engine::World::Current(), name);
             });
     }
 

@@ -29,7 +29,14 @@ class GameObject {
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(const std::string& tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
-    void SetLayer(int layer) { layer_ = layer; }
+    void SetLayer(int layer) {
+        if (layer == layer_) return;
+        layer_ = layer;
+        ++layerChanges_;
+    }
+    // Counts layer changes of every object, so that the physics looks only
+    // after one.
+    static unsigned long long LayerChanges() { return layerChanges_; }
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
@@ -117,6 +124,7 @@ class GameObject {
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
+    static inline unsigned long long layerChanges_ = 0;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     LifeToken life_ = std::make_shared<const bool>(true);

@@ -18,10 +18,15 @@ struct TypeName {
     ScriptEvent::Type type;
 };
 constexpr TypeName kTypes[] = {
-    {"touch_down", ScriptEvent::Type::TouchDown}, {"touch_move", ScriptEvent::Type::TouchMove},
-    {"touch_up", ScriptEvent::Type::TouchUp},     {"mouse_down", ScriptEvent::Type::MouseDown},
-    {"mouse_move", ScriptEvent::Type::MouseMove}, {"mouse_up", ScriptEvent::Type::MouseUp},
-    {"click", ScriptEvent::Type::Click},          {"key", ScriptEvent::Type::Key},
+    {"touch_down", ScriptEvent::Type::TouchDown},
+    {"touch_move", ScriptEvent::Type::TouchMove},
+    {"touch_up", ScriptEvent::Type::TouchUp},
+    {"mouse_down", ScriptEvent::Type::MouseDown},
+    {"mouse_move", ScriptEvent::Type::MouseMove},
+    {"mouse_up", ScriptEvent::Type::MouseUp},
+    {"click", ScriptEvent::Type::Click},
+    {"key", ScriptEvent::Type::Key},
+    {"wait", ScriptEvent::Type::Wait},
 };
 
 const char* NameOf(ScriptEvent::Type type) {
@@ -83,6 +88,16 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(const std::string& text
             e.position = {item["x"].get<float>(), item["y"].get<float>()};
             e.hasPosition = true;
         }
+        if (item.contains("on")) {
+            if (!item["on"].is_string() || item["on"].get<std::string>().empty())
+                return bad("\"on\" must be the name of a UI element");
+            if (!e.hasPosition)
+                return bad("\"on\" needs \"x\" and \"y\" as fractions of the element");
+            if (e.position.x < 0.0f || e.position.x > 1.0f || e.position.y < 0.0f ||
+                e.position.y > 1.0f)
+                return bad("with \"on\", \"x\" and \"y\" are fractions from 0 to 1");
+            e.on = item["on"].get<std::string>();
+        }
         if (item.contains("finger")) {
             if (!item["finger"].is_number_integer() || item["finger"].get<long long>() < 0 ||
                 item["finger"].get<long long>() > 9)
@@ -104,10 +119,18 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(const std::string& text
                     return bad(std::string(NameOf(e.type)) + " needs \"x\" and \"y\"");
                 break;
             case ScriptEvent::Type::Click:
+            case ScriptEvent::Type::Wait:
                 if (!item.contains("target") || !item["target"].is_string() ||
                     item["target"].get<std::string>().empty())
-                    return bad("click needs a \"target\": the name of a UI element");
+                    return bad(std::string(NameOf(e.type)) +
+                               " needs a \"target\": the name of a UI element");
                 e.target = item["target"].get<std::string>();
+                if (e.type == ScriptEvent::Type::Wait && item.contains("timeout")) {
+                    if (!Finite(item["timeout"]) || item["timeout"].get<double>() <= 0 ||
+                        item["timeout"].get<double>() > 3600)
+                        return bad("\"timeout\" must be seconds above 0, at most 3600");
+                    e.timeout = item["timeout"].get<double>();
+                }
                 break;
             case ScriptEvent::Type::Key: {
                 if (!item.contains("key") || !item["key"].is_string())
@@ -145,13 +168,38 @@ std::optional<std::vector<ScriptEvent>> LoadInputScript(const std::string& path,
     return events;
 }
 
-ScriptPlayer::ScriptPlayer(std::vector<ScriptEvent> events, Locator locate)
-    : events_(std::move(events)), locate_(std::move(locate)) {}
+ScriptPlayer::ScriptPlayer(std::vector<ScriptEvent> events, Locator locate, RectLocator locateRect)
+    : events_(std::move(events)), locate_(std::move(locate)), locateRect_(std::move(locateRect)) {}
 
 void ScriptPlayer::Poll(double now) {
-    while (!failed() && next_ < events_.size() && events_[next_].t <= now + 1e-9) {
-        const ScriptEvent& e = events_[next_];
+    while (!failed() && next_ < events_.size() && events_[next_].t + delay_ <= now + 1e-9) {
+        ScriptEvent e = events_[next_];
+        if (!e.on.empty()) {
+            const auto r = locateRect_ ? locateRect_(e.on) : std::nullopt;
+            if (!r) {
+                error_ = fmt::format(
+                    "script event {} ({} at {:.2f} s): there is no active UI element named '{}'",
+                    e.number, NameOf(e.type), e.t, e.on);
+                return;
+            }
+            e.position = glm::vec2(r->x, r->y) + e.position * glm::vec2(r->z, r->w);
+        }
         switch (e.type) {
+            case ScriptEvent::Type::Wait: {
+                const double waited = now - (e.t + delay_);
+                if (locate_ && locate_(e.target)) {
+                    // The script's clock went on only up to the wait: later events move with it.
+                    delay_ += std::max(0.0, waited);
+                    break;
+                }
+                if (waited > e.timeout) {
+                    error_ = fmt::format(
+                        "script event {} (wait at {:.2f} s): no active UI element named '{}' "
+                        "came within {:g} s",
+                        e.number, e.t, e.target, e.timeout);
+                }
+                return;  // still waiting: nothing after it plays yet
+            }
             case ScriptEvent::Type::TouchDown:
                 InputFeed::TouchDown(e.finger, e.position);
                 break;

@@ -5,6 +5,8 @@
 
 #include "engine/core/World.h"
 
+class btDiscreteDynamicsWorld;
+
 namespace engine {
 
 class Rigidbody;
@@ -49,6 +51,16 @@ class PhysicsWorld : public FrameSystem {
     // Bodies in the simulation after the last step (welded bodies count once).
     int simulatedBodyCount() const;
 
+    // Collision layers. Every object is on a layer (GameObject::layer, 0 to 31);
+    // two colliders meet, or a trigger notices a collider, only when their
+    // layers collide. Every pair of layers collides until told otherwise. A
+    // body's colliders go by the layer of the body's own object (of the body
+    // the others are welded to, for welded bodies); a static collider or a
+    // trigger by its own object's layer.
+    static constexpr int kLayerCount = 32;
+    void SetLayersCollide(int layerA, int layerB, bool collide);
+    bool LayersCollide(int layerA, int layerB) const;
+
     // Casts a ray against solid colliders; true on a hit within maxDistance.
     struct RaycastHit {
         glm::vec3 point{0.0f};
@@ -89,6 +101,7 @@ class PhysicsWorld : public FrameSystem {
     struct Impl;
 
   private:
+    friend btDiscreteDynamicsWorld& BulletWorldOf(PhysicsWorld& physics);
     World& world_;
     glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
     long long steps_ = 0;

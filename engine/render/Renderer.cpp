@@ -30,9 +30,13 @@ uniform mat3 uNormalMatrix;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vUv;
+out vec3 vLocal;
+out vec3 vLocalNormal;
 void main() {
     vNormal = uNormalMatrix * aNormal;
     vUv = aUv;
+    vLocal = aPos;
+    vLocalNormal = aNormal;
     vec4 world = uModel * vec4(aPos, 1.0);
     vWorld = world.xyz;
     gl_Position = uViewProj * world;
@@ -43,6 +47,8 @@ const char* kMeshFragment = R"(
 in vec3 vNormal;
 in vec3 vWorld;
 in vec2 vUv;
+in vec3 vLocal;
+in vec3 vLocalNormal;
 uniform vec4 uColor;
 uniform vec3 uEye;
 uniform vec3 uViewForward;
@@ -52,20 +58,39 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform float uUnlit;
 uniform sampler2D uTex;
+uniform float uProjected;
+uniform float uTexScale;
+uniform float uSpecular;
+uniform float uShininess;
 out vec4 fragColor;
+// The texture projected along the mesh's own axes, each face taking the axis it faces most.
+vec4 Projected() {
+    vec3 w = abs(vLocalNormal);
+    w = w * w * w * w;
+    float sum = w.x + w.y + w.z;
+    w = sum > 1e-6 ? w / sum : vec3(0.0, 0.0, 1.0);
+    vec3 p = vLocal * uTexScale + 0.5;
+    return texture(uTex, fract(p.zy)) * w.x + texture(uTex, fract(p.xz)) * w.y +
+           texture(uTex, fract(p.xy)) * w.z;
+}
 void main() {
-    vec4 base = uColor * texture(uTex, vUv);
+    vec4 base = uColor * (uProjected > 0.5 ? Projected() : texture(uTex, vUv));
     float len = length(vNormal);
     // Faces are seen and lit from both sides (leg meshes mix their windings): the side that faces
     // the camera is the one lit.
     float diffuse = 1.0;
+    float highlight = 0.0;
     if (len > 1e-6) {
         vec3 n = vNormal / len;
         vec3 toEye = mix(uEye - vWorld, -uViewForward, uOrthographic);
         if (dot(n, toEye) < 0.0) n = -n;
         diffuse = max(dot(n, -uLightDir), 0.0);
+        if (uSpecular > 0.0 && diffuse > 0.0) {
+            vec3 h = normalize(normalize(toEye) - uLightDir);
+            highlight = uSpecular * pow(max(dot(n, h), 0.0), uShininess);
+        }
     }
-    vec3 lit = base.rgb * (uAmbient + uLightColor * diffuse);
+    vec3 lit = base.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * highlight;
     fragColor = vec4(mix(lit, base.rgb, uUnlit), base.a);
 }
 )";
@@ -201,6 +226,10 @@ void Renderer::DrawCamera(const Camera& camera) {
     const GLint uNormal = glGetUniformLocation(meshProgram_, "uNormalMatrix");
     const GLint uColor = glGetUniformLocation(meshProgram_, "uColor");
     const GLint uUnlit = glGetUniformLocation(meshProgram_, "uUnlit");
+    const GLint uProjected = glGetUniformLocation(meshProgram_, "uProjected");
+    const GLint uTexScale = glGetUniformLocation(meshProgram_, "uTexScale");
+    const GLint uSpecular = glGetUniformLocation(meshProgram_, "uSpecular");
+    const GLint uShininess = glGetUniformLocation(meshProgram_, "uShininess");
     glUniformMatrix4fv(glGetUniformLocation(meshProgram_, "uViewProj"), 1, GL_FALSE,
                        glm::value_ptr(viewProj));
     glUniform3fv(glGetUniformLocation(meshProgram_, "uLightDir"), 1, glm::value_ptr(lightDir));
@@ -230,8 +259,14 @@ void Renderer::DrawCamera(const Camera& camera) {
         const Material* m = mr->material.get();
         const glm::vec4 color = m ? m->color : glm::vec4(1.0f, 0.0f, 1.0f, 1.0f);
         unsigned tex = gpu::WhiteTexture();
-        if (m && !m->texturePath.empty())
+        if (m && m->texture)
+            tex = gpu::TextureName(*m->texture);
+        else if (m && !m->texturePath.empty())
             if (auto t = Texture2D::Cached(m->texturePath)) tex = gpu::TextureName(*t);
+        glUniform1f(uProjected, m && m->texture ? 1.0f : 0.0f);
+        glUniform1f(uTexScale, m ? m->textureScale : 1.0f);
+        glUniform1f(uSpecular, m ? m->specular : 0.0f);
+        glUniform1f(uShininess, m ? std::max(m->shininess, 1.0f) : 16.0f);
         glBindTexture(GL_TEXTURE_2D, tex);
         glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(model));
         glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(normalMatrix));

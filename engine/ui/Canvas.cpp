@@ -14,6 +14,7 @@ float CanvasScaler::ScaleFor(int screenWidth, int screenHeight) const {
                 rh = std::max(referenceResolution.y, 1.0f);
     const float logW = std::log2(std::max(screenWidth, 1) / rw);
     const float logH = std::log2(std::max(screenHeight, 1) / rh);
+    if (screenMatchMode == ScreenMatchMode::Expand) return std::exp2(std::min(logW, logH));
     const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     return std::exp2(logW + (logH - logW) * m);
 }

@@ -10,12 +10,17 @@
 namespace engine {
 
 // Scales a canvas to the screen. With ScaleWithScreenSize the canvas keeps a reference resolution
-// (portrait 1080 x 1920 by default): the scale blends, in log space, between matching the screen's
-// width (matchWidthOrHeight = 0) and its height (1).
+// (portrait 1080 x 1920 by default). MatchWidthOrHeight blends the scale, in log space, between
+// matching the screen's width (matchWidthOrHeight = 0) and its height (1). Expand matches the
+// width on screens narrower than the reference's shape and the height on wider ones, so the whole
+// reference rectangle always fits and the canvas only ever grows past it (wider in landscape,
+// taller on long phones): anything laid out inside the reference stays on screen.
 class CanvasScaler : public Component {
   public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+    enum class ScreenMatchMode { MatchWidthOrHeight, Expand };
     ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     glm::vec2 referenceResolution{1080.0f, 1920.0f};
     float matchWidthOrHeight = 0.5f;
     float scaleFactor = 1.0f;  // for ConstantPixelSize

@@ -139,8 +139,22 @@ std::vector<GameObject*> RaycastCanvases(const World& world, const glm::vec2& sc
 std::optional<glm::vec2> ScreenCenterOfElement(const World& world, const std::string& name) {
     for (const auto& o : world.objects()) {
         if (o->name() != name || !o->activeInHierarchy() || o->IsDestroying()) continue;
+        // A control shown but not taking presses (greyed out) is not there for a click yet.
+        if (const Selectable* s = o->GetComponent<Selectable>(); s && !s->IsInteractable())
+            continue;
         if (const RectTransform* rt = o->GetComponent<RectTransform>())
             return rt->LocalToScreen(rt->rect().center());
+    }
+    return std::nullopt;
+}
+
+std::optional<glm::vec4> ScreenRectOfElement(const World& world, const std::string& name) {
+    for (const auto& o : world.objects()) {
+        if (o->name() != name || !o->activeInHierarchy() || o->IsDestroying()) continue;
+        if (const RectTransform* rt = o->GetComponent<RectTransform>()) {
+            const Rect b = rt->ScreenBounds();
+            return glm::vec4(b.x, b.y, b.width, b.height);
+        }
     }
     return std::nullopt;
 }

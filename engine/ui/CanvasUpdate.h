@@ -36,7 +36,10 @@ size_t DrawCanvases(const World& world, UiPainter& painter);
 // targets whose rectangle holds the point and whose masks do not clip it away.
 std::vector<GameObject*> RaycastCanvases(const World& world, const glm::vec2& screen);
 
-// The screen centre of the active canvas element with this name (scripts click elements by name).
+// The screen centre of the active canvas element with this name (scripts click elements by name);
+// a control (selectable) counts only while it is interactable.
 std::optional<glm::vec2> ScreenCenterOfElement(const World& world, const std::string& name);
+// Its screen rectangle: lower left corner (x, y) and size (z, w).
+std::optional<glm::vec4> ScreenRectOfElement(const World& world, const std::string& name);
 
 }  // namespace engine

@@ -16,79 +16,60 @@
 #include "engine/ui/Text.h"
 #include "game/ads/DesktopAdvertPanel.h"
 #include "game/ads/DesktopConsentDialog.h"
+#include "game/scenes/UiKit.h"
 
 namespace {
 
 using engine::GameObject;
 using glm::vec2;
 using glm::vec4;
+using uikit::Area;
+using uikit::Spot;
 
-constexpr vec4 kInk{0.10f, 0.11f, 0.16f, 1.0f};
-constexpr vec4 kPaper{0.98f, 0.96f, 0.90f, 1.0f};
-constexpr vec4 kAccent{1.0f, 0.76f, 0.16f, 1.0f};
-constexpr vec4 kMuted{0.62f, 0.64f, 0.70f, 1.0f};
-
-GameObject* Element(engine::World& world, const std::string& name, GameObject* parent,
-                    vec2 anchorMin, vec2 anchorMax, vec2 position, vec2 size) {
-    GameObject* o = world.CreateObject(name, &parent->transform());
-    auto* rt = o->AddComponent<engine::RectTransform>();
-    rt->Set(anchorMin, anchorMax, {0.5f, 0.5f}, position, size);
-    return o;
+// A piece pinned to the middle of its parent.
+Spot Mid(vec2 position, vec2 size) {
+    return Spot{{0.5f, 0.5f}, position, size};
 }
 
-engine::Image* Fill(GameObject* o, vec4 color, bool catchesPointer = true) {
-    auto* image = o->AddComponent<engine::Image>();
-    image->color = color;
-    image->raycastTarget = catchesPointer;
-    return image;
+GameObject* Whole(engine::World& world, const std::string& name, GameObject* parent) {
+    return &uikit::Element(world, name, &parent->transform(), Area{})->gameObject();
 }
 
 engine::Text* Label(engine::World& world, const std::string& name, GameObject* parent,
                     vec2 position, vec2 size, float fontSize, vec4 color, std::string text) {
-    GameObject* o = Element(world, name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, position, size);
-    auto* label = o->AddComponent<engine::Text>();
-    label->text = std::move(text);
-    label->fontSize = fontSize;
-    label->color = color;
-    label->alignment = engine::TextAnchor::MiddleCenter;
-    label->raycastTarget = false;
-    return label;
+    return uikit::LabelAt(world, name, &parent->transform(), Mid(position, size), text, fontSize,
+                          color);
 }
 
 engine::Button* PlainButton(engine::World& world, const std::string& name, GameObject* parent,
                             vec2 position, vec2 size, vec4 color, vec4 textColor,
                             const std::string& caption) {
-    GameObject* o = Element(world, name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, position, size);
-    Fill(o, color);
-    auto* button = o->AddComponent<engine::Button>();
-    Label(world, name + "Text", o, {0, 0}, size, 44.0f, textColor, caption);
-    return button;
+    return uikit::CaptionButtonAt(world, name, &parent->transform(), Mid(position, size), caption,
+                                  color, 44.0f, nullptr, textColor);
 }
 
 void BuildAdvertPanel(engine::World& world, GameObject* canvas,
                       std::shared_ptr<engine::DesktopAdverts> adverts) {
-    GameObject* holder =
-        Element(world, "DesktopAdvertPanel", canvas, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    GameObject* panel = Element(world, "AdvertPanel", holder, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    Fill(panel, kInk);
-    Label(world, "AdvertSponsor", panel, {0, 760}, {1000, 60}, 36.0f, kMuted, "ADVERT");
-    Label(world, "AdvertTitle", panel, {0, 420}, {1000, 240}, 150.0f, kAccent, "INKSTRIDE");
+    const uikit::Theme& th = uikit::theme();
+    GameObject* holder = Whole(world, "DesktopAdvertPanel", canvas);
+    GameObject* panel =
+        &uikit::Panel(world, "AdvertPanel", &holder->transform(), Area{}, th.ink)->gameObject();
+    Label(world, "AdvertSponsor", panel, {0, 760}, {1000, 60}, 36.0f, th.muted, "ADVERT");
+    Label(world, "AdvertTitle", panel, {0, 420}, {1000, 240}, 150.0f, th.gold, "INKSTRIDE");
     // A walker drawn in three strokes of ink.
-    GameObject* art =
-        Element(world, "AdvertArt", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 80}, {520, 70});
-    Fill(art, kPaper, false);
+    engine::Image* art = uikit::PanelAt(world, "AdvertArt", &panel->transform(),
+                                        Mid({0, 80}, {520, 70}), th.paper, false);
     for (int i = 0; i < 2; ++i) {
-        GameObject* leg = Element(world, "AdvertLeg" + std::to_string(i), art, {0.5f, 0.5f},
-                                  {0.5f, 0.5f}, {-150.0f + 300.0f * i, -130}, {60, 210});
-        Fill(leg, kAccent, false);
+        uikit::PanelAt(world, "AdvertLeg" + std::to_string(i), &art->transform(),
+                       Mid({-150.0f + 300.0f * i, -130}, {60, 210}), th.gold, false);
     }
-    auto* placement = Label(world, "AdvertLine", panel, {0, -240}, {940, 200}, 48.0f, kPaper, "");
+    auto* placement = Label(world, "AdvertLine", panel, {0, -240}, {940, 200}, 48.0f, th.paper, "");
     auto* countdown =
-        Label(world, "AdvertCountdown", panel, {0, -480}, {900, 120}, 84.0f, kAccent, "");
-    auto* skip =
-        PlainButton(world, "AdvertSkipButton", panel, {330, 820}, {300, 110}, kMuted, kInk, "SKIP");
-    auto* close = PlainButton(world, "AdvertCloseButton", panel, {0, -720}, {560, 150}, kAccent,
-                              kInk, "CLOSE");
+        Label(world, "AdvertCountdown", panel, {0, -480}, {900, 120}, 84.0f, th.gold, "");
+    auto* skip = PlainButton(world, "AdvertSkipButton", panel, {330, 820}, {300, 110}, th.muted,
+                             th.ink, "SKIP");
+    auto* close = PlainButton(world, "AdvertCloseButton", panel, {0, -720}, {560, 150}, th.gold,
+                              th.ink, "CLOSE");
     close->gameObject().SetActive(false);
     panel->SetActive(false);
 
@@ -103,24 +84,26 @@ void BuildAdvertPanel(engine::World& world, GameObject* canvas,
 
 void BuildConsentDialog(engine::World& world, GameObject* canvas,
                         std::shared_ptr<engine::DesktopConsent> consent) {
-    GameObject* holder =
-        Element(world, "DesktopConsentDialog", canvas, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    GameObject* dialog = Element(world, "ConsentDialog", holder, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    Fill(dialog, vec4(0.0f, 0.0f, 0.0f, 0.72f));
-    GameObject* card =
-        Element(world, "ConsentCard", dialog, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {960, 1180});
-    Fill(card, kPaper);
-    Label(world, "ConsentTitle", card, {0, 470}, {860, 120}, 64.0f, kInk, "ADVERTS IN INKSTRIDE");
-    Label(world, "ConsentBody", card, {0, 200}, {840, 380}, 42.0f, kInk,
+    const uikit::Theme& th = uikit::theme();
+    GameObject* holder = Whole(world, "DesktopConsentDialog", canvas);
+    GameObject* dialog = &uikit::Panel(world, "ConsentDialog", &holder->transform(), Area{},
+                                       vec4(0.0f, 0.0f, 0.0f, 0.72f))
+                              ->gameObject();
+    GameObject* card = &uikit::PanelAt(world, "ConsentCard", &dialog->transform(),
+                                       Mid({0, 0}, {960, 1180}), th.paper)
+                            ->gameObject();
+    uikit::KeepInside(*card, {960, 1180});
+    Label(world, "ConsentTitle", card, {0, 470}, {860, 120}, 64.0f, th.ink, "ADVERTS IN INKSTRIDE");
+    Label(world, "ConsentBody", card, {0, 200}, {840, 380}, 42.0f, th.ink,
           "You can watch a short advert for extra coins or to skip a level. "
           "May we pick those adverts for you from what you like?");
-    auto* current = Label(world, "ConsentCurrent", card, {0, -30}, {840, 70}, 36.0f, kMuted, "");
+    auto* current = Label(world, "ConsentCurrent", card, {0, -30}, {840, 70}, 36.0f, th.muted, "");
     auto* yes = PlainButton(world, "ConsentPersonalisedButton", card, {0, -170}, {760, 140},
-                            kAccent, kInk, "YES, PERSONALISE");
-    auto* no = PlainButton(world, "ConsentGeneralButton", card, {0, -340}, {760, 140}, kInk, kPaper,
-                           "NO, KEEP THEM GENERAL");
-    auto* close = PlainButton(world, "ConsentCloseButton", card, {0, -500}, {400, 110}, kMuted,
-                              kInk, "CLOSE");
+                            th.gold, th.ink, "YES, PERSONALISE");
+    auto* no = PlainButton(world, "ConsentGeneralButton", card, {0, -340}, {760, 140}, th.ink,
+                           th.paper, "NO, KEEP THEM GENERAL");
+    auto* close = PlainButton(world, "ConsentCloseButton", card, {0, -500}, {400, 110}, th.muted,
+                              th.ink, "CLOSE");
     close->gameObject().SetActive(false);
     dialog->SetActive(false);
 
@@ -141,8 +124,9 @@ engine::GameObject* BuildDesktopServiceScreens(engine::World& world,
     engine::World::BuildScope scope(world);
     GameObject* root = world.CreateObject("DesktopServiceScreens");
     auto* canvas = root->AddComponent<engine::Canvas>();
-    canvas->sortingOrder = 1000;  // over every screen of the game
-    root->AddComponent<engine::CanvasScaler>();
+    canvas->sortingOrder = uikit::kServiceSortOrder;  // over every screen of the game
+    root->AddComponent<engine::CanvasScaler>()->screenMatchMode =
+        engine::CanvasScaler::ScreenMatchMode::Expand;
     root->AddComponent<engine::RectTransform>();
     root->AddComponent<engine::EventSystem>();
     if (adverts) BuildAdvertPanel(world, root, std::move(adverts));

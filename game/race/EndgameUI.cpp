@@ -20,6 +20,7 @@
 #include "game/frame/YieldPool.h"
 #include "game/race/EndgameCoinManager.h"
 #include "game/race/LevelManager.h"
+#include "game/scenes/UiKit.h"
 
 namespace {
 
@@ -181,50 +182,25 @@ namespace {
 
 using engine::GameObject;
 using glm::vec2;
-using glm::vec4;
 
-constexpr vec4 kInk{0.10f, 0.11f, 0.16f, 1.0f};
-constexpr vec4 kPaper{0.98f, 0.96f, 0.90f, 1.0f};
-constexpr vec4 kGreen{0.30f, 0.78f, 0.40f, 1.0f};
-constexpr vec4 kGold{1.0f, 0.76f, 0.16f, 1.0f};
-constexpr vec4 kBlue{0.25f, 0.55f, 0.95f, 1.0f};
-constexpr vec4 kGrey{0.55f, 0.57f, 0.62f, 1.0f};
-
-GameObject* Element(engine::World& world, const std::string& name, engine::Transform& parent,
-                    vec2 position, vec2 size) {
-    GameObject* o = world.CreateObject(name, &parent);
-    o->AddComponent<engine::RectTransform>()->Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
-                                                  position, size);
-    return o;
-}
-
-engine::Text* Caption(engine::World& world, const std::string& name, GameObject* parent, vec2 size,
-                      float fontSize, vec4 color, std::string text) {
-    GameObject* o = Element(world, name, parent->transform(), {0, 0}, size);
-    auto* label = o->AddComponent<engine::Text>();
-    label->text = std::move(text);
-    label->fontSize = fontSize;
-    label->color = color;
-    label->alignment = engine::TextAnchor::MiddleCenter;
-    label->raycastTarget = false;
-    return label;
+// The panel's buttons stand on the bottom edge of the window, where a thumb reaches them in
+// any window shape.
+uikit::Spot FromBottom(vec2 position, vec2 size) {
+    return uikit::Spot{{0.5f, 0.0f}, position, size};
 }
 
 // A button that calls `action` on the panel; returns its object (inactive).
 GameObject* PanelButton(engine::World& world, EndgameUI* ui, const std::string& name,
-                        engine::Transform& parent, vec2 position, vec2 size, vec4 color,
+                        engine::Transform& parent, vec2 position, vec2 size, glm::vec4 color,
                         const std::string& caption, float fontSize, void (EndgameUI::*action)(),
                         engine::Text** captionOut = nullptr) {
-    GameObject* o = Element(world, name, parent, position, size);
-    o->AddComponent<engine::Image>()->color = color;
-    auto* button = o->AddComponent<engine::Button>();
+    engine::Button* button =
+        uikit::CaptionButtonAt(world, name, &parent, FromBottom(position, size), caption, color,
+                               fontSize, captionOut, uikit::theme().ink);
     // Bound for the panel's life, as the scene binds it.
     button->onClick.Add(ui, [ui, action] { (ui->*action)(); });
-    engine::Text* text =
-        Caption(world, name + "Text", o, size - vec2(30, 10), fontSize, kInk, caption);
-    if (captionOut) *captionOut = text;
-    o->SetActive(false);
-    return o;
+    button->gameObject().SetActive(false);
+    return &button->gameObject();
 }
 
 }  // namespace
@@ -237,34 +213,31 @@ EndgameUI* BuildEndgameUIPanel(engine::World& world, engine::Transform& parent,
     auto* ui = panel->AddComponent<EndgameUI>();
     engine::Transform& t = panel->transform();
 
+    const uikit::Theme& th = uikit::theme();
     engine::Text* nextText = nullptr;
     engine::Text* bonusText = nullptr;
-    ui->next.Reset(PanelButton(world, ui, "NextButton", t, {0, -560}, {620, 170}, kGreen, "NEXT",
+    ui->next.Reset(PanelButton(world, ui, "NextButton", t, {0, 400}, {620, 170}, th.green, "NEXT",
                                64.0f, &EndgameUI::Next, &nextText));
-    ui->bonus.Reset(PanelButton(world, ui, "BonusButton", t, {0, -340}, {860, 190}, kGold, "",
+    ui->bonus.Reset(PanelButton(world, ui, "BonusButton", t, {0, 620}, {860, 190}, th.gold, "",
                                 46.0f, &EndgameUI::Bonus, &bonusText));
-    ui->retry.Reset(PanelButton(world, ui, "RetryButton", t, {0, -560}, {620, 170}, kGreen, "RETRY",
-                                64.0f, &EndgameUI::Retry));
-    ui->skipThisLevelButton.Reset(PanelButton(world, ui, "SkipLevelButton", t, {0, -340},
-                                              {860, 170}, kBlue, "WATCH VIDEO TO SKIP LEVEL", 46.0f,
+    ui->retry.Reset(PanelButton(world, ui, "RetryButton", t, {0, 400}, {620, 170}, th.green,
+                                "RETRY", 64.0f, &EndgameUI::Retry));
+    ui->skipThisLevelButton.Reset(PanelButton(world, ui, "SkipLevelButton", t, {0, 620}, {860, 170},
+                                              th.blue, "WATCH VIDEO TO SKIP LEVEL", 46.0f,
                                               &EndgameUI::InitiateSkipLevelAd));
-    ui->level1.Reset(PanelButton(world, ui, "Level1Button", t, {0, -560}, {620, 170}, kGreen,
+    ui->level1.Reset(PanelButton(world, ui, "Level1Button", t, {0, 400}, {620, 170}, th.green,
                                  "LEVEL 1", 64.0f, &EndgameUI::Level1));
-    ui->hideui.Reset(PanelButton(world, ui, "HideUIButton", t, {400, -840}, {200, 110}, kGrey,
+    ui->hideui.Reset(PanelButton(world, ui, "HideUIButton", t, {400, 120}, {200, 110}, th.grey,
                                  "HIDE", 40.0f, &EndgameUI::HideUI));
-    ui->showuihiddeni.Reset(PanelButton(world, ui, "ShowUIButton", t, {400, -840}, {200, 110},
-                                        kGrey, "SHOW", 40.0f, &EndgameUI::ShowUI));
+    ui->showuihiddeni.Reset(PanelButton(world, ui, "ShowUIButton", t, {400, 120}, {200, 110},
+                                        th.grey, "SHOW", 40.0f, &EndgameUI::ShowUI));
     ui->next_txt.Reset(nextText);
     ui->bonus_txt.Reset(bonusText);
 
-    GameObject* message = Element(world, "ExhaustedText", t, {0, -200}, {900, 260});
-    auto* exhausted = message->AddComponent<engine::Text>();
-    exhausted->text = "YOU HAVE RACED EVERY LEVEL!\nNEW COURSES ARE ON THE WAY.";
-    exhausted->fontSize = 56.0f;
-    exhausted->color = kPaper;
-    exhausted->alignment = engine::TextAnchor::MiddleCenter;
-    exhausted->raycastTarget = false;
-    message->SetActive(false);
+    engine::Text* exhausted =
+        uikit::LabelAt(world, "ExhaustedText", &t, FromBottom({0, 760}, {900, 260}),
+                       "YOU HAVE RACED EVERY LEVEL!\nNEW COURSES ARE ON THE WAY.", 56.0f, th.paper);
+    exhausted->gameObject().SetActive(false);
     ui->exhausted_txt.Reset(exhausted);
 
     ui->coinsPanel.Reset(coinsPanel);

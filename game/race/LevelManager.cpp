@@ -21,6 +21,7 @@
 #include "game/race/EndgameCoinManager.h"
 #include "game/race/EndgameUI.h"
 #include "game/race/FollowCam.h"
+#include "game/scenes/UIScreen.h"
 #include "game/walker/DWalker.h"
 
 namespace {
@@ -204,8 +205,10 @@ void LevelManager::OnFrame() {
         }
     }
 #ifdef __ANDROID__
-    // The system back key leaves the game, but only before the race.
-    if (gameState == GameState::Pre && engine::Input::GetKey(engine::Key::Escape))
+    // The system back key leaves the game, but only before the race, and not while it closes
+    // an open screen.
+    if (gameState == GameState::Pre && engine::Input::GetKey(engine::Key::Escape) &&
+        UIScreen::Topmost() == nullptr && !UIScreen::BackKeyTakenThisFrame())
         engine::Application::Quit();
 #endif
 }

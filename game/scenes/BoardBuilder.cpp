@@ -93,8 +93,14 @@ BoardObjects BuildDrawingBoard(engine::World& world, engine::Transform& canvasRo
     engine::RectTransform* holder = uikit::Element(world, "DrawingBoard", &canvasRoot);
     out.board = &holder->gameObject();
 
+    // The paper keeps the portrait reference's width, centred: on a landscape or square window
+    // the board (and so the largest leg one can draw) is the same as on a phone.
+    engine::RectTransform* column = uikit::Element(world, "BoardColumn", &holder->transform());
+    column->Set({0.5f, 0.0f}, {0.5f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f},
+                {uikit::kReferenceWidth, 0.0f});
+
     // The board's paper: the element a press selects.
-    engine::Image* paper = uikit::Panel(world, "DrawingBox", &holder->transform(), area, kPaper);
+    engine::Image* paper = uikit::Panel(world, "DrawingBox", &column->transform(), area, kPaper);
     paper->gameObject().SetTag("DrawingBox");
     auto* select = paper->gameObject().AddComponent<engine::Selectable>();
     select->highlightedColor = select->pressedColor = select->normalColor;  // paper stays paper
@@ -108,7 +114,8 @@ BoardObjects BuildDrawingBoard(engine::World& world, engine::Transform& canvasRo
     auto* guide = hintArea->gameObject().AddComponent<GuideLineRendererDrawLoop>();
     guide->uILineRenderer.Reset(hintLine);
     // The paper's size in canvas units, from the reference screen's shape.
-    const glm::vec2 canvasSize(1080.0f, 1080.0f * screen.y / screen.x);
+    const glm::vec2 canvasSize(uikit::kReferenceWidth,
+                               uikit::kReferenceWidth * screen.y / screen.x);
     const glm::vec2 paperSize = canvasSize * (area.max - area.min);
     for (const glm::vec2& f : b.hint)
         guide->positions.push_back(f * paperSize);

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "game/shop/BodySkin.h"
 #include "game/shop/ItemTable.h"
 #include "game/shop/LegSkin.h"
+#include "game/shop/SkinPattern.h"
 #include "game/shop/UpgradeConfig.h"
 
 using nlohmann::json;
@@ -221,6 +223,49 @@ VisualContent ReadVisual(const Field& f) {
     return v;
 }
 
+// A skin's pattern, painted into the material's texture now.
+SkinPattern ReadPattern(const Field& f) {
+    f.OnlyKeys({"kind", "colors", "count", "direction", "size"});
+    SkinPattern p;
+    p.kind = f["kind"].String();
+    const auto& kinds = PatternKinds();
+    if (std::find(kinds.begin(), kinds.end(), p.kind) == kinds.end()) {
+        std::string list;
+        for (const std::string& k : kinds)
+            list += (list.empty() ? "\"" : ", \"") + k + "\"";
+        f["kind"].Fail("must be one of " + list + " (is \"" + p.kind + "\")");
+    }
+    const Field colors = f["colors"];
+    if (colors.Size() < 2 || colors.Size() > 8)
+        colors.Fail(fmt::format("must hold 2 to 8 colours (has {})", colors.Size()));
+    for (std::size_t i = 0; i < colors.Size(); ++i)
+        p.colors.push_back(colors.At(i).Vec<4>(0.0f, 1.0f));
+    if (auto count = f.Optional("count")) p.count = static_cast<int>(count->Int(1, 32));
+    if (auto direction = f.Optional("direction")) {
+        p.direction = direction->String();
+        if (p.direction != "horizontal" && p.direction != "vertical" && p.direction != "diagonal")
+            direction->Fail("must be \"horizontal\", \"vertical\" or \"diagonal\" (is \"" +
+                            p.direction + "\")");
+    }
+    if (auto size = f.Optional("size")) p.size = size->Float(0.05f, 0.5f);
+    return p;
+}
+
+// A skin's material: a colour or a pattern (the colour then tints it), and its gloss.
+std::shared_ptr<engine::Material> ReadSkinMaterial(const Field& f) {
+    f.OnlyKeys({"name", "color", "unlit", "pattern", "textureScale", "specular", "shininess"});
+    auto m = std::make_shared<engine::Material>();
+    m->name = f["name"].String();
+    m->color = glm::vec4(f["color"].Vec<4>(0.0f, 1.0f));
+    if (auto unlit = f.Optional("unlit")) m->unlit = unlit->Bool();
+    if (auto pattern = f.Optional("pattern"))
+        m->texture = MakePatternTexture(ReadPattern(*pattern));
+    if (auto scale = f.Optional("textureScale")) m->textureScale = scale->Positive(100.0f);
+    if (auto specular = f.Optional("specular")) m->specular = specular->Float(0.0f, 1.0f);
+    if (auto shininess = f.Optional("shininess")) m->shininess = shininess->Float(1.0f, 512.0f);
+    return m;
+}
+
 template <typename Skin>
 std::shared_ptr<Skin> ReadSkin(const Field& f, bool needsId) {
     f.OnlyKeys({"kind", "itemId", "itemName", "itemIcon", "itemPrice", "isPurchasableByVideo",
@@ -241,7 +286,12 @@ std::shared_ptr<Skin> ReadSkin(const Field& f, bool needsId) {
         skin->itemIcon = engine::Texture2D::Load((ContentFolder() / path).string(), &error);
         if (!skin->itemIcon) icon->Fail("cannot be read (" + error + ")");
     }
-    skin->material = ReadMaterial(f["material"]);
+    skin->material = ReadSkinMaterial(f["material"]);
+    // Without a picture of its own, a skin's card shows its pattern or colour (the window
+    // replaces it with a picture of the skin at start).
+    if (!skin->itemIcon)
+        skin->itemIcon = skin->material->texture ? skin->material->texture
+                                                 : MakeSwatchTexture(skin->material->color);
     return skin;
 }
 
@@ -735,8 +785,13 @@ GameContent LoadGameContent(const std::filesystem::path& folder, bool withLegLib
         c.board = ParseBoard(t, n);
     }
     {
+        auto [t, n] = read("physics.json");
+        c.physics = ParsePhysics(t, n);
+    }
+    {
         auto [t, n] = read("walker.json");
         c.walker = ParseWalker(t, n);
+        c.walker.layer = c.physics.walkerLayer;
     }
     {
         auto [t, n] = read("bot.json");

@@ -10,6 +10,7 @@
 
 #include "game/drawing/ObjectCreatorSettings.h"
 #include "game/race/MapSettings.h"
+#include "game/scenes/PhysicsContent.h"
 #include "game/walker/LegLibrary.h"
 
 namespace engine {
@@ -126,6 +127,8 @@ struct WalkerContent {
         std::shared_ptr<engine::PhysicsMaterial> physicsMaterial;
     } legs;
     ObjectCreatorSettings objectCreatorSettings;
+    // The collision layer of every part (content/physics.json: walkerLayer).
+    int layer = 0;
     VisualContent crown;
     VisualContent respawnAppearEffect;
     VisualContent shockwave;
@@ -258,6 +261,7 @@ struct GameContent {
     // Scenes 1 and up, in order (content/scenes.json).
     std::vector<LevelContent> levels;
     std::vector<PoolContent> pools;
+    PhysicsContent physics;
     // content/sounds.json.
     std::shared_ptr<const SoundRecipes> sounds;
 };

@@ -10,8 +10,10 @@
 #include "game/drawing/Creation.h"
 #include "game/walker/LegContact.h"
 
-engine::Template MakeLegPieceTemplate(std::shared_ptr<engine::PhysicsMaterial> physicsMaterial) {
-    return {"leg piece", [physicsMaterial](engine::GameObject& root) {
+engine::Template MakeLegPieceTemplate(std::shared_ptr<engine::PhysicsMaterial> physicsMaterial,
+                                      int layer) {
+    return {"leg piece", [physicsMaterial, layer](engine::GameObject& root) {
+                root.SetLayer(layer);
                 auto* collider = root.AddComponent<engine::MeshCollider>();
                 collider->convex = true;
                 collider->sharedMaterial = physicsMaterial;
@@ -19,8 +21,9 @@ engine::Template MakeLegPieceTemplate(std::shared_ptr<engine::PhysicsMaterial> p
 }
 
 engine::Template MakeLegTemplate(const LegTemplateSettings& settings) {
-    engine::Template piece = MakeLegPieceTemplate(settings.physicsMaterial);
+    engine::Template piece = MakeLegPieceTemplate(settings.physicsMaterial, settings.layer);
     return {"leg", [settings, piece](engine::GameObject& root) {
+                root.SetLayer(settings.layer);
                 root.AddComponent<engine::MeshFilter>();
                 auto* renderer = root.AddComponent<engine::MeshRenderer>();
                 renderer->material = settings.material;
@@ -30,6 +33,7 @@ engine::Template MakeLegTemplate(const LegTemplateSettings& settings) {
                 root.AddComponent<LegContact>();
                 engine::GameObject* holder =
                     root.world().CreateObject("compoundParent", &root.transform());
+                holder->SetLayer(settings.layer);
                 auto* creation = root.AddComponent<Creation>();
                 creation->compoundPart = piece;
                 creation->compoundParent = holder;

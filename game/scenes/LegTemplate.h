@@ -14,11 +14,13 @@ struct LegTemplateSettings {
     std::shared_ptr<engine::Material> material;
     std::shared_ptr<engine::PhysicsMaterial> physicsMaterial;
     float mass = 0.5f;
+    // The collision layer of the leg and its pieces.
+    int layer = 0;
 };
 
 // One collider piece of a leg: a convex MeshCollider whose mesh Creation sets.
-engine::Template MakeLegPieceTemplate(
-    std::shared_ptr<engine::PhysicsMaterial> physicsMaterial = {});
+engine::Template MakeLegPieceTemplate(std::shared_ptr<engine::PhysicsMaterial> physicsMaterial = {},
+                                      int layer = 0);
 
 // The leg: MeshFilter, MeshRenderer, Creation (with the piece template and a
 // child "compoundParent"), a dynamic Rigidbody, a FixedJoint (not connected)

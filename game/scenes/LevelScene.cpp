@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
@@ -25,6 +26,7 @@
 #include "game/scenes/CourseBuilder.h"
 #include "game/scenes/LegTemplate.h"
 #include "game/scenes/LoadingScene.h"
+#include "game/scenes/ShopScreens.h"
 #include "game/scenes/UiKit.h"
 #include "game/scenes/WalkerTemplate.h"
 #include "game/walker/CosmeticLibrary.h"
@@ -82,6 +84,7 @@ void BuildCourse(engine::World& world, const LevelContent& level) {
 
 struct LevelUi {
     engine::Transform* root = nullptr;
+    engine::Transform* screens = nullptr;
     engine::GameObject* pregame = nullptr;
     engine::GameObject* ingame = nullptr;
     engine::GameObject* endgame = nullptr;
@@ -94,6 +97,7 @@ struct LevelUi {
     engine::Text* nextLevel = nullptr;
     engine::Text* coins = nullptr;
     engine::Slider* minimap[3] = {};
+    ShopScreens shop;
 };
 
 LevelUi BuildUi(engine::World& world, const GameContent& content) {
@@ -154,6 +158,10 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
     ui.placement =
         uikit::Label(world, "Placement", root, {{0.1f, 0.6f}, {0.9f, 0.8f}}, "", 64.0f, kInk);
     ui.placement->SetEnabled(false);
+
+    // The screens opened between races, over the level's canvas.
+    ui.screens = &uikit::MakeCanvas(world, "Screens Canvas", uikit::kScreensSortOrder)->transform();
+    ui.shop = BuildShopScreens(world, *ui.screens, content.upgrade, content.items.itemTable);
     return ui;
 }
 
@@ -161,6 +169,9 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
 
 void BuildLevelScene(engine::World& world, const GameContent& content, const LevelContent& level,
                      const LevelBuildOptions& options) {
+    // What collides with what: walkers' parts meet the course, not each other.
+    if (engine::PhysicsWorld* physics = engine::PhysicsWorld::For(world))
+        content.physics.ApplyTo(*physics);
     const LevelCameras cameras = BuildCameras(world, content, level);
     BuildCourse(world, level);
 
@@ -169,6 +180,7 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
     legs.material = content.walker.legs.material;
     legs.physicsMaterial = content.walker.legs.physicsMaterial;
     legs.mass = content.walker.legs.mass;
+    legs.layer = content.walker.layer;
     creatorObject->AddComponent<ObjectCreator>()->creationTemplate = MakeLegTemplate(legs);
 
     const LevelUi ui = BuildUi(world, content);

@@ -1,18 +1,83 @@
 #include "game/scenes/UiKit.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/render/Texture2D.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "game/scenes/UIScreen.h"
 
 using namespace engine;
 
 namespace uikit {
+
+namespace {
+
+// Shrinks a fixed-size panel, children and all, until it fits inside its parent with a margin;
+// a panel made for a tall phone stays whole in a wide window.
+class FitInParent : public Component {
+  public:
+    glm::vec2 size{100.0f};
+
+    void OnEnable() override { Fit(); }
+    void OnFrame() override { Fit(); }
+
+  private:
+    void Fit() {
+        auto* self = gameObject().GetComponent<RectTransform>();
+        RectTransform* parent = self ? self->parentRect() : nullptr;
+        if (!parent) return;
+        const glm::vec2 room = parent->rect().size() * 0.96f;
+        const float s = std::clamp(std::min(room.x / size.x, room.y / size.y), 0.05f, 1.0f);
+        if (transform().localScale() != glm::vec3(s, s, 1.0f))
+            transform().SetLocalScale({s, s, 1.0f});
+    }
+};
+
+// A white picture of `size` pixels whose coverage at a point (pixel centres, -1..1 on both
+// axes, y up) `inside` gives, smoothed over one pixel at the edges by sampling.
+template <typename Inside>
+std::shared_ptr<Texture2D> DrawIcon(int size, Inside inside) {
+    auto texture = std::make_shared<Texture2D>(size, size, Texture2D::Format::Rgba8);
+    std::vector<std::uint8_t>& px = texture->pixels();
+    constexpr int kSamples = 4;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            int hits = 0;
+            for (int sy = 0; sy < kSamples; ++sy) {
+                for (int sx = 0; sx < kSamples; ++sx) {
+                    const float u = (x + (sx + 0.5f) / kSamples) / size * 2.0f - 1.0f;
+                    const float v = (y + (sy + 0.5f) / kSamples) / size * 2.0f - 1.0f;
+                    if (inside(u, v)) ++hits;
+                }
+            }
+            const std::size_t i = (static_cast<std::size_t>(y) * size + x) * 4;
+            px[i] = px[i + 1] = px[i + 2] = 255;
+            px[i + 3] = static_cast<std::uint8_t>(255 * hits / (kSamples * kSamples));
+        }
+    }
+    texture->MarkChanged();
+    return texture;
+}
+
+}  // namespace
+
+const Theme& theme() {
+    static const Theme kTheme;
+    return kTheme;
+}
 
 GameObject* MakeCanvas(World& world, const std::string& name, int sortOrder) {
     if (!world.FindObjectOfType<EventSystem>(true))
@@ -21,8 +86,10 @@ GameObject* MakeCanvas(World& world, const std::string& name, int sortOrder) {
     canvasObject->AddComponent<RectTransform>();
     canvasObject->AddComponent<Canvas>()->sortingOrder = sortOrder;
     auto* scaler = canvasObject->AddComponent<CanvasScaler>();
-    scaler->referenceResolution = {1080.0f, 1920.0f};
-    scaler->matchWidthOrHeight = 0.5f;
+    scaler->referenceResolution = {kReferenceWidth, kReferenceHeight};
+    // Portrait phones see the reference layout as it is; landscape and square windows get a
+    // wider canvas of the same height, so nothing laid out for portrait leaves the screen.
+    scaler->screenMatchMode = CanvasScaler::ScreenMatchMode::Expand;
     return canvasObject;
 }
 
@@ -34,16 +101,22 @@ RectTransform* Element(World& world, const std::string& name, Transform* parent,
     return rt;
 }
 
-Image* Panel(World& world, const std::string& name, Transform* parent, Area area, glm::vec4 color) {
-    RectTransform* rt = Element(world, name, parent, area);
+RectTransform* ElementAt(World& world, const std::string& name, Transform* parent, Spot spot) {
+    GameObject* o = world.CreateObject(name, parent);
+    auto* rt = o->AddComponent<RectTransform>();
+    rt->Set(spot.anchor, spot.anchor, {0.5f, 0.5f}, spot.position, spot.size);
+    return rt;
+}
+
+namespace {
+Image* Fill(RectTransform* rt, glm::vec4 color, bool catchesPointer) {
     auto* img = rt->gameObject().AddComponent<Image>();
     img->color = color;
+    img->raycastTarget = catchesPointer;
     return img;
 }
 
-Text* Label(World& world, const std::string& name, Transform* parent, Area area,
-            const std::string& text, float fontSize, glm::vec4 color) {
-    RectTransform* rt = Element(world, name, parent, area);
+Text* Write(RectTransform* rt, const std::string& text, float fontSize, glm::vec4 color) {
     auto* t = rt->gameObject().AddComponent<Text>();
     t->text = text;
     t->fontSize = fontSize;
@@ -53,13 +126,66 @@ Text* Label(World& world, const std::string& name, Transform* parent, Area area,
     return t;
 }
 
+Button* Buttonise(World& world, const std::string& name, Image* plate, const std::string& caption,
+                  float fontSize, Text** captionOut, glm::vec4 textColor) {
+    auto* button = plate->gameObject().AddComponent<Button>();
+    // A little in from the edges, so a long caption wraps before it touches them.
+    Text* text = Label(world, name + "Text", &plate->transform(), {}, caption, fontSize, textColor);
+    text->rectTransform()->sizeDelta = {-30.0f, -10.0f};
+    if (captionOut) *captionOut = text;
+    return button;
+}
+}  // namespace
+
+Image* Panel(World& world, const std::string& name, Transform* parent, Area area, glm::vec4 color) {
+    return Fill(Element(world, name, parent, area), color, true);
+}
+
+Image* PanelAt(World& world, const std::string& name, Transform* parent, Spot spot, glm::vec4 color,
+               bool catchesPointer) {
+    return Fill(ElementAt(world, name, parent, spot), color, catchesPointer);
+}
+
+Text* Label(World& world, const std::string& name, Transform* parent, Area area,
+            const std::string& text, float fontSize, glm::vec4 color) {
+    return Write(Element(world, name, parent, area), text, fontSize, color);
+}
+
+Text* LabelAt(World& world, const std::string& name, Transform* parent, Spot spot,
+              const std::string& text, float fontSize, glm::vec4 color) {
+    return Write(ElementAt(world, name, parent, spot), text, fontSize, color);
+}
+
+Text* ReadableLabel(World& world, const std::string& name, Transform* parent, Spot spot,
+                    const std::string& text, float fontSize) {
+    Image* plate = PanelAt(world, name + "Plate", parent, spot, theme().textPlate, false);
+    Text* label = Label(world, name, &plate->transform(), {}, text, fontSize, theme().ink);
+    label->rectTransform()->sizeDelta = {-24.0f, -8.0f};
+    return label;
+}
+
 Button* CaptionButton(World& world, const std::string& name, Transform* parent, Area area,
                       const std::string& caption, glm::vec4 color, float fontSize,
-                      Text** captionOut) {
-    Image* img = Panel(world, name, parent, area, color);
-    auto* button = img->gameObject().AddComponent<Button>();
-    Text* text = Label(world, "Text", &img->transform(), {}, caption, fontSize, glm::vec4(1.0f));
-    if (captionOut) *captionOut = text;
+                      Text** captionOut, glm::vec4 textColor) {
+    return Buttonise(world, name, Panel(world, name, parent, area, color), caption, fontSize,
+                     captionOut, textColor);
+}
+
+Button* CaptionButtonAt(World& world, const std::string& name, Transform* parent, Spot spot,
+                        const std::string& caption, glm::vec4 color, float fontSize,
+                        Text** captionOut, glm::vec4 textColor) {
+    return Buttonise(world, name, PanelAt(world, name, parent, spot, color), caption, fontSize,
+                     captionOut, textColor);
+}
+
+Button* IconButton(World& world, const std::string& name, Transform* parent, Spot spot,
+                   std::shared_ptr<Texture2D> icon, glm::vec4 color, glm::vec4 iconColor) {
+    Image* plate = PanelAt(world, name, parent, spot, color);
+    auto* button = plate->gameObject().AddComponent<Button>();
+    Image* picture = Panel(world, name + "Icon", &plate->transform(), Area{}, iconColor);
+    picture->rectTransform()->sizeDelta = -0.3f * spot.size;
+    picture->sprite = std::move(icon);
+    picture->raycastTarget = false;
     return button;
 }
 
@@ -78,6 +204,142 @@ Slider* ProgressSlider(World& world, const std::string& name, Transform* parent,
     slider->interactable = interactable;
     if (!interactable) background->raycastTarget = false;
     return slider;
+}
+
+Image* Card(World& world, const std::string& name, Transform* parent, Area area, glm::vec4 color) {
+    Image* frame = Panel(world, name, parent, area, theme().ink);
+    Image* inner = Panel(world, name + "Plate", &frame->transform(), Area{}, color);
+    inner->rectTransform()->sizeDelta = {-12.0f, -12.0f};
+    return inner;
+}
+
+GridLayoutGroup* List(World& world, const std::string& name, Transform* parent, Area area,
+                      float rowHeight, float width, float spacing) {
+    RectTransform* rt = Element(world, name, parent, area);
+    auto* grid = rt->gameObject().AddComponent<GridLayoutGroup>();
+    grid->cellSize = {width, rowHeight};
+    grid->spacing = {0.0f, spacing};
+    grid->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
+    grid->constraintCount = 1;
+    return grid;
+}
+
+GridLayoutGroup* Grid(World& world, const std::string& name, Transform* parent, Area area,
+                      glm::vec2 cellSize, int columns, glm::vec2 spacing) {
+    RectTransform* rt = Element(world, name, parent, area);
+    auto* grid = rt->gameObject().AddComponent<GridLayoutGroup>();
+    grid->cellSize = cellSize;
+    grid->spacing = spacing;
+    grid->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
+    grid->constraintCount = columns;
+    return grid;
+}
+
+Toggle* ToggleRow(World& world, const std::string& name, Transform& list,
+                  const std::string& caption) {
+    const Theme& th = theme();
+    Image* row = Card(world, name + "Row", &list, Area{}, th.paper);
+    Text* text = Label(world, name + "Caption", &row->transform(), {{0.05f, 0.0f}, {0.65f, 1.0f}},
+                       caption, th.bodyTextSize, th.ink);
+    text->alignment = TextAnchor::MiddleLeft;
+    // The switch: a track that is grey while off; the gold knob on the right shows it on.
+    Image* track =
+        PanelAt(world, name, &row->transform(), Spot{{1.0f, 0.5f}, {-130, 0}, {190, 90}}, th.grey);
+    auto* toggle = track->gameObject().AddComponent<Toggle>();
+    Label(world, name + "Off", &track->transform(), {}, "OFF", th.smallTextSize, th.paper);
+    // Drawn over the "OFF" while on.
+    Image* knob = Panel(world, name + "Knob", &track->transform(), Area{}, th.green);
+    knob->raycastTarget = false;
+    Label(world, name + "On", &knob->transform(), {}, "ON", th.smallTextSize, th.paper);
+    toggle->graphic = knob;
+    toggle->targetGraphic = track;
+    return toggle;
+}
+
+void KeepInside(GameObject& piece, glm::vec2 size) {
+    piece.AddComponent<FitInParent>()->size = size;
+}
+
+Text* Balance(World& world, const std::string& name, Transform* parent, Spot spot, float fontSize) {
+    const Theme& th = theme();
+    Image* plate = PanelAt(world, name, parent, spot, th.textPlate, false);
+    const float coin = spot.size.y * 0.72f;
+    Image* icon =
+        PanelAt(world, name + "Coin", &plate->transform(),
+                Spot{{0.0f, 0.5f}, {spot.size.y * 0.55f, 0.0f}, {coin, coin}}, th.gold, false);
+    icon->sprite = CoinIcon();
+    Text* amount = Label(world, name + "Amount", &plate->transform(), {{0.0f, 0.0f}, {1.0f, 1.0f}},
+                         "0", fontSize, th.ink);
+    amount->rectTransform()->Set({0, 0}, {1, 1}, {0.5f, 0.5f}, {spot.size.y * 0.5f, 0.0f},
+                                 {-spot.size.y * 1.1f, 0.0f});
+    amount->alignment = TextAnchor::MiddleLeft;
+    return amount;
+}
+
+std::shared_ptr<Texture2D> CoinIcon() {
+    // A disc with a ring pressed into it.
+    static const std::shared_ptr<Texture2D> kIcon = DrawIcon(96, [](float u, float v) {
+        const float r = std::sqrt(u * u + v * v);
+        return r <= 0.96f && (r < 0.66f || r > 0.76f);
+    });
+    return kIcon;
+}
+
+std::shared_ptr<Texture2D> GearIcon() {
+    // Eight teeth round a wheel with a hole.
+    static const std::shared_ptr<Texture2D> kIcon = DrawIcon(96, [](float u, float v) {
+        const float r = std::sqrt(u * u + v * v);
+        const float a = std::atan2(v, u);
+        const float tooth = std::cos(a * 8.0f) > 0.25f ? 0.95f : 0.72f;
+        return r <= tooth && r >= 0.30f;
+    });
+    return kIcon;
+}
+
+std::shared_ptr<Texture2D> ShieldIcon() {
+    // A shield: straight shoulders, sides that curve to a point at the bottom.
+    static const std::shared_ptr<Texture2D> kIcon = DrawIcon(96, [](float u, float v) {
+        if (v > 0.85f || v < -0.95f) return false;
+        const float half =
+            v >= 0.1f ? 0.75f : 0.75f * std::sqrt(std::max(0.0f, (v + 0.95f) / 1.05f));
+        const bool outer = std::abs(u) <= half;
+        const bool inner = v > -0.6f && v < 0.6f && std::abs(u) <= half - 0.22f && u > 0.0f;
+        return outer && !inner;
+    });
+    return kIcon;
+}
+
+ScreenParts MakeScreen(World& world, const std::string& name, Transform& canvas,
+                       const std::string& title, glm::vec2 size) {
+    const Theme& th = theme();
+    ScreenParts parts;
+    // The backdrop dims the game and takes every press that misses the panel.
+    Image* backdrop = Panel(world, name, &canvas, Area{}, th.backdrop);
+    parts.root = &backdrop->gameObject();
+    Image* frame = PanelAt(world, name + "Panel", &backdrop->transform(),
+                           Spot{{0.5f, 0.5f}, {}, size}, th.ink);
+    KeepInside(frame->gameObject(), size);
+    parts.panel = Panel(world, name + "Plate", &frame->transform(), Area{}, th.paper);
+    parts.panel->rectTransform()->sizeDelta = {-14.0f, -14.0f};
+    Transform* plate = &parts.panel->transform();
+    parts.title =
+        LabelAt(world, name + "Title", plate, Spot{{0.5f, 1.0f}, {-40, -80}, {size.x - 260, 110}},
+                title, th.titleSize, th.ink);
+    parts.close =
+        CaptionButtonAt(world, name + "Close", plate, Spot{{1.0f, 1.0f}, {-80, -80}, {110, 110}},
+                        "X", th.red, th.buttonTextSize);
+    parts.body = &Element(world, name + "Body", plate, Area{})->transform();
+    auto* body = parts.body->gameObject().GetComponent<RectTransform>();
+    body->Set({0, 0}, {1, 1}, {0.5f, 0.5f}, {0.0f, -80.0f}, {-60.0f, -220.0f});
+    return parts;
+}
+
+void BindClose(const ScreenParts& parts, UIScreen* screen) {
+    if (!parts.close || !screen) return;
+    engine::Ref<UIScreen> target(screen);
+    parts.close->onClick.Add(screen, [target] {
+        if (UIScreen* s = target.Get()) s->CloseThis();
+    });
 }
 
 }  // namespace uikit

@@ -52,7 +52,9 @@ struct WalkerBuilder {
         auto* loadout = root.AddComponent<DWalkerItemLoadout>();
 
         // Main body.
+        root.SetLayer(w.layer);
         engine::GameObject* body = world.CreateObject("MainBody", &root.transform());
+        body->SetLayer(w.layer);
         body->SetTag(s.bodyTag);
         auto* bodyRb = body->AddComponent<engine::Rigidbody>();
         bodyRb->SetMass(w.mainBody.mass);
@@ -77,6 +79,7 @@ struct WalkerBuilder {
 
         // The right mount carries the motor hinge; the left one is welded to it.
         engine::GameObject* right = world.CreateObject("LegMountRight", &root.transform());
+        right->SetLayer(w.layer);
         right->transform().SetLocalPosition({0.0f, 0.0f, -kMountOffsetZ});
         auto* rightRb = right->AddComponent<engine::Rigidbody>();
         rightRb->SetMass(w.mounts.mass);
@@ -91,6 +94,7 @@ struct WalkerBuilder {
         hinge->motor.freeSpin = w.motor.freeSpin;
 
         engine::GameObject* left = world.CreateObject("LegMountLeft", &root.transform());
+        left->SetLayer(w.layer);
         left->transform().SetLocalPosition({0.0f, 0.0f, kMountOffsetZ});
         auto* leftRb = left->AddComponent<engine::Rigidbody>();
         leftRb->SetMass(w.mounts.mass);

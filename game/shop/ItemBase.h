@@ -16,7 +16,8 @@ class ItemBase {
 
     std::int64_t itemId = 0;
     std::string itemName;
-    // Shown on the loadout card; nullptr when the catalogue names no icon.
+    // Shown on the loadout card and the case screens: the catalogue's picture, else the skin's
+    // pattern or colour, replaced by a picture of the skin when a window draws the game.
     std::shared_ptr<engine::Texture2D> itemIcon;
     std::int32_t itemPrice = 0;
     bool isPurchasableByVideo = false;

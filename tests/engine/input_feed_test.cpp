@@ -103,6 +103,17 @@ TEST(InputScriptTest, BadScriptsSayWhichEventIsWrong) {
         {"[{\"t\": 0, \"type\": \"key\", \"key\": \"F1\"}]", "unknown key \"F1\""},
         {"[{\"t\": 0, \"type\": \"touch_up\", \"x\": 1, \"y\": 1, \"finger\": 12}]",
          "\"finger\" must be a whole number from 0 to 9"},
+        {"[{\"t\": 0, \"type\": \"touch_down\", \"on\": \"Board\"}]",
+         "\"on\" needs \"x\" and \"y\" as fractions"},
+        {"[{\"t\": 0, \"type\": \"touch_down\", \"on\": \"Board\", \"x\": 1.5, \"y\": 0}]",
+         "fractions from 0 to 1"},
+        {"[{\"t\": 0, \"type\": \"touch_down\", \"on\": 3, \"x\": 0, \"y\": 0}]",
+         "\"on\" must be the name of a UI element"},
+        {"[{\"t\": 0, \"type\": \"wait\"}]", "wait needs a \"target\""},
+        {"[{\"t\": 0, \"type\": \"wait\", \"target\": \"A\", \"timeout\": 0}]",
+         "\"timeout\" must be seconds above 0"},
+        {"[{\"t\": 0, \"type\": \"wait\", \"target\": \"A\", \"timeout\": \"5\"}]",
+         "\"timeout\" must be seconds above 0"},
     };
     for (const Case& c : cases) {
         std::string why;
@@ -151,6 +162,83 @@ TEST_F(InputFeedTest, ScriptPlaysEventsAtTheirTimesInTimeOrder) {
                                   "named 'Missing'"),
               std::string::npos)
         << player.error();
+}
+
+TEST_F(InputFeedTest, ScriptPositionsOnAnElementAreFractionsOfItsRectangle) {
+    std::string why;
+    auto events = ParseInputScript(R"([
+        {"t": 0.1, "type": "touch_down", "on": "Board", "x": 0.5, "y": 0.25},
+        {"t": 0.2, "type": "mouse_down", "on": "Board", "x": 1, "y": 1},
+        {"t": 0.3, "type": "touch_up", "on": "Gone", "x": 0, "y": 0}
+    ])",
+                                   &why);
+    ASSERT_TRUE(events) << why;
+    ScriptPlayer player(std::move(*events), {},
+                        [](const std::string& name) -> std::optional<glm::vec4> {
+                            if (name == "Board") return glm::vec4(20, 30, 500, 400);
+                            return std::nullopt;
+                        });
+    player.Poll(0.1);
+    Frame();
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).position, glm::vec2(270, 130));
+    player.Poll(0.2);
+    Frame();
+    EXPECT_EQ(Input::mousePosition(), glm::vec3(520, 430, 0));
+    player.Poll(0.3);
+    EXPECT_TRUE(player.failed());
+    EXPECT_NE(player.error().find("script event 3 (touch_up at 0.30 s): there is no active UI "
+                                  "element named 'Gone'"),
+              std::string::npos)
+        << player.error();
+}
+
+TEST_F(InputFeedTest, WaitHoldsTheScriptUntilItsElementIsUpAndLaterEventsKeepTheirPace) {
+    std::string why;
+    auto events = ParseInputScript(R"([
+        {"t": 1.0, "type": "wait", "target": "Play", "timeout": 5},
+        {"t": 1.0, "type": "click", "target": "Play"},
+        {"t": 1.5, "type": "touch_down", "x": 30, "y": 50},
+        {"t": 2.0, "type": "wait", "target": "Next", "timeout": 3},
+        {"t": 2.0, "type": "click", "target": "Next"}
+    ])",
+                                   &why);
+    ASSERT_TRUE(events) << why;
+    bool playShown = false;
+    ScriptPlayer player(std::move(*events),
+                        [&](const std::string& name) -> std::optional<glm::vec2> {
+                            if (name == "Play" && playShown) return glm::vec2(100, 200);
+                            return std::nullopt;
+                        });
+    // The element is late: nothing after the wait plays, the script does not fail.
+    player.Poll(1.0);
+    player.Poll(3.0);
+    Frame();
+    EXPECT_FALSE(Input::GetMouseButtonDown(0));
+    EXPECT_FALSE(player.failed());
+    // It comes at 3.2 s: the click goes at once, and the touch 0.5 s later (not at once).
+    playShown = true;
+    player.Poll(3.2);
+    Frame();
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_DOUBLE_EQ(player.delay(), 2.2);
+    player.Poll(3.6);
+    Frame();
+    EXPECT_EQ(Input::touchCount(), 0);
+    player.Poll(3.7);
+    Frame();
+    EXPECT_EQ(Input::touchCount(), 1);
+    // The second wait starts at 4.2 s; its element never comes, and after 3 s the script stops
+    // with a line naming the event.
+    player.Poll(7.1);
+    EXPECT_FALSE(player.failed());
+    player.Poll(7.3);
+    ASSERT_TRUE(player.failed());
+    EXPECT_NE(player.error().find("script event 4 (wait at 2.00 s): no active UI element named "
+                                  "'Next' came within 3 s"),
+              std::string::npos)
+        << player.error();
+    EXPECT_FALSE(player.finished());
 }
 
 }  // namespace

@@ -79,12 +79,24 @@ void ExpectRect(const Rect& got, const Rect& want, const std::string& what) {
 }
 
 TEST(CanvasScalerTest, KeepsThePortraitReferenceOnAnyScreen) {
+    using Mode = CanvasScaler::ScreenMatchMode;
     struct Case {
         int w, h;
+        Mode mode;
         float match, scale;
     } cases[] = {
-        {540, 960, 0.5f, 0.5f},  {1080, 1920, 0.5f, 1.0f},  {1920, 1080, 0.5f, 1.0f},
-        {540, 1200, 0.0f, 0.5f}, {540, 1200, 1.0f, 0.625f}, {2160, 3840, 0.5f, 2.0f},
+        {540, 960, Mode::MatchWidthOrHeight, 0.5f, 0.5f},
+        {1080, 1920, Mode::MatchWidthOrHeight, 0.5f, 1.0f},
+        {1920, 1080, Mode::MatchWidthOrHeight, 0.5f, 1.0f},
+        {540, 1200, Mode::MatchWidthOrHeight, 0.0f, 0.5f},
+        {540, 1200, Mode::MatchWidthOrHeight, 1.0f, 0.625f},
+        {2160, 3840, Mode::MatchWidthOrHeight, 0.5f, 2.0f},
+        // Expand: the width on screens narrower than 9:16, the height on wider ones.
+        {540, 960, Mode::Expand, 0.5f, 0.5f},
+        {540, 1200, Mode::Expand, 0.5f, 0.5f},
+        {1920, 1080, Mode::Expand, 0.5f, 0.5625f},
+        {1280, 720, Mode::Expand, 0.5f, 0.375f},
+        {960, 960, Mode::Expand, 0.5f, 0.5f},
     };
     World world;
     GameObject* o = world.CreateObject("Canvas");
@@ -93,10 +105,16 @@ TEST(CanvasScalerTest, KeepsThePortraitReferenceOnAnyScreen) {
     auto* scaler = o->AddComponent<CanvasScaler>();
     for (const Case& c : cases) {
         Screen::SetSize(c.w, c.h);
+        scaler->screenMatchMode = c.mode;
         scaler->matchWidthOrHeight = c.match;
         EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-4f) << c.w << "x" << c.h;
         EXPECT_NEAR(canvas->size().x * c.scale, static_cast<float>(c.w), 1e-2f);
         EXPECT_NEAR(canvas->size().y * c.scale, static_cast<float>(c.h), 1e-2f);
+        if (c.mode == Mode::Expand) {
+            // The reference rectangle always fits.
+            EXPECT_GE(canvas->size().x, 1080.0f - 1e-2f) << c.w << "x" << c.h;
+            EXPECT_GE(canvas->size().y, 1920.0f - 1e-2f) << c.w << "x" << c.h;
+        }
     }
     Screen::SetSize(540, 960);
 }

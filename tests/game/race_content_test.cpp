@@ -54,6 +54,11 @@ TEST_F(ContentTest, TheShippedContentLoads) {
     EXPECT_EQ(counts, (std::set<int>{1, 2, 3})) << "a level for each player count";
     EXPECT_FALSE(c.cosmetics.bodyMaterials.empty());
     EXPECT_EQ(c.walker.bodyTag, "D-Walker");
+    // Walkers' parts meet the course and everything else, never each other.
+    EXPECT_EQ(c.walker.layer, c.physics.LayerNamed("Walker"));
+    EXPECT_GT(c.walker.layer, 0);
+    EXPECT_EQ(c.physics.ignore,
+              (std::vector<std::pair<int, int>>{{c.walker.layer, c.walker.layer}}));
 }
 
 TEST_F(ContentTest, ABrokenFileIsNamedWithItsField) {
@@ -127,6 +132,19 @@ TEST_F(ContentTest, ABrokenFileIsNamedWithItsField) {
              t.Edit("levels/meadow.json", [](json& j) { j["player2SpawnPos"][1] = -20; });
          },
          "content/levels/meadow.json", "player2SpawnPos[1]", "above"},
+        {"a layer named twice",
+         [](ContentTest& t) {
+             t.Edit("physics.json", [](json& j) { j["layers"].push_back("Walker"); });
+         },
+         "content/physics.json", "layers[2]", "second time"},
+        {"a pair that names no layer",
+         [](ContentTest& t) {
+             t.Edit("physics.json", [](json& j) { j["ignore"][0][1] = "Walkers"; });
+         },
+         "content/physics.json", "ignore[0][1]", "must name one of the layers"},
+        {"a walker on no layer",
+         [](ContentTest& t) { t.Edit("physics.json", [](json& j) { j["walkerLayer"] = 1; }); },
+         "content/physics.json", "walkerLayer", "must name one of the layers"},
         {"a board past the screen",
          [](ContentTest& t) { t.Edit("board.json", [](json& j) { j["rect"]["width"] = 530; }); },
          "content/board.json", "rect.width", "right edge"},

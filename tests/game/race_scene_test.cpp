@@ -9,6 +9,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Animator.h"
@@ -247,6 +249,33 @@ TEST(RaceSceneTest, EveryRecordingOfTheLibraryFinishesThePlainLevel) {
         slowest = std::max(slowest, r.raceSeconds);
     }
     EXPECT_GT(slowest, 1.5 * fastest) << "not all recordings are equally good";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RaceSceneTest, EveryPartOfAWalkerIsOnTheWalkerLayer) {
+    HeadlessRace race(Content(), Options(3, "loop"));
+    while (!race.Done() && (!race.level() || race.level()->gameState != GameState::Playing))
+        race.StepFrame();
+    const int walker = Content()->walker.layer;
+    const engine::PhysicsWorld* physics = engine::PhysicsWorld::For(race.world());
+    ASSERT_NE(physics, nullptr);
+    EXPECT_FALSE(physics->LayersCollide(walker, walker));
+    EXPECT_TRUE(physics->LayersCollide(walker, 0));
+    std::map<const DWalker*, int> parts;
+    for (engine::Collider* c : race.world().FindObjectsOfType<engine::Collider>())
+        for (const engine::Transform* t = &c->transform(); t; t = t->parent())
+            if (const DWalker* w = t->gameObject().GetComponent<DWalker>()) {
+                ++parts[w];
+                EXPECT_EQ(c->gameObject().layer(), walker) << c->gameObject().name();
+                break;
+            }
+    // Three walkers, each with its body and the pieces of two legs.
+    ASSERT_EQ(parts.size(), 3u);
+    for (const auto& [w, n] : parts)
+        EXPECT_GE(n, 3);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "engine/platform/Haptics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/time/Random.h"
 #include "engine/time/Time.h"
 #include "game/data/PersistentData.h"
@@ -46,6 +47,7 @@ struct DWalkerTestAccess {
     static engine::Rigidbody* MountRight(DWalker& w) { return w.LegMountRightRigidbody.Get(); }
     static engine::Rigidbody* MountLeft(DWalker& w) { return w.LegMountLeftRigidbody.Get(); }
     static glm::vec3 PreviousStuckCheck(const DWalker& w) { return w._previousStuckCheckPos; }
+    static engine::MeshRenderer* Body(DWalker& w) { return w.MainBodyMesh.Get(); }
 };
 
 // Which recording of the fixture's leg library a leg was built from: recording i is a straight

@@ -5,15 +5,29 @@ would.
 
 level1_playthrough.json  ends on the placing text;
 level1_bonus.json        then watches the bonus advert to its end, closes it
-                         and goes on to level 2.
+                         and goes on to level 2;
+level1_any_window.json   the same loop with positions on the board element
+                         (fractions of its rectangle), for any window size.
 
 Screen pixels have the origin at the bottom left; the board covers x 20..520,
-y 30..430 of the 540 x 960 window."""
+y 30..430 of the 540 x 960 window.
+
+Every click first waits for its element (and the stroke for the board's paper),
+so on a slow or loaded machine the script holds instead of clicking too early;
+a wait stops the script's clock, so the stroke keeps its pace."""
 import json
 import math
 import os
 
-events = [{"t": 1.0, "type": "click", "target": "ConsentGeneralButton"}]
+
+
+def click(t, target, timeout):
+    return [{"t": t, "type": "wait", "target": target, "timeout": timeout},
+            {"t": t, "type": "click", "target": target}]
+
+
+events = click(1.0, "ConsentGeneralButton", 30)
+events.append({"t": 1.5, "type": "wait", "target": "DrawingBox", "timeout": 30})
 cx, cy, r = 270.0, 230.0, 130.0
 t = 3.0
 steps = 48
@@ -36,10 +50,22 @@ def write(name, evs):
 
 
 write("level1_playthrough.json", events)
+
+
+def on_board(e):
+    """The event with its position as a fraction of the board (x 20..520, y 30..430)."""
+    if "x" not in e:
+        return dict(e)
+    out = dict(e)
+    out["on"] = "DrawingBox"
+    out["x"] = round((e["x"] - 20.0) / 500.0, 4)
+    out["y"] = round((e["y"] - 30.0) / 400.0, 4)
+    return out
+
+
+write("level1_any_window.json", [on_board(e) for e in events])
 # The race is over by 20 s; the panel offers the bonus 0.5 s later. The desktop
 # advert counts down 5 s of real time before it can be closed with its reward.
-write("level1_bonus.json", events + [
-    {"t": 22.0, "type": "click", "target": "BonusButton"},
-    {"t": 28.5, "type": "click", "target": "AdvertCloseButton"},
-    {"t": 31.0, "type": "click", "target": "NextButton"},
-])
+write("level1_bonus.json",
+      events + click(22.0, "BonusButton", 60) + click(28.5, "AdvertCloseButton", 30) +
+      click(31.0, "NextButton", 30))

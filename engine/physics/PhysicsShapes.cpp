@@ -1,0 +1,393 @@
+// Shapes: collider records, the Bullet shapes made from them, and the static
+// colliders and triggers that are collision objects of their own.
+#include "engine/physics/PhysicsInternal.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/Log.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+int KindOf(const Collider& c) {
+    // Leg pieces first: there are hundreds of them.
+    if (dynamic_cast<const MeshCollider*>(&c)) return 4;
+    if (dynamic_cast<const BoxCollider*>(&c)) return 1;
+    if (dynamic_cast<const SphereCollider*>(&c)) return 2;
+    if (dynamic_cast<const CapsuleCollider*>(&c)) return 3;
+    return 0;
+}
+
+// x on a grid of 1 / grid steps (grid a power of two), rounded half away from zero.
+float OnGrid(float x, float grid) {
+    const float r = x * grid;
+    return static_cast<float>(static_cast<long long>(r + (r >= 0.0f ? 0.5f : -0.5f))) *
+           (1.0f / grid);
+}
+
+// What the shape is made from; kind is the collider's type (KindOf).
+ShapeSig SignatureOf(const Collider& c, int kind) {
+    ShapeSig s;
+    s.kind = kind;
+    s.trigger = c.isTrigger;
+    switch (kind) {
+        case 1: {
+            auto& b = static_cast<const BoxCollider&>(c);
+            s.center = b.center;
+            s.size = b.size;
+            break;
+        }
+        case 2: {
+            auto& sp = static_cast<const SphereCollider&>(c);
+            s.center = sp.center;
+            s.radius = sp.radius;
+            break;
+        }
+        case 3: {
+            auto& cap = static_cast<const CapsuleCollider&>(c);
+            s.center = cap.center;
+            s.radius = cap.radius;
+            s.height = cap.height;
+            s.direction = cap.direction;
+            break;
+        }
+        case 4: {
+            auto& mc = static_cast<const MeshCollider&>(c);
+            s.mesh = mc.sharedMesh.get();
+            s.meshVersion = mc.sharedMesh ? mc.sharedMesh->version() : 0;
+            s.convex = mc.convex;
+            break;
+        }
+        default:
+            break;
+    }
+    return s;
+}
+
+// The matrix of a transform's local placement (under its parent).
+glm::mat4 LocalMatrix(const Transform& t) {
+    glm::mat4 m = glm::mat4_cast(t.localRotation());
+    const glm::vec3 s = t.localScale();
+    m[0] *= s.x;
+    m[1] *= s.y;
+    m[2] *= s.z;
+    m[3] = glm::vec4(t.localPosition(), 1.0f);
+    return m;
+}
+
+void PhysicsWorld::Impl::DetachCollider(ColliderRec& c) {
+    if (!c.body) return;
+    auto& list = c.body->colliders;
+    list.erase(std::remove(list.begin(), list.end(), &c), list.end());
+    c.body->dirty = true;
+    c.body = nullptr;
+}
+
+void PhysicsWorld::Impl::AttachCollider(ColliderRec& c, BodyRec* b) {
+    c.body = b;
+    if (!b) return;
+    auto& list = b->colliders;
+    auto it = std::lower_bound(
+        list.begin(), list.end(), &c,
+        [](const ColliderRec* x, const ColliderRec* y) { return x->uid < y->uid; });
+    list.insert(it, &c);
+    b->dirty = true;
+}
+
+void PhysicsWorld::Impl::Resolve(ColliderRec& c) {
+    c.chain.clear();
+    BodyRec* found = nullptr;
+    bool doomed = false;
+    unsigned long long stamp = 0;
+    for (const Transform* t = &c.col->transform(); t; t = t->parent()) {
+        const GameObject& o = t->gameObject();
+        auto it = bodyByObject.find(&o);
+        if (it != bodyByObject.end() && !it->second->removed) {
+            found = it->second;
+            break;
+        }
+        c.chain.push_back(t);
+        stamp = std::max(stamp, t->LocalStamp());
+        doomed = doomed || o.IsDestroying();
+    }
+    if (found != c.body) {
+        DetachCollider(c);
+        AttachCollider(c, found);
+    } else if (found && stamp != c.chainStamp) {
+        found->dirty = true;
+    }
+    c.chainStamp = stamp;
+    c.chainDoomed = doomed;
+    c.resolved = true;
+}
+
+void PhysicsWorld::Impl::PollColliders() {
+    for (auto& cp : colliders) {
+        ColliderRec& c = *cp;
+        bool again = !c.resolved;
+        // A new body between the collider and its old body takes it over.
+        for (size_t i = 0; i < newBodies.size() && !again; ++i)
+            again = std::find(c.chain.begin(), c.chain.end(), newBodies[i]) != c.chain.end();
+        if (again) {
+            Resolve(c);
+        } else {
+            unsigned long long stamp = 0;
+            bool doomed = false;
+            for (const Transform* t : c.chain) {
+                stamp = std::max(stamp, t->LocalStamp());
+                doomed = doomed || t->gameObject().IsDestroying();
+            }
+            if (stamp != c.chainStamp) Resolve(c);
+            if (doomed != c.chainDoomed) {
+                c.chainDoomed = doomed;
+                if (c.body) c.body->dirty = true;
+            }
+        }
+        const ShapeSig sig = SignatureOf(*c.col, c.kind);
+        if (!(sig == c.sig)) {
+            c.sig = sig;
+            if (c.body) c.body->dirty = true;
+            c.builtScale = glm::vec3(0.0f);  // static and trigger shapes rebuild
+        }
+    }
+}
+
+bool PhysicsWorld::Impl::BuildShape(ColliderRec& c, const glm::mat4& rel, bool allowConcave,
+                                    Built& out) {
+    Decomposed d;
+    if (c.sig.kind != 4) d = Decompose(rel);
+    const glm::vec3 s = glm::abs(d.scale);
+    switch (c.sig.kind) {
+        case 1: {
+            auto* b = static_cast<BoxCollider*>(c.col);
+            const glm::vec3 half = 0.5f * glm::abs(b->size) * s;
+            if (half.x <= 0 || half.y <= 0 || half.z <= 0) return false;
+            auto box = std::make_unique<btBoxShape>(ToBt(half));
+            const float minHalf = std::min({half.x, half.y, half.z});
+            box->setMargin(std::min(0.04f, 0.25f * minHalf));
+            out.shape = std::move(box);
+            out.local = btTransform(d.pose.getRotation(),
+                                    ToBt(glm::vec3(rel * glm::vec4(b->center, 1.0f))));
+            out.volume = 8.0f * half.x * half.y * half.z;
+            return true;
+        }
+        case 2: {
+            auto* sp = static_cast<SphereCollider*>(c.col);
+            const float r = std::abs(sp->radius) * std::max({s.x, s.y, s.z});
+            if (r <= 0) return false;
+            out.shape = std::make_unique<btSphereShape>(r);
+            out.local = btTransform(d.pose.getRotation(),
+                                    ToBt(glm::vec3(rel * glm::vec4(sp->center, 1.0f))));
+            out.volume = 4.0f / 3.0f * kPi * r * r * r;
+            return true;
+        }
+        case 3: {
+            auto* cap = static_cast<CapsuleCollider*>(c.col);
+            const int dir = std::clamp(cap->direction, 0, 2);
+            const float across = std::max(s[(dir + 1) % 3], s[(dir + 2) % 3]);
+            const float r = std::abs(cap->radius) * across;
+            const float h = std::max(0.0f, std::abs(cap->height) * s[dir] - 2.0f * r);
+            if (r <= 0) return false;
+            if (dir == 0)
+                out.shape = std::make_unique<btCapsuleShapeX>(r, h);
+            else if (dir == 1)
+                out.shape = std::make_unique<btCapsuleShape>(r, h);
+            else
+                out.shape = std::make_unique<btCapsuleShapeZ>(r, h);
+            out.local = btTransform(d.pose.getRotation(),
+                                    ToBt(glm::vec3(rel * glm::vec4(cap->center, 1.0f))));
+            out.volume = kPi * r * r * (h + 4.0f / 3.0f * r);
+            return true;
+        }
+        case 4: {
+            auto* mc = static_cast<MeshCollider*>(c.col);
+            if (!mc->sharedMesh || mc->sharedMesh->vertices().empty()) return false;
+            const auto& verts = mc->sharedMesh->vertices();
+            if (!mc->convex && allowConcave && !mc->sharedMesh->triangles().empty()) {
+                const auto& tris = mc->sharedMesh->triangles();
+                auto mesh = std::make_unique<btTriangleMesh>();
+                const int n = static_cast<int>(verts.size());
+                for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+                    if (tris[i] < 0 || tris[i] >= n || tris[i + 1] < 0 || tris[i + 1] >= n ||
+                        tris[i + 2] < 0 || tris[i + 2] >= n)
+                        continue;
+                    auto p = [&](int k) {
+                        return ToBt(glm::vec3(rel * glm::vec4(verts[tris[i + k]], 1.0f)));
+                    };
+                    mesh->addTriangle(p(0), p(1), p(2), false);
+                }
+                if (mesh->getNumTriangles() == 0) return false;
+                out.shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
+                out.triangles = std::move(mesh);
+                out.local = btTransform::getIdentity();
+                return true;
+            }
+            if (!mc->convex && !c.warnedConcave && !allowConcave) {
+                c.warnedConcave = true;
+                Log::WarningF("mesh collider on \"{}\" is not convex; a body uses its hull",
+                              mc->gameObject().name());
+            }
+            // Unique points in the target frame, around their centroid.
+            static thread_local std::vector<glm::vec3> pts;
+            pts.clear();
+            for (const glm::vec3& v : verts) {
+                // Leg meshes repeat each corner three times in a row.
+                if (!pts.empty() && pts.back() == v) continue;
+                if (verts.size() <= 256 && std::find(pts.begin(), pts.end(), v) != pts.end())
+                    continue;
+                pts.push_back(v);
+            }
+            for (glm::vec3& p : pts)
+                p = glm::vec3(rel * glm::vec4(p, 1.0f));
+            glm::vec3 centroid(0.0f), lo(pts[0]), hi(pts[0]);
+            for (const glm::vec3& p : pts) {
+                centroid += p;
+                lo = glm::min(lo, p);
+                hi = glm::max(hi, p);
+            }
+            centroid /= static_cast<float>(pts.size());
+            static thread_local std::vector<btVector3> centred;
+            centred.clear();
+            // On a fine grid, so that the two legs of one stroke, built the
+            // same way, share their pieces' hulls.
+            uint64_t key = 1469598103934665603ull;
+            for (const glm::vec3& p : pts) {
+                const glm::vec3 off = p - centroid;
+                const glm::vec3 q(OnGrid(off.x, kGrid), OnGrid(off.y, kGrid), OnGrid(off.z, kGrid));
+                centred.push_back(ToBt(q));
+                for (int i = 0; i < 3; ++i) {
+                    uint32_t bits;
+                    std::memcpy(&bits, &q[i], sizeof bits);
+                    key = (key ^ bits) * 1099511628211ull;
+                }
+            }
+            if (auto shared = FindHull(key, centred)) {
+                out.shape = std::move(shared);
+            } else {
+                auto hull = std::make_shared<btConvexHullShape>(
+                    &centred[0].x(), static_cast<int>(centred.size()), sizeof(btVector3));
+                if (pts.size() > 64) hull->optimizeConvexHull();
+                hull->setMargin(kHullMargin);
+                hull->recalcLocalAabb();
+                hulls[key].push_back({centred, hull});
+                out.shape = std::move(hull);
+            }
+            out.local = btTransform(btQuaternion::getIdentity(), ToBt(centroid));
+            const glm::vec3 ext = glm::max(hi - lo, glm::vec3(2.0f * kHullMargin));
+            out.volume = ext.x * ext.y * ext.z;
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+std::shared_ptr<btCollisionShape> PhysicsWorld::Impl::FindHull(uint64_t key,
+                                                               const std::vector<btVector3>& pts) {
+    auto it = hulls.find(key);
+    if (it == hulls.end()) return nullptr;
+    for (const Hull& h : it->second)
+        if (h.points.size() == pts.size() && std::equal(pts.begin(), pts.end(), h.points.begin()))
+            return h.shape;
+    return nullptr;
+}
+
+void PhysicsWorld::Impl::DropObject(ColliderRec& c) {
+    if (c.object) {
+        dyn->removeCollisionObject(c.object.get());
+        c.object.reset();
+    }
+    c.shape.reset();
+    c.triangles.reset();
+    c.role = ColliderRole::None;
+}
+
+void PhysicsWorld::Impl::SyncLoneColliders() {
+    for (auto& cp : colliders) {
+        ColliderRec& c = *cp;
+        const bool trigger = c.sig.trigger;
+        const bool enabled = c.col->enabled() && !c.chainDoomed;
+        const bool lone = enabled && (trigger || (!c.body && c.sig.kind != 0));
+        const bool bodyLive = !c.body || (c.body->group && !c.body->excluded);
+        if (!lone || !bodyLive) {
+            if (c.object) DropObject(c);
+            continue;
+        }
+        const Transform& t = c.col->transform();
+        const unsigned long long stamp = t.WorldStamp();
+        if (c.object && stamp == c.poseStamp && !c.body) continue;
+        const glm::mat4 world = t.localToWorldMatrix();
+        const Decomposed d = Decompose(world);
+        const glm::vec3 scale = glm::abs(d.scale);
+        const ColliderRole role = trigger ? ColliderRole::Trigger : ColliderRole::Static;
+        if (!c.object || scale != c.builtScale || role != c.role) {
+            DropObject(c);
+            Built built;
+            const glm::mat4 rel = ToMat(d.pose.inverse()) * world;
+            if (!BuildShape(c, rel, !trigger, built)) {
+                c.builtScale = scale;
+                c.poseStamp = stamp;
+                continue;
+            }
+            c.shape = std::move(built.shape);
+            c.triangles = std::move(built.triangles);
+            c.shapeLocal = built.local;
+            c.builtScale = scale;
+            c.role = role;
+            c.object = std::make_unique<btCollisionObject>();
+            c.object->setCollisionShape(c.shape.get());
+            c.object->setUserPointer(&c);
+            c.object->setUserIndex(-static_cast<int>(c.uid));
+            c.layer = LayerOf(c.col->gameObject());
+            c.object->setUserIndex2(c.layer);
+            int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+            if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+            flags |= c.body ? btCollisionObject::CF_KINEMATIC_OBJECT
+                            : btCollisionObject::CF_STATIC_OBJECT;
+            c.object->setCollisionFlags(flags);
+            c.object->setWorldTransform(d.pose * c.shapeLocal);
+            c.object->setActivationState(DISABLE_DEACTIVATION);
+            if (trigger)
+                dyn->addCollisionObject(c.object.get(), kGroupTrigger, kMaskTrigger);
+            else
+                dyn->addCollisionObject(c.object.get(), kGroupStatic, kMaskStatic);
+        } else {
+            c.object->setWorldTransform(d.pose * c.shapeLocal);
+            c.object->setInterpolationWorldTransform(d.pose * c.shapeLocal);
+            dyn->updateSingleAabb(c.object.get());
+        }
+        c.poseStamp = stamp;
+    }
+}
+
+void PhysicsWorld::Impl::SetLayer(btCollisionObject& o, int layer) {
+    if (o.getUserIndex2() == layer) return;
+    o.setUserIndex2(layer);
+    if (o.getBroadphaseHandle() && !layersChanged) dyn->refreshBroadphaseProxy(&o);
+}
+
+void PhysicsWorld::Impl::RefreshLayers() {
+    const unsigned long long changes = GameObject::LayerChanges();
+    if (changes != seenLayerChanges) {
+        seenLayerChanges = changes;
+        for (auto& g : groups) {
+            g->layer = LayerOf(g->ref->rb->gameObject());
+            SetLayer(*g->body, g->layer);
+        }
+        for (auto& c : colliders)
+            if (c->object) {
+                c->layer = LayerOf(c->col->gameObject());
+                SetLayer(*c->object, c->layer);
+            }
+    }
+    if (!layersChanged) return;
+    layersChanged = false;
+    // Pairs that the new matrix forbids go; pairs it allows are found again.
+    btCollisionObjectArray& all = dyn->getCollisionObjectArray();
+    for (int i = 0; i < all.size(); ++i)
+        dyn->refreshBroadphaseProxy(all[i]);
+}
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#include "game/shop/ModsUI.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Text.h"
+#include "game/data/PersistentData.h"
+#include "game/frame/GameManager.h"
+#include "game/shop/ModCardBase.h"
+
+namespace {
+
+PersistentData* Data() {
+    GameManager* gm = GameManager::Instance;
+    return gm ? gm->PersistentData.Get() : nullptr;
+}
+
+}  // namespace
+
+void ModsUI::OpenThis() {
+    gameObject().SetActive(true);
+    UpdateUI();
+}
+
+void ModsUI::CloseThis() {
+    if (PersistentData* data = Data()) data->SaveFile();
+    gameObject().SetActive(false);
+}
+
+void ModsUI::OnEnable() {
+    if (PersistentData* data = Data())
+        data->OnPlayerCoinsUpdated.Add(this, [this](float v) { PlayerCoinsUpdated(v); });
+}
+
+void ModsUI::OnDisable() {
+    if (PersistentData* data = Data()) data->OnPlayerCoinsUpdated.Remove(this);
+}
+
+void ModsUI::UpdateUI() {
+    if (const PersistentData* data = Data()) PlayerCoinsUpdated(data->liveSaveData.playerCoins);
+    SetupCards();
+}
+
+void ModsUI::SetupCards() {
+    for (const auto& card : cards)
+        if (card) card->Setup();
+}
+
+void ModsUI::PlayerCoinsUpdated(float newBalance) {
+    if (!balanceText) return;
+    balanceText->text = fmt::format("{}", newBalance);
+    balanceText->SetAllDirty();
+}

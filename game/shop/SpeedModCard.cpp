@@ -1,0 +1,46 @@
+#include "game/shop/SpeedModCard.h"
+
+#include "game/data/PersistentData.h"
+#include "game/frame/GameManager.h"
+#include "game/shop/UpgradeConfig.h"
+
+namespace {
+
+PersistentData* Data() {
+    GameManager* gm = GameManager::Instance;
+    return gm ? gm->PersistentData.Get() : nullptr;
+}
+
+}  // namespace
+
+ModCardBase::UpgradeFields SpeedModCard::Fields() const {
+    UpgradeFields f{"Speed LVL.{0}", _upgradeLevel, 0, 0, 0, 0, 0.0f};
+    if (const UpgradeConfig* c = upgradeConfig.get()) {
+        f.multiplier = c->speedUpgradeMultiplier;
+        f.maxLevel = c->speedUpgradeMaxLevel;
+        f.baseCost = c->speedUpgradeBaseCost;
+        f.priceIncrease = c->speedUpgradePriceIncreasePerLevel;
+    }
+    if (const PersistentData* data = Data()) f.sliderValue = data->SpeedSliderValue();
+    return f;
+}
+
+void SpeedModCard::Setup() {
+    PersistentData* data = Data();
+    if (!data) return;
+    _upgradeLevel = data->liveSaveData.speedUpgradeLevel;
+    Show(Fields());
+}
+
+void SpeedModCard::Upgrade() {
+    PersistentData* data = Data();
+    if (!data) return;
+    const std::int32_t cost = PriceAfter(Fields());
+    data->SetPlayerCoins(data->PlayerCoins() - static_cast<float>(cost));
+    data->liveSaveData.speedUpgradeLevel += 1;
+    Setup();
+}
+
+void SpeedModCard::StoreSliderValue(PersistentData& data, float value) {
+    data.SetSpeedSliderValue(value);
+}

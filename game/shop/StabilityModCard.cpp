@@ -1,0 +1,46 @@
+#include "game/shop/StabilityModCard.h"
+
+#include "game/data/PersistentData.h"
+#include "game/frame/GameManager.h"
+#include "game/shop/UpgradeConfig.h"
+
+namespace {
+
+PersistentData* Data() {
+    GameManager* gm = GameManager::Instance;
+    return gm ? gm->PersistentData.Get() : nullptr;
+}
+
+}  // namespace
+
+ModCardBase::UpgradeFields StabilityModCard::Fields() const {
+    UpgradeFields f{"STABILITY LVL.{0}", _upgradeLevel, 0, 0, 0, 0, 0.0f};
+    if (const UpgradeConfig* c = upgradeConfig.get()) {
+        f.multiplier = c->stabilityUpgradeMultiplier;
+        f.maxLevel = c->stabilityUpgradeMaxLevel;
+        f.baseCost = c->stabilityUpgradeBaseCost;
+        f.priceIncrease = c->stabilityUpgradePriceIncreasePerLevel;
+    }
+    if (const PersistentData* data = Data()) f.sliderValue = data->StabilitySliderValue();
+    return f;
+}
+
+void StabilityModCard::Setup() {
+    PersistentData* data = Data();
+    if (!data) return;
+    _upgradeLevel = data->liveSaveData.stabilityUpgradeLevel;
+    Show(Fields());
+}
+
+void StabilityModCard::Upgrade() {
+    PersistentData* data = Data();
+    if (!data) return;
+    const std::int32_t cost = PriceAfter(Fields());
+    data->SetPlayerCoins(data->PlayerCoins() - static_cast<float>(cost));
+    data->liveSaveData.stabilityUpgradeLevel += 1;
+    Setup();
+}
+
+void StabilityModCard::StoreSliderValue(PersistentData& data, float value) {
+    data.SetStabilitySliderValue(value);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+class Image;
+class Text;
+}  // namespace engine
+class ItemBase;
+class LoadoutUI;
+
+// One owned skin on the loadout screen: its icon, name, a border while it is equipped, and a
+// button that equips or unequips it (and saves at once).
+class UIItemCard : public engine::Component {
+  public:
+    engine::Ref<engine::Image> itemIconImage;
+    engine::Ref<engine::Text> actionButtonText;
+    engine::Ref<engine::Text> itemNameText;
+    engine::Ref<engine::Image> activeItemBorder;
+
+    // Fills the card for `item`, equipped when its id is either equipped id.
+    void SetupUI(std::shared_ptr<ItemBase> item, LoadoutUI* screen);
+    // Bound to the card's button: equips or unequips, then has the screen rebuild its cards.
+    void ButtonPressed();
+
+    const std::shared_ptr<ItemBase>& item() const { return _itemThisCardRepresent; }
+    bool equipped() const { return _itemEquipped; }
+    const std::string& actionString() const { return _actionString; }
+
+  private:
+    void EquipItem();
+    void UnEquipItem();
+    // Writes `id` into the equipped field of the item's kind (re-dressing the body for a body
+    // skin), then saves.
+    void SetEquipped(std::int64_t id);
+
+    std::shared_ptr<ItemBase> _itemThisCardRepresent;
+    bool _itemEquipped = false;
+    [[maybe_unused]] bool _willPurchaseWithVideo = false;
+    std::string _actionString;
+    engine::Ref<LoadoutUI> _loadoutUI;
+};

@@ -1,0 +1,213 @@
+// Every window shape keeps the level's screens usable: on portrait phones, landscape monitors and
+// square windows every button shown is fully on the screen, every label sits inside it, and the
+// drawing board and its hint stay inside the window. A winning and a losing race are played once
+// headless; at each moment worth a look the canvas is laid out again for every window size.
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/render/Screen.h"
+#include "engine/services/DesktopAdverts.h"
+#include "engine/services/DesktopConsent.h"
+#include "engine/services/ScriptedAnalytics.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasUpdate.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/ads/AdsContent.h"
+#include "game/ads/DesktopServiceScreens.h"
+#include "game/drawing/GuideLineRendererDrawLoop.h"
+#include "game/race/LevelManager.h"
+#include "game/scenes/ContentLoader.h"
+#include "game/scenes/HeadlessRace.h"
+#include "tests/platform/TempFolder.h"
+
+namespace {
+
+struct Size {
+    int w, h;
+};
+const Size kSizes[] = {{540, 960},  {1080, 1920}, {360, 640}, {1920, 1080},
+                       {1280, 720}, {960, 960},   {540, 1200}};
+
+bool Inside(const engine::Rect& r, const engine::Rect& outer, float slack = 0.5f) {
+    return r.x >= outer.x - slack && r.y >= outer.y - slack &&
+           r.x + r.width <= outer.x + outer.width + slack &&
+           r.y + r.height <= outer.y + outer.height + slack;
+}
+
+std::string Describe(const engine::Rect& r) {
+    return fmt::format("({:.0f}, {:.0f}) {:.0f} x {:.0f}", r.x, r.y, r.width, r.height);
+}
+
+class LayoutTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto post = [](std::function<void()> work) {
+            engine::World::Current().Post(std::move(work));
+        };
+        WriteFileText(tmp / "consent.json", R"({"personalisedAds": false})");
+        consent = std::make_shared<engine::DesktopConsent>(
+            engine::DesktopConsent::Options{tmp / "consent.json", post});
+        engine::DesktopAdverts::Options o;
+        o.post = post;
+        o.setAppPaused = [](bool paused) { engine::World::Current().SetAppPaused(paused); };
+        o.clock = [] { return engine::World::Current().clock().unscaledTime; };
+        o.failures = engine::DesktopAdFailures{};
+        adverts = std::make_shared<engine::DesktopAdverts>(o);
+        engine::SetAdvertService(adverts);
+        engine::SetConsentService(consent);
+        engine::SetAnalyticsService(std::make_shared<engine::ScriptedAnalytics>());
+        content = std::make_shared<GameContent>(LoadGameContent(ContentFolder()));
+    }
+    void TearDown() override {
+        engine::Screen::SetSize(540, 960);
+        engine::SetAdvertService(nullptr);
+        engine::SetConsentService(nullptr);
+        engine::SetAnalyticsService(nullptr);
+    }
+
+    std::unique_ptr<HeadlessRace> Race(int level, bool bots, std::vector<glm::vec3> stroke,
+                                       std::optional<LevelContent> course = std::nullopt) {
+        HeadlessRaceOptions options;
+        options.level = level;
+        options.levelOverride = std::move(course);
+        options.bots = bots;
+        options.playerStroke = std::move(stroke);
+        auto race = std::make_unique<HeadlessRace>(content, options);
+        BuildAdManagerObject(race->world());
+        BuildDesktopServiceScreens(race->world(), adverts, consent);
+        return race;
+    }
+
+    static bool StepUntil(HeadlessRace& race, const std::function<bool()>& condition, int frames) {
+        for (int i = 0; i < frames && !condition(); ++i)
+            race.StepFrame();
+        return condition();
+    }
+
+    // Lays the canvases out for every window size and checks what is shown.
+    void CheckEverySize(engine::World& world, const std::string& moment) {
+        for (const Size& s : kSizes) {
+            engine::Screen::SetSize(s.w, s.h);
+            engine::LayoutCanvases(world);
+            const std::string where = fmt::format("{} at {}x{}", moment, s.w, s.h);
+            const engine::Rect screen{0.0f, 0.0f, static_cast<float>(s.w), static_cast<float>(s.h)};
+            int buttons = 0;
+            for (const auto& o : world.objects()) {
+                if (!o->activeInHierarchy() || o->IsDestroying()) continue;
+                const auto* rt = o->GetComponent<engine::RectTransform>();
+                if (!rt) continue;
+                const engine::Rect b = rt->ScreenBounds();
+                if (const auto* button = o->GetComponent<engine::Button>();
+                    button && button->enabled()) {
+                    ++buttons;
+                    EXPECT_TRUE(Inside(b, screen))
+                        << where << ": the button " << o->name() << " at " << Describe(b);
+                }
+                if (const auto* text = o->GetComponent<engine::Text>();
+                    text && text->enabled() && !text->text.empty()) {
+                    EXPECT_TRUE(Inside(b, screen))
+                        << where << ": the label " << o->name() << " at " << Describe(b);
+                }
+            }
+            if (engine::GameObject* paper = world.Find("DrawingBox");
+                paper && paper->activeInHierarchy()) {
+                const auto* rt = paper->GetComponent<engine::RectTransform>();
+                const engine::Rect board = rt->ScreenBounds();
+                EXPECT_TRUE(Inside(board, screen)) << where << ": the board at " << Describe(board);
+                // The hint's points, as its line draws them (from its rectangle's corner).
+                auto* guide = world.FindObjectOfType<GuideLineRendererDrawLoop>();
+                ASSERT_NE(guide, nullptr);
+                const auto* hint = guide->gameObject().GetComponent<engine::RectTransform>();
+                for (const glm::vec2& p : guide->positions) {
+                    const glm::vec2 at = hint->LocalToScreen(hint->rect().min() + p);
+                    EXPECT_TRUE(board.Contains(at))
+                        << where << ": a hint point at (" << at.x << ", " << at.y
+                        << ") is off the board " << Describe(board);
+                }
+            }
+            shownButtons.push_back(buttons);
+        }
+    }
+
+    TempFolder tmp;
+    std::shared_ptr<engine::DesktopAdverts> adverts;
+    std::shared_ptr<engine::DesktopConsent> consent;
+    std::shared_ptr<GameContent> content;
+    std::vector<int> shownButtons;
+};
+
+TEST_F(LayoutTest, TheWinnersScreensFitEveryWindowShape) {
+    ASSERT_FALSE(content->legs.records.empty());
+    auto race = Race(1, false, content->legs.records[0].worldPositions);
+    engine::World& world = race->world();
+    race->StepFrame();
+    CheckEverySize(world, "before the race");
+    ASSERT_TRUE(StepUntil(
+        *race, [&] { return race->level() && race->level()->gameState == GameState::Playing; },
+        60 * 30));
+    CheckEverySize(world, "during the race");
+    const HeadlessRaceResult result = race->Run();
+    ASSERT_TRUE(result.finished);
+    ASSERT_EQ(result.placing, 1);
+    ASSERT_TRUE(StepUntil(
+        *race,
+        [&] {
+            engine::GameObject* next = world.Find("NextButton");
+            return next && next->activeInHierarchy();
+        },
+        120));
+    shownButtons.clear();
+    CheckEverySize(world, "the winner's end screen");
+    // NEXT and HIDE at least, at every size.
+    for (int n : shownButtons)
+        EXPECT_GE(n, 2);
+}
+
+TEST_F(LayoutTest, TheLosersEndScreenFitsEveryWindowShape) {
+    // Two points a finger's width apart: a stub of a leg that cannot keep up with the two bots.
+    auto race = Race(3, true, {{0.0f, -40.0f, 0.0f}, {0.05f, -40.0f, 0.0f}});
+    engine::World& world = race->world();
+    const HeadlessRaceResult result = race->Run();
+    ASSERT_TRUE(result.finished);
+    ASSERT_GT(result.placing, 1);
+    ASSERT_TRUE(StepUntil(
+        *race,
+        [&] {
+            engine::GameObject* retry = world.Find("RetryButton");
+            return retry && retry->activeInHierarchy();
+        },
+        120));
+    CheckEverySize(world, "the loser's end screen");
+    for (int n : shownButtons)
+        EXPECT_GE(n, 2);
+}
+
+TEST_F(LayoutTest, TheLastLevelsMessageFitsEveryWindowShape) {
+    // The first course, played as the last scene.
+    const int last = static_cast<int>(content->levels.size());
+    auto race = Race(last, false, content->legs.records[0].worldPositions, content->levels[0]);
+    engine::World& world = race->world();
+    const HeadlessRaceResult result = race->Run();
+    ASSERT_TRUE(result.finished);
+    ASSERT_TRUE(StepUntil(
+        *race,
+        [&] {
+            engine::GameObject* again = world.Find("Level1Button");
+            return again && again->activeInHierarchy();
+        },
+        120));
+    CheckEverySize(world, "the last level's end screen");
+}
+
+}  // namespace
