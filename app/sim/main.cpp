@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "app/sim/LibraryMaker.h"
 #include "engine/core/GameObject.h"
@@ -19,6 +21,7 @@
 #include "game/scenes/ContentLoader.h"
 #include "game/scenes/HeadlessRace.h"
 #include "game/scenes/StrokeRecorder.h"
+#include "game/shop/UpgradeConfig.h"
 #include "game/walker/DWalker.h"
 
 namespace {
@@ -79,7 +82,10 @@ T Number(std::string_view name, const char* text, T lo, T hi) {
     T v{};
     const char* end = text + std::char_traits<char>::length(text);
     auto [ptr, ec] = std::from_chars(text, end, v);
-    if (ec != std::errc() || ptr != end || v < lo || v > hi)
+    // A float parsed from "nan" passes both comparisons: it is refused on its own.
+    bool finite = true;
+    if constexpr (std::is_floating_point_v<T>) finite = std::isfinite(v);
+    if (ec != std::errc() || ptr != end || !finite || v < lo || v > hi)
         throw UsageError{
             fmt::format("{} wants a number from {} to {}, not '{}'", name, lo, hi, text)};
     return v;
@@ -338,6 +344,17 @@ int Run(const Options& o) {
         throw UsageError{
             fmt::format("--level {}: the content has {} levels", o.level, content->levels.size())};
     const LevelContent& played = level ? *level : content->levels[o.level - 1];
+    if (content->upgrade) {
+        // The race keeps the sliders inside the shop's ranges; say so when an option is above.
+        const auto warnAbove = [](const char* name, float value, float max) {
+            if (value > max)
+                std::fprintf(stderr,
+                             "inkstride-sim: %s %g is above the shop's %g; the race uses %g\n",
+                             name, value, max, max);
+        };
+        warnAbove("--speed-slider", o.speedSlider, content->upgrade->SpeedSliderMax());
+        warnAbove("--stability-slider", o.stabilitySlider, content->upgrade->StabilitySliderMax());
+    }
 
     if (!o.makeLibrary.empty()) return MakeLibrary(content, o, level);
 
@@ -411,7 +428,7 @@ int main(int argc, char** argv) {
         return 2;
     } catch (const ContentError& e) {
         std::fprintf(stderr, "inkstride-sim: %s\n", e.what());
-        return 1;
+        return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "inkstride-sim: %s\n", e.what());
         return 1;

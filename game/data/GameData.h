@@ -36,6 +36,23 @@ inline TimeSpan TimeSpanFromSeconds(double seconds) {
     return TimeSpan{static_cast<std::int64_t>(millis) * kTicksPerMillisecond};
 }
 
+// The largest coin balance the game keeps: every whole number up to it is exact in a float, so
+// adding or taking a coin always changes the balance.
+inline constexpr float kMaxCoinBalance = 16'777'216.0f;
+
+// A coin balance the game can count with: NaN and negative balances are 0, larger ones than
+// kMaxCoinBalance (infinity too) are kMaxCoinBalance.
+inline float SaneCoinBalance(float coins) {
+    if (std::isnan(coins) || coins < 0.0f) return 0.0f;
+    return coins > kMaxCoinBalance ? kMaxCoinBalance : coins;
+}
+
+// An upgrade slider's value inside its range 0..max; NaN is 0.
+inline float SaneSliderValue(float value, float max) {
+    if (std::isnan(value) || value < 0.0f) return 0.0f;
+    return value > max ? max : value;
+}
+
 // The player's persisted record. Every number starts at zero, the flag at false and the list of
 // owned skins absent. The member order is the order of the members in the save file.
 struct GameData {

@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/platform/PngWrite.h"
 #include "engine/platform/ScreenCapture.h"
 #include "engine/platform/Toast.h"
@@ -124,6 +125,28 @@ void GoogleSavedGames::SaveGameData(const engine::SavedGameMetadata& game,
     update.description = "Saved game at " + LocalDateTimeText();
     if (_savedImage) update.coverImagePng = engine::EncodePng(*_savedImage);
     Services().CommitUpdate(game, update, std::move(data), &GoogleSavedGames::OnSavedGameWritten);
+}
+
+std::string GoogleSavedGames::KeepUnreadableCopy(const std::string& name,
+                                                 std::vector<std::uint8_t> data) {
+    const std::string aside = engine::AsideName(name, "unreadable");
+    engine::Ref<GoogleSavedGames> self(this);
+    OpenSaveFile(aside, [self, aside, data = std::move(data)](
+                            engine::SavedGameRequestStatus status,
+                            const engine::SavedGameMetadata& game) mutable {
+        GoogleSavedGames* g = self.Get();
+        if (g == nullptr) return;
+        if (status != engine::SavedGameRequestStatus::Success) {
+            engine::Log::WarningF("{} cannot keep the unreadable cloud copy in {}: {}",
+                                  DEBUG_PREFIX, aside, engine::ToString(status));
+            return;
+        }
+        engine::SavedGameMetadataUpdate update;
+        update.description = "Unreadable copy kept at " + LocalDateTimeText();
+        g->Services().CommitUpdate(game, update, std::move(data),
+                                   &GoogleSavedGames::OnSavedGameWritten);
+    });
+    return aside;
 }
 
 engine::Routine GoogleSavedGames::CO_ScreenShot() {

@@ -46,6 +46,10 @@ class GoogleSavedGames : public engine::Component {
     // Writes `data` to the slot `name` with the play time; nothing is reported back.
     void SaveGameDataToGoogleServers(const std::string& name, std::vector<std::uint8_t> data,
                                      TimeSpan playTime);
+    // Keeps `data`, cloud bytes the game cannot use, in a slot of their own named
+    // "<name>.unreadable-<YYYYmmdd-HHMMSS>", where no save of the game overwrites them; returns
+    // that slot's name. Nothing is reported back.
+    std::string KeepUnreadableCopy(const std::string& name, std::vector<std::uint8_t> data);
     // Shows a short toast with the text where the platform has toasts (the phone); does nothing
     // elsewhere.
     void MyShowToastMethod(const std::string& text);

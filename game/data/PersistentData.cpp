@@ -1,10 +1,13 @@
 #include "game/data/PersistentData.h"
 
+#include <cmath>
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/FileWriteQueue.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/time/Time.h"
 #include "game/data/GameDataFormat.h"
@@ -14,7 +17,52 @@ namespace {
 constexpr const char* kVibrationKey = "vibration";
 constexpr const char* kSoundKey = "sound";
 constexpr const char* kMusicKey = "music";
+
+// A copy whose play time is negative (a flipped sign bit does it) counts as one of no play time.
+void ZeroNegativePlayTime(std::optional<GameData>& copy, const char* which) {
+    if (!copy || copy->TotalTimePlayed.count() >= 0) return;
+    engine::Log::WarningF(
+        "The {} copy of the save has a negative play time ({} ticks); it counts "
+        "as 0.",
+        which, copy->TotalTimePlayed.count());
+    copy->TotalTimePlayed = TimeSpan{0};
+}
+
+// Brings a value inside its range, with a warning naming the field.
+void Settle(float& value, float sane, const char* field) {
+    if (value == sane) return;
+    engine::Log::WarningF(
+        "The save's {} ({}) makes no sense; the game uses {} until the next save "
+        "writes it.",
+        field, value, sane);
+    value = sane;
+}
 }  // namespace
+
+PersistentData::PersistentData() = default;
+PersistentData::~PersistentData() = default;
+
+void PersistentData::OnCreate() {
+    Writer();  // the worker starts now, not in the frame of the first save
+}
+
+void PersistentData::OnDestroy() {
+    // Saves still being written are finished before the program goes on (or ends).
+    writer_.reset();
+}
+
+engine::FileWriteQueue& PersistentData::Writer() {
+    if (!writer_) {
+        engine::World* w = &world();
+        writer_ = std::make_unique<engine::FileWriteQueue>(
+            [w](std::function<void()> work) { w->Post(std::move(work)); });
+    }
+    return *writer_;
+}
+
+void PersistentData::WaitForSaves() {
+    if (writer_) writer_->Flush();
+}
 
 void PersistentData::SetPlayerCoins(float value) {
     liveSaveData.playerCoins = value;
@@ -40,8 +88,13 @@ std::optional<GameData> PersistentData::ByteArrayToClass(
     return GameDataFromBytes(bytes);
 }
 
-std::filesystem::path PersistentData::SaveFilePath() const {
+std::filesystem::path PersistentData::PathOfSaveFile() const {
     return engine::DataFolder() / saveFileName;
+}
+
+std::filesystem::path PersistentData::SaveFilePath() {
+    WaitForSaves();
+    return PathOfSaveFile();
 }
 
 engine::PreferenceStore& PersistentData::Preferences() {
@@ -55,13 +108,19 @@ void PersistentData::SaveFile() {
     liveSaveData.TotalTimePlayed =
         TimeSpanFromSeconds(TotalSeconds(liveSaveData.TotalTimePlayed) + elapsed);
 
-    // One encoding serves the file and the cloud slot.
+    liveIsStartRecord_ = false;
+
+    // One encoding serves the file and the cloud slot. The writer replaces the file in the order
+    // of the saves; the outcome comes back on the main loop.
     std::vector<std::uint8_t> bytes = GameDataToByteArray(liveSaveData);
-    std::string error;
-    if (!engine::WriteFileAtomically(SaveFilePath(), bytes, &error)) {
+    engine::Ref<PersistentData> self(this);
+    Writer().Write(PathOfSaveFile(), bytes, [self](const engine::FileWriteOutcome& outcome) {
+        if (outcome.ok) return;
         // The previous save stays whole; the next save tries again.
-        engine::Log::Warning("The game could not be saved: " + error);
-    }
+        engine::Log::Warning("The game could not be saved: " + outcome.error);
+        if (PersistentData* data = self.Get())
+            data->OnSaveFailed.Invoke(engine::ShortWriteFailure(outcome.code));
+    });
 
     GoogleSavedGames* cloud = googleSavedGames.Get();
     if (cloud != nullptr && cloud->signInStatus == engine::SignInStatus::Success) {
@@ -71,7 +130,13 @@ void PersistentData::SaveFile() {
 }
 
 std::optional<GameData> PersistentData::ReadDiskCopy() {
-    const std::filesystem::path path = SaveFilePath();
+    const std::filesystem::path path = SaveFilePath();  // after the pending saves
+    if (!cleanedTemporaries_) {
+        // What saves that were killed half way left behind.
+        cleanedTemporaries_ = true;
+        if (int n = engine::RemoveStaleTemporaryFiles(path.parent_path()); n > 0)
+            engine::Log::InfoF("removed {} temporary file(s) left by interrupted saves", n);
+    }
     engine::FileReadResult read = engine::ReadWholeFile(path, kMaxGameDataBytes);
     if (read.status == engine::FileReadStatus::Missing) return std::nullopt;
 
@@ -117,23 +182,50 @@ void PersistentData::LoadFile() {
                 if (decoded) {
                     cloudCopy = std::move(decoded.data);
                 } else {
-                    engine::Log::Warning("The cloud copy of the save does not decode (" +
-                                         decoded.error + "); it is treated as absent.");
+                    // Kept where the next save cannot overwrite it.
+                    std::string aside = "(none: no cloud part)";
+                    if (GoogleSavedGames* slots = data->googleSavedGames.Get())
+                        aside = slots->KeepUnreadableCopy(data->saveFileName, *bytes);
+                    engine::Log::Warning(
+                        "The cloud copy of the save does not decode (" + decoded.error +
+                        "); it is treated as absent and kept in the cloud slot " + aside + ".");
                 }
             }
             data->FinishLoad(disk, cloudCopy);
         });
 }
 
-void PersistentData::FinishLoad(const std::optional<GameData>& disk,
-                                const std::optional<GameData>& cloud) {
-    const GameData& diskCopy = disk ? *disk : liveSaveData;
-    const GameData& cloudCopy = cloud ? *cloud : liveSaveData;
-    // On a tie the local copy wins.
-    const GameData& winner =
-        cloudCopy.TotalTimePlayed > diskCopy.TotalTimePlayed ? cloudCopy : diskCopy;
-    SettleData(winner);
+void PersistentData::FinishLoad(const std::optional<GameData>& diskIn,
+                                const std::optional<GameData>& cloudIn) {
+    std::optional<GameData> disk = diskIn, cloud = cloudIn;
+    ZeroNegativePlayTime(disk, "local");
+    ZeroNegativePlayTime(cloud, "cloud");
+    const GameData* winner = nullptr;
+    // The record the game started with, never played, holds nothing of the player's: the one
+    // stored copy wins against it whatever its play time.
+    const bool liveIsEmpty = liveIsStartRecord_ && liveSaveData.TotalTimePlayed.count() <= 0;
+    if (liveIsEmpty && disk.has_value() != cloud.has_value()) {
+        winner = disk ? &*disk : &*cloud;
+    } else {
+        // An absent copy stands for the live record. On a tie the local copy wins.
+        const GameData& diskCopy = disk ? *disk : liveSaveData;
+        const GameData& cloudCopy = cloud ? *cloud : liveSaveData;
+        winner = cloudCopy.TotalTimePlayed > diskCopy.TotalTimePlayed ? &cloudCopy : &diskCopy;
+    }
+    if (winner != &liveSaveData) liveIsStartRecord_ = false;
+    SettleData(*winner);
+    SanitizeSettled();
     onInitialized.Invoke();
+}
+
+void PersistentData::SanitizeSettled() {
+    GameData& live = liveSaveData;
+    Settle(live.playerCoins, SaneCoinBalance(live.playerCoins), "coin balance");
+    Settle(live.speedSliderValue, SaneSliderValue(live.speedSliderValue, speedSliderLimit),
+           "speed slider value");
+    Settle(live.stabilitySliderValue,
+           SaneSliderValue(live.stabilitySliderValue, stabilitySliderLimit),
+           "stability slider value");
 }
 
 void PersistentData::SettleData(const GameData& data) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,7 +16,8 @@
 
 namespace engine {
 class PreferenceStore;
-}
+class FileWriteQueue;
+}  // namespace engine
 class GoogleSavedGames;
 
 // Owner of everything the game remembers about the player: the live record that the whole game
@@ -47,6 +50,16 @@ class PersistentData : public engine::Component {
     engine::Event<> OnStabilitySliderUpdated;
     // The preference store; the shared one in the data folder when not set.
     engine::PreferenceStore* preferences = nullptr;
+    // The upgrade sliders' ranges (0 to the multiplier times the highest level); a loaded record
+    // is kept inside them.
+    float speedSliderLimit = std::numeric_limits<float>::infinity();
+    float stabilitySliderLimit = std::numeric_limits<float>::infinity();
+    // Raised on the main loop when a save could not be written, with a few words on why ("disk
+    // full"); the previous save stays whole and the game goes on.
+    engine::Event<std::string> OnSaveFailed;
+
+    PersistentData();
+    ~PersistentData() override;
 
     // The coin balance. The setter stores the value, then raises OnPlayerCoinsUpdated.
     float PlayerCoins() const { return liveSaveData.playerCoins; }
@@ -63,27 +76,50 @@ class PersistentData : public engine::Component {
     // The record in the bytes, or nothing when they do not hold a GameData record.
     std::optional<GameData> ByteArrayToClass(std::span<const std::uint8_t> bytes) const;
 
-    // Adds the play time since the previous save (or since start), writes the live record to the
-    // save file and, when signed in, to the cloud slot. Call at the game's save moments (leaving
-    // the end-of-race screen, closing the shop, equipping a skin, ...).
+    // Adds the play time since the previous save (or since start), encodes the live record and
+    // hands the bytes to the save writer, which replaces the save file on its own thread, in the
+    // order of the saves; when signed in, the same bytes go to the cloud slot. The frame that
+    // saves does not wait for the disk. A write that fails logs a warning and raises
+    // OnSaveFailed on the main loop. Call at the game's save moments (leaving the end-of-race
+    // screen, closing the shop, equipping a skin, ...).
     void SaveFile();
-    // Reads the save file and, when signed in, the cloud slot; settles the copy with the longer
-    // play time (the local one on a tie) into the live record and raises onInitialized (after the
-    // cloud answers, when signed in). Called by the game manager after every sign-in result.
-    // A file or cloud copy that does not decode counts as absent; the file is moved aside.
+    // Reads the save file (after the saves still being written are on the disk) and, when signed
+    // in, the cloud slot; settles the copy with the longer play time (the local one on a tie)
+    // into the live record and raises onInitialized (after the cloud answers, when signed in).
+    // Called by the game manager after every sign-in result. A file or cloud copy that does not
+    // decode counts as absent; the file is moved aside, the cloud bytes are kept in a slot aside.
+    // A stored copy that decodes is never beaten by the record the game started with (while it
+    // has no play time). A negative
+    // play time counts as 0, and a balance or slider outside its range is brought inside it (each
+    // with a warning); the file keeps its values until the next save.
     void LoadFile();
+    // Blocks until every save handed to the writer so far is on the disk (or has failed).
+    void WaitForSaves();
     // Stores vibration under "vibration" (and the sound and music switches under "sound" and
     // "music") and writes the preference store.
     void SavePrefs();
     // vibration = the stored "vibration", or 1 when none is stored; the same for sound and music.
     void LoadPrefs();
 
-    // Where the save file is: the data folder + "/" + saveFileName.
-    std::filesystem::path SaveFilePath() const;
+    // Where the save file is: the data folder + "/" + saveFileName. Waits for the saves still
+    // being written, so whoever reads the file finds the latest save in it.
+    std::filesystem::path SaveFilePath();
+
+    void OnCreate() override;
+    void OnDestroy() override;
 
   private:
+    std::filesystem::path PathOfSaveFile() const;
+    engine::FileWriteQueue& Writer();
+    void SanitizeSettled();
     void SettleData(const GameData& data);
     std::optional<GameData> ReadDiskCopy();
     void FinishLoad(const std::optional<GameData>& disk, const std::optional<GameData>& cloud);
     engine::PreferenceStore& Preferences();
+
+    std::unique_ptr<engine::FileWriteQueue> writer_;
+    // True until a load settles a stored copy or a save writes the live record: the record is
+    // still the one the game started with.
+    bool liveIsStartRecord_ = true;
+    bool cleanedTemporaries_ = false;
 };

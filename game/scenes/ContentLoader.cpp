@@ -14,6 +14,7 @@
 
 #include "engine/physics/PhysicsMaterial.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture2D.h"
 #include "game/scenes/SoundContent.h"
@@ -121,6 +122,14 @@ class Field {
         if (!v_->is_string()) Fail("must be a text (is " + Describe(*v_) + ")");
         std::string s = v_->get<std::string>();
         if (!allowEmpty && s.empty()) Fail("must not be empty");
+        return s;
+    }
+    // A file named relative to the content folder, which it may not leave.
+    std::string ContentPath() const {
+        std::string s = String();
+        if (!IsInsideContentFolder(s))
+            Fail("must be a path inside the content folder (relative, without \"..\"; is " +
+                 Describe(*v_) + ")");
         return s;
     }
     template <int N>
@@ -281,7 +290,7 @@ std::shared_ptr<Skin> ReadSkin(const Field& f, bool needsId) {
     if (auto video = f.Optional("isPurchasableByVideo")) skin->isPurchasableByVideo = video->Bool();
     if (auto icon = f.Optional("itemIcon")) {
         // Icons are only drawn by the loadout screen; a named one must exist.
-        const std::string path = icon->String();
+        const std::string path = icon->ContentPath();
         std::string error;
         skin->itemIcon = engine::Texture2D::Load((ContentFolder() / path).string(), &error);
         if (!skin->itemIcon) icon->Fail("cannot be read (" + error + ")");
@@ -409,17 +418,6 @@ void ReadCoursePiece(const Field& p, std::size_t index, std::vector<CoursePieceC
 
 }  // namespace
 
-nlohmann::json ParseContentJson(const std::string& text, const std::string& name) {
-    try {
-        return json::parse(text);
-    } catch (const json::parse_error& e) {
-        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
-        std::string why = e.what();
-        if (auto at = why.find("parse error"); at != std::string::npos) why = why.substr(at);
-        throw ContentError(name, "", "is not valid JSON (" + why + ")");
-    }
-}
-
 std::filesystem::path ContentFolder() {
     if (const char* env = std::getenv("INKSTRIDE_CONTENT_DIR"); env && *env) return env;
 #ifdef INKSTRIDE_SOURCE_CONTENT_DIR
@@ -430,19 +428,54 @@ std::filesystem::path ContentFolder() {
 }
 
 std::string ReadContentFile(const std::filesystem::path& path, const std::string& name) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) throw ContentError(name, "", "the file is missing");
-    if (std::filesystem::is_directory(path, ec))
-        throw ContentError(name, "", "is a folder, not a file");
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) throw ContentError(name, "", "cannot be read (" + ec.message() + ")");
-    if (size > kMaxContentBytes) throw ContentError(name, "", "is too large to be a content file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ContentError(name, "", "cannot be opened");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw ContentError(name, "", "cannot be read");
-    return text.str();
+    // Never blocks on a FIFO, never reads a device without end.
+    engine::FileReadResult read = engine::ReadWholeFile(path, kMaxContentBytes);
+    switch (read.status) {
+        case engine::FileReadStatus::Ok:
+            return std::string(read.bytes.begin(), read.bytes.end());
+        case engine::FileReadStatus::Missing:
+            throw ContentError(name, "", "the file is missing");
+        case engine::FileReadStatus::TooLarge:
+            throw ContentError(name, "", "is too large to be a content file");
+        case engine::FileReadStatus::NotRegular:
+            throw ContentError(name, "", "is not a regular file");
+        case engine::FileReadStatus::Failed:
+            break;
+    }
+    throw ContentError(name, "", "cannot be read (" + read.error + ")");
+}
+
+json ParseContentJson(const std::string& text, const std::string& name) {
+    struct TooDeep {};
+    try {
+        // The callback sees the depth of every value as it is read, before anything recurses.
+        return json::parse(text, [](int depth, json::parse_event_t, json&) {
+            if (depth > kMaxContentNesting) throw TooDeep{};
+            return true;
+        });
+    } catch (const TooDeep&) {
+        throw ContentError(
+            name, "",
+            fmt::format("nests lists and objects deeper than {} levels", kMaxContentNesting));
+    } catch (const json::parse_error& e) {
+        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
+        std::string why = e.what();
+        if (auto at = why.find("parse error"); at != std::string::npos) why = why.substr(at);
+        throw ContentError(name, "", "is not valid JSON (" + why + ")");
+    } catch (const json::exception& e) {
+        // "[json.exception.out_of_range.406] number overflow parsing '1e400'"
+        std::string why = e.what();
+        if (auto at = why.find("] "); at != std::string::npos) why = why.substr(at + 2);
+        throw ContentError(name, "", "is not valid JSON (" + why + ")");
+    }
+}
+
+bool IsInsideContentFolder(const std::string& path) {
+    const std::filesystem::path p(path);
+    if (p.empty() || p.is_absolute() || p.has_root_name() || p.has_root_directory()) return false;
+    for (const auto& part : p)
+        if (part == "..") return false;
+    return true;
 }
 
 BoardContent ParseBoard(const std::string& text, const std::string& name) {
@@ -828,7 +861,7 @@ GameContent LoadGameContent(const std::filesystem::path& folder, bool withLegLib
     const Field levels = root["levels"];
     if (levels.Size() < 1) levels.Fail("must name at least one level");
     for (std::size_t i = 0; i < levels.Size(); ++i) {
-        const std::string rel = levels.At(i).String();
+        const std::string rel = levels.At(i).ContentPath();
         auto [t, n] = read(rel);
         c.levels.push_back(ParseLevel(t, n));
     }

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <glm/glm.hpp>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -266,9 +266,6 @@ struct GameContent {
     std::shared_ptr<const SoundRecipes> sounds;
 };
 
-// Parses a content file's text; throws ContentError "NAME: is not valid JSON (...)".
-nlohmann::json ParseContentJson(const std::string& text, const std::string& name);
-
 // The content folder: $INKSTRIDE_CONTENT_DIR, else the source tree's content/.
 std::filesystem::path ContentFolder();
 
@@ -291,5 +288,17 @@ std::vector<PoolContent> ParsePools(const std::string& json, const std::string& 
 // Reads a level file on its own (inkstride-sim --level-file).
 LevelContent LoadLevelFile(const std::filesystem::path& path);
 
-// The whole text of a content file; ContentError when it cannot be read.
+// The whole text of a content file; ContentError when it cannot be read (missing, a folder or
+// another special file, larger than 64 MiB).
 std::string ReadContentFile(const std::filesystem::path& path, const std::string& name);
+
+// Lists and objects nested deeper than this make a content file invalid.
+inline constexpr int kMaxContentNesting = 64;
+
+// The JSON of a content file. Not JSON, a number beyond a double's range (1e400) or nesting
+// deeper than kMaxContentNesting: a ContentError naming the file.
+nlohmann::json ParseContentJson(const std::string& text, const std::string& name);
+
+// Whether a path named in a content file stays inside the content folder: relative, and
+// without a ".." part.
+bool IsInsideContentFolder(const std::string& path);

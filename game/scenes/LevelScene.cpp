@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/data/PersistentData.h"
 #include "game/drawing/GuideLineRendererDrawLoop.h"
 #include "game/drawing/ObjectCreator.h"
 #include "game/frame/GameManager.h"
@@ -29,6 +30,7 @@
 #include "game/scenes/ShopScreens.h"
 #include "game/scenes/UiKit.h"
 #include "game/scenes/WalkerTemplate.h"
+#include "game/shop/UpgradeConfig.h"
 #include "game/walker/CosmeticLibrary.h"
 #include "game/walker/LegLibrary.h"
 
@@ -225,6 +227,11 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
 
 void FillGameLibraries(GameManager& manager, const GameContent& content) {
     if (manager.LegLibrary) manager.LegLibrary->records = content.legs.records;
+    if (manager.PersistentData && content.upgrade) {
+        // A loaded record's sliders are kept inside the ranges the shop offers.
+        manager.PersistentData->speedSliderLimit = content.upgrade->SpeedSliderMax();
+        manager.PersistentData->stabilitySliderLimit = content.upgrade->StabilitySliderMax();
+    }
     // The pools fill on the pool's first frame, after this.
     if (manager.Pooler && manager.Pooler->poolList) {
         for (const PoolContent& size : content.pools)

@@ -22,4 +22,14 @@ struct UpgradeConfig {
     std::int32_t stabilityUpgradeMaxLevel = 0;
     std::int32_t stabilityUpgradeBaseCost = 0;
     std::int32_t stabilityUpgradePriceIncreasePerLevel = 0;
+
+    // The sliders run from 0 to the multiplier times the highest level.
+    float SpeedSliderMax() const {
+        return static_cast<float>(speedUpgradeMultiplier) *
+               static_cast<float>(speedUpgradeMaxLevel);
+    }
+    float StabilitySliderMax() const {
+        return static_cast<float>(stabilityUpgradeMultiplier) *
+               static_cast<float>(stabilityUpgradeMaxLevel);
+    }
 };

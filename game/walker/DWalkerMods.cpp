@@ -50,8 +50,14 @@ void DWalkerMods::GetValuesFromSaveFileAndCalculate() {
     if (!upgradeConfig) return;
     GameManager* gm = GameManager::Instance;
     const PersistentData* data = gm ? gm->PersistentData.Get() : nullptr;
-    const float speedSlider = data ? data->liveSaveData.speedSliderValue : 0.0f;
-    const float stabilitySlider = data ? data->liveSaveData.stabilitySliderValue : 0.0f;
+    // Inside the sliders' ranges whatever the record holds: a NaN or a huge bonus would stop
+    // the walker for good.
+    const float speedSlider =
+        data ? SaneSliderValue(data->liveSaveData.speedSliderValue, upgradeConfig->SpeedSliderMax())
+             : 0.0f;
+    const float stabilitySlider = data ? SaneSliderValue(data->liveSaveData.stabilitySliderValue,
+                                                         upgradeConfig->StabilitySliderMax())
+                                       : 0.0f;
     // A slider at p percent raises the base value by p percent.
     const float b = static_cast<float>(upgradeConfig->baseSpeed);
     motorTargetVelocity = b + speedSlider * (b / 100.0f);

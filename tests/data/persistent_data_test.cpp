@@ -239,6 +239,7 @@ TEST_P(DamagedSave, LoadsAsAbsentWithAWarningAndTheFileIsKept) {
 
     // The damaged file is kept beside the save, and the next save does not touch it.
     data->SaveFile();
+    data->WaitForSaves();
     std::vector<std::string> files = tmp.Files();
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0], "gamedata.sav");
@@ -285,12 +286,19 @@ TEST_F(PlayerData, ASaveThatCannotBeWrittenLeavesThePreviousOne) {
     rlimit small = old;
     small.rlim_cur = 100;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::vector<std::string> notices;
+    data->OnSaveFailed.Add(this, [&](const std::string& why) { notices.push_back(why); });
     data->SaveFile();
+    data->WaitForSaves();  // the write happens on the save writer's thread
     setrlimit(RLIMIT_FSIZE, &old);
 
     EXPECT_EQ(ReadFileBytes(data->SaveFilePath()), before);
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "could not be saved"));
     EXPECT_EQ(tmp.Files(), std::vector<std::string>{"gamedata.sav"});
+    // The outcome reaches the game on the main loop, in the next frame.
+    EXPECT_TRUE(notices.empty());
+    runner.Advance(1);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "could not be saved"));
+    EXPECT_EQ(notices, std::vector<std::string>{"the file is too large"});
 }
 
 TEST(PlayerDataTime, SecondsRoundToTheNearestMillisecondHalvesAwayFromZero) {

@@ -2,6 +2,7 @@
 // malformed or out of range stops the loading with one line naming the file
 // and the field.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -148,6 +149,35 @@ TEST_F(ContentTest, ABrokenFileIsNamedWithItsField) {
         {"a board past the screen",
          [](ContentTest& t) { t.Edit("board.json", [](json& j) { j["rect"]["width"] = 530; }); },
          "content/board.json", "rect.width", "right edge"},
+        {"a number past a double",
+         [](ContentTest& t) { t.Write("walker.json", R"({"legs": {"mass": 1e400}})"); },
+         "content/walker.json", "", "number overflow"},
+        {"lists nested without end",
+         [](ContentTest& t) {
+             t.Write("board.json", std::string(100000, '[') + std::string(100000, ']'));
+         },
+         "content/board.json", "", "deeper than 64 levels"},
+        {"a level outside the content folder",
+         [](ContentTest& t) {
+             t.Edit("scenes.json", [](json& j) { j["levels"][0] = "../../outside.json"; });
+         },
+         "content/scenes.json", "levels[0]", "inside the content folder"},
+        {"a level by an absolute path",
+         [](ContentTest& t) {
+             t.Edit("scenes.json", [](json& j) { j["levels"][0] = "/etc/hosts"; });
+         },
+         "content/scenes.json", "levels[0]", "inside the content folder"},
+        {"an icon outside the content folder",
+         [](ContentTest& t) {
+             t.Edit("items.json", [](json& j) { j["items"][0]["itemIcon"] = "icons/../../x.png"; });
+         },
+         "content/items.json", "items[0].itemIcon", "inside the content folder"},
+        {"a FIFO for a content file",
+         [](ContentTest& t) {
+             std::filesystem::remove(t.tmp / "pools.json");
+             ::mkfifo((t.tmp / "pools.json").c_str(), 0644);
+         },
+         "content/pools.json", "", "not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,21 +197,40 @@ TEST_F(ContentTest, ABrokenFileIsNamedWithItsField) {
 }
 
 #ifdef INKSTRIDE_SIM
-TEST_F(ContentTest, TheSimulatorStopsWithOneLineAndAFailingExit) {
-    Edit("walker.json", [](json& j) { j["legs"]["mass"] = 0; });
-    const std::string cmd =
-        std::string(INKSTRIDE_SIM) + " --no-bots --content " + tmp.path().string() + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p))
-        out += buf;
-    const int status = ::pclose(p);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_NE(WEXITSTATUS(status), 0);
-    EXPECT_EQ(out,
-              "inkstride-sim: content/walker.json: legs.mass: must be greater than 0 (is 0)\n");
+TEST_F(ContentTest, TheSimulatorStopsWithOneLineAndExitCodeTwo) {
+    const struct {
+        std::function<void(ContentTest&)> spoil;
+        const char* line;
+    } cases[] = {
+        {[](ContentTest& t) { t.Edit("walker.json", [](json& j) { j["legs"]["mass"] = 0; }); },
+         "inkstride-sim: content/walker.json: legs.mass: must be greater than 0 (is 0)\n"},
+        {[](ContentTest& t) { t.Write("walker.json", R"({"legs": {"mass": 1e400}})"); },
+         "inkstride-sim: content/walker.json: is not valid JSON (number overflow parsing "
+         "'1e400')\n"},
+        {[](ContentTest& t) {
+             std::string deep;
+             for (int i = 0; i < 100000; ++i)
+                 deep += "{\"a\": ";
+             t.Write("walker.json", deep + "1" + std::string(100000, '}'));
+         },
+         "inkstride-sim: content/walker.json: nests lists and objects deeper than 64 levels\n"},
+    };
+    for (const auto& c : cases) {
+        Fresh();
+        c.spoil(*this);
+        const std::string cmd =
+            std::string(INKSTRIDE_SIM) + " --no-bots --content " + tmp.path().string() + " 2>&1";
+        FILE* p = ::popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string out;
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p))
+            out += buf;
+        const int status = ::pclose(p);
+        ASSERT_TRUE(WIFEXITED(status)) << c.line;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << c.line;
+        EXPECT_EQ(out, c.line);
+    }
 }
 #endif
 

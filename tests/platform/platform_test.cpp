@@ -4,6 +4,11 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <functional>
+#include <mutex>
 
 #include <cstdlib>
 #include <string>
@@ -14,6 +19,7 @@
 
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/FileWriteQueue.h"
 #include "engine/platform/PngWrite.h"
 #include "engine/platform/PreferenceStore.h"
 #include "tests/platform/TempFolder.h"
@@ -82,7 +88,7 @@ TEST(PlatformAtomicFile, ReadsWithinALimitAndMovesFilesAside) {
     auto read = engine::ReadWholeFile(tmp / "f", 10);
     ASSERT_EQ(read.status, engine::FileReadStatus::Ok);
     EXPECT_EQ(read.bytes, Text("0123456789"));
-    EXPECT_EQ(engine::ReadWholeFile(tmp.path(), 10).status, engine::FileReadStatus::Failed);
+    EXPECT_EQ(engine::ReadWholeFile(tmp.path(), 10).status, engine::FileReadStatus::NotRegular);
 
     auto first = engine::MoveFileAside(tmp / "f", "unreadable");
     WriteFileBytes(tmp / "f", Text("again"));
@@ -168,6 +174,93 @@ TEST(PlatformPng, EncodesPixelsThatDecodeBack) {
     EXPECT_TRUE(std::equal(image.pixels.begin(), image.pixels.end(), pixels));
     stbi_image_free(pixels);
     EXPECT_TRUE(engine::EncodePng(engine::RgbaImage()).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlatformAtomicFile, SpecialFilesAreNotRegularAndNeverBlock) {
+    TempFolder tmp;
+    ASSERT_EQ(::mkfifo((tmp / "fifo").c_str(), 0644), 0);
+    std::filesystem::create_directory(tmp / "folder");
+    std::filesystem::create_symlink("/dev/zero", tmp / "zero");
+    for (const char* name : {"fifo", "folder", "zero"}) {
+        const auto read = engine::ReadWholeFile(tmp / name, 1024);
+        EXPECT_EQ(read.status, engine::FileReadStatus::NotRegular) << name;
+        EXPECT_NE(read.error.find("not a regular file"), std::string::npos) << read.error;
+    }
+    // A file named by the user may be a device or a pipe; it is read within the bound.
+    EXPECT_EQ(engine::ReadUserFile("/dev/zero", 1024).status, engine::FileReadStatus::TooLarge);
+    EXPECT_EQ(engine::ReadUserFile(tmp / "folder", 1024).status,
+              engine::FileReadStatus::NotRegular);
+}
+
+TEST(PlatformAtomicFile, AWriteGoesThroughALinkAndTheLinkStays) {
+    TempFolder tmp;
+    std::filesystem::create_directory(tmp / "synced");
+    WriteFileText(tmp / "synced" / "save.dat", "old");
+    std::filesystem::create_symlink("synced/save.dat", tmp / "save.dat");
+    ASSERT_TRUE(engine::WriteFileAtomically(tmp / "save.dat", Text("new")));
+    EXPECT_TRUE(std::filesystem::is_symlink(tmp / "save.dat"));
+    EXPECT_EQ(ReadFileBytes(tmp / "synced" / "save.dat"), Text("new"));
+    // A link to a file that does not exist yet makes that file.
+    std::filesystem::create_symlink(tmp / "synced" / "later.dat", tmp / "later.dat");
+    ASSERT_TRUE(engine::WriteFileAtomically(tmp / "later.dat", Text("made")));
+    EXPECT_EQ(ReadFileBytes(tmp / "synced" / "later.dat"), Text("made"));
+    // A loop of links is refused with a reason.
+    std::filesystem::create_symlink("b", tmp / "a");
+    std::filesystem::create_symlink("a", tmp / "b");
+    std::string error;
+    int code = 0;
+    EXPECT_FALSE(engine::WriteFileAtomically(tmp / "a", Text("x"), &error, &code));
+    EXPECT_EQ(code, ELOOP);
+    EXPECT_NE(error.find("links"), std::string::npos) << error;
+}
+
+TEST(PlatformFileWriteQueue, WritesEveryFileInOrderAndReportsOnTheMainLoop) {
+    TempFolder tmp;
+    std::vector<std::function<void()>> mainLoop;
+    std::mutex mainLoopMutex;
+    std::vector<std::string> outcomes;
+    {
+        engine::FileWriteQueue queue([&](std::function<void()> work) {
+            std::lock_guard lock(mainLoopMutex);
+            mainLoop.push_back(std::move(work));
+        });
+        for (int i = 0; i < 50; ++i) {
+            queue.Write(tmp / "save.dat", Text("save " + std::to_string(i)),
+                        [&, i](const engine::FileWriteOutcome& o) {
+                            outcomes.push_back(std::to_string(i) + (o.ok ? " ok" : " failed"));
+                        });
+        }
+        // A write into a folder that cannot exist fails, in its turn.
+        WriteFileText(tmp / "plain", "a file, not a folder");
+        queue.Write(tmp / "plain" / "save.dat", Text("x"), [&](const engine::FileWriteOutcome& o) {
+            outcomes.push_back(o.ok ? "last ok" : "last failed");
+        });
+        queue.Write(tmp / "other.dat", Text("queued last"));
+        // Nothing runs on the worker: outcomes wait for the main loop.
+        EXPECT_TRUE(outcomes.empty());
+    }  // the queue finishes its writes before it goes
+    EXPECT_EQ(ReadFileBytes(tmp / "save.dat"), Text("save 49"));
+    EXPECT_EQ(ReadFileBytes(tmp / "other.dat"), Text("queued last"));
+    for (auto& work : mainLoop)
+        work();
+    ASSERT_EQ(outcomes.size(), 51u);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(outcomes[static_cast<std::size_t>(i)], std::to_string(i) + " ok");
+    EXPECT_EQ(outcomes.back(), "last failed");
+}
+
+TEST(PlatformFileWriteQueue, FlushWaitsForWhatWasQueued) {
+    TempFolder tmp;
+    engine::FileWriteQueue queue([](std::function<void()> work) { work(); });
+    for (int i = 0; i < 10; ++i)
+        queue.Write(tmp / ("f" + std::to_string(i)), Text("x"));
+    queue.Flush();
+    EXPECT_EQ(queue.pending(), 0u);
+    EXPECT_EQ(tmp.Files().size(), 10u);
 }
 
 }  // namespace
