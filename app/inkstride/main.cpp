@@ -39,6 +39,7 @@
 #include "game/scenes/ContentLoader.h"
 #include "game/scenes/LevelScene.h"
 #include "game/scenes/LoadingScene.h"
+#include "game/shop/SkinIcons.h"
 
 namespace {
 
@@ -405,6 +406,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "inkstride: %s\n", e.what());
             return 2;
         }
+        // The skins' card pictures, drawn by the game while nothing else is on screen.
+        if (window) PaintSkinIcons(*content->items.itemTable, content->walker.mainBody.size);
         world.SetScenes(MakeGameScenes(content));
     }
     world.LoadSceneNow(0);

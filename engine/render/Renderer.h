@@ -8,6 +8,7 @@
 namespace engine {
 
 class Camera;
+class Texture2D;
 
 // Draws the world once per frame (the frame's render step): the screen is cleared to the sky
 // colour, then every active and enabled camera, from low to high depth, draws the active mesh
@@ -18,6 +19,12 @@ class Renderer : public FrameSystem {
   public:
     ~Renderer() override;
     void Render() override;
+
+    // Draws what `camera` sees into `target` (an Rgba8 picture) through an off-screen frame
+    // buffer of the picture's size, then reads the drawing back into the picture's pixels (rows
+    // bottom to top). The camera's rect is taken as fractions of the picture. Meant for pictures
+    // made once, such as icons; false without a GPU or when the frame buffer cannot be made.
+    bool RenderToTexture(const Camera& camera, Texture2D& target);
 
     struct Stats {
         int cameras = 0;

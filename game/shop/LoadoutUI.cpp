@@ -21,20 +21,22 @@ PersistentData* Data() {
 }  // namespace
 
 void LoadoutUI::OpenThis() {
-    gameObject().SetActive(true);
+    UIScreen::OpenThis();
     UpdateUI();
 }
 
 void LoadoutUI::CloseThis() {
-    gameObject().SetActive(false);
+    UIScreen::CloseThis();
 }
 
 void LoadoutUI::OnEnable() {
+    UIScreen::OnEnable();
     if (TavlinAdManager* ads = TavlinAdManager::Instance)
         ads->OnRewardGranted.Add(this, [this] { OnRewardGranted(); });
 }
 
 void LoadoutUI::OnDisable() {
+    UIScreen::OnDisable();
     if (TavlinAdManager* ads = TavlinAdManager::Instance) ads->OnRewardGranted.Remove(this);
 }
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Template.h"
+#include "game/scenes/UIScreen.h"
 
 namespace engine {
 class GameObject;
@@ -18,7 +18,7 @@ class UIItemCard;
 // The loadout screen: one card per owned skin, in catalogue order, each equipping or unequipping
 // its skin; the prompt when nothing is owned; the coin balance. While open it refreshes after an
 // advert reward.
-class LoadoutUI : public engine::Component {
+class LoadoutUI : public UIScreen {
   public:
     engine::Ref<engine::GameObject> emptyInventoryPrompt;
     engine::Ref<engine::Text> balanceText;
@@ -29,9 +29,9 @@ class LoadoutUI : public engine::Component {
     engine::Template itemCardTemplate;
 
     // Shows the screen and rebuilds it.
-    void OpenThis();
+    void OpenThis() override;
     // Hides the screen (the cards stay until the next rebuild).
-    void CloseThis();
+    void CloseThis() override;
     // Rebuilds the cards, then the prompt and the balance. Cards call it after their button.
     void UpdateUI();
 

@@ -18,21 +18,23 @@ PersistentData* Data() {
 }  // namespace
 
 void ModsUI::OpenThis() {
-    gameObject().SetActive(true);
+    UIScreen::OpenThis();
     UpdateUI();
 }
 
 void ModsUI::CloseThis() {
     if (PersistentData* data = Data()) data->SaveFile();
-    gameObject().SetActive(false);
+    UIScreen::CloseThis();
 }
 
 void ModsUI::OnEnable() {
+    UIScreen::OnEnable();
     if (PersistentData* data = Data())
         data->OnPlayerCoinsUpdated.Add(this, [this](float v) { PlayerCoinsUpdated(v); });
 }
 
 void ModsUI::OnDisable() {
+    UIScreen::OnDisable();
     if (PersistentData* data = Data()) data->OnPlayerCoinsUpdated.Remove(this);
 }
 

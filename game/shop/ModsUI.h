@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "game/scenes/UIScreen.h"
 
 namespace engine {
 class Text;
@@ -11,16 +11,16 @@ class Text;
 class ModCardBase;
 
 // The upgrade shop: the coin balance and one card per upgrade. Purchases and slider moves change
-// the live record at once; closing the shop writes it to disk.
-class ModsUI : public engine::Component {
+// the live record at once; closing the shop (its button or the back key) writes it to disk.
+class ModsUI : public UIScreen {
   public:
     engine::Ref<engine::Text> balanceText;
     std::vector<engine::Ref<ModCardBase>> cards;
 
     // Shows the shop and refreshes the balance and every card.
-    void OpenThis();
+    void OpenThis() override;
     // Saves the record, then hides the shop.
-    void CloseThis();
+    void CloseThis() override;
 
     void OnEnable() override;
     void OnDisable() override;
