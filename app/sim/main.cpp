@@ -140,9 +140,11 @@ Options Parse(int argc, char** argv, bool& help) {
 std::vector<glm::vec3> ReadStroke(const std::string& file, const GameContent& content,
                                   float mainCameraZ) {
     const std::string text = ReadContentFile(file, file);
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object())
-        throw ContentError(file, "", "must hold a JSON object");
+    const nlohmann::json doc = ParseContentJson(text, file);
+    if (!doc.is_object()) throw ContentError(file, "", "must hold a JSON object");
+    // World points stay near the course; finger positions on a screen; times within the
+    // longest stroke a recording plays, in order.
+    constexpr double kWorldLimit = 1.0e4, kPixelLimit = 1.0e5;
     auto points = [&](const char* key, std::size_t width) {
         std::vector<glm::vec3> out;
         const auto& list = doc[key];
@@ -154,10 +156,19 @@ std::vector<glm::vec3> ReadStroke(const std::string& file, const GameContent& co
                                    fmt::format("must be a list of {} numbers", width));
             glm::vec3 v(0.0f);
             for (std::size_t k = 0; k < width; ++k) {
-                if (!p[k].is_number())
-                    throw ContentError(file, fmt::format("{}[{}][{}]", key, i, k),
-                                       "must be a number");
-                v[static_cast<int>(k)] = p[k].get<float>();
+                const std::string where = fmt::format("{}[{}][{}]", key, i, k);
+                if (!p[k].is_number()) throw ContentError(file, where, "must be a number");
+                const double d = p[k].get<double>();
+                const bool board = std::string_view(key) == "boardPath";
+                const bool time = board && k == 2;
+                const double lo = time ? 0.0 : board ? -kPixelLimit : -kWorldLimit;
+                const double hi = time ? StrokeRecorder::kMaxSeconds : -lo;
+                if (!std::isfinite(d) || d < lo || d > hi)
+                    throw ContentError(file, where,
+                                       fmt::format("must be between {} and {} (is {})", lo, hi, d));
+                if (time && !out.empty() && d < out.back().z)
+                    throw ContentError(file, where, "must not be earlier than the point before");
+                v[static_cast<int>(k)] = static_cast<float>(d);
             }
             out.push_back(v);
         }

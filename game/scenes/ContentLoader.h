@@ -23,6 +23,7 @@ struct SoundRecipes;
 class ItemTable;
 class LegSkin;
 class BodySkin;
+struct CasesContent;
 
 // A content file that is missing, malformed or out of range. what() is one line
 // that names the file and the field: "content/walker.json: mainBody.mass: must
@@ -262,6 +263,8 @@ struct GameContent {
     std::vector<LevelContent> levels;
     std::vector<PoolContent> pools;
     PhysicsContent physics;
+    // The loot cases and the chest (content/cases.json).
+    std::shared_ptr<const CasesContent> cases;
     // content/sounds.json.
     std::shared_ptr<const SoundRecipes> sounds;
 };

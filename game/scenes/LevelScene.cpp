@@ -23,6 +23,7 @@
 #include "game/race/FollowCam.h"
 #include "game/race/LevelManager.h"
 #include "game/scenes/BoardBuilder.h"
+#include "game/scenes/CaseScreen.h"
 #include "game/scenes/ContentLoader.h"
 #include "game/scenes/CourseBuilder.h"
 #include "game/scenes/LegTemplate.h"
@@ -186,6 +187,12 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
     creatorObject->AddComponent<ObjectCreator>()->creationTemplate = MakeLegTemplate(legs);
 
     const LevelUi ui = BuildUi(world, content);
+    // The loot cases: their screen over the level, and the chest that opens it before the race.
+    if (content.cases) {
+        const CaseScreenObjects cases =
+            BuildCaseScreen(world, *ui.screens, *content.cases, content.items.itemTable.get());
+        BuildChest(world, ui.pregame->transform(), *content.cases, cases);
+    }
     LegLibrary* library = GameManager::Instance ? GameManager::Instance->LegLibrary.Get() : nullptr;
     const BoardObjects board =
         BuildDrawingBoard(world, *ui.root, content.board, cameras.main, cameras.draw, library);
