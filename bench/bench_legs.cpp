@@ -1,39 +1,181 @@
-// Building the two legs of one 100-point stroke: meshes, collider pieces, and
-// the physics shapes made from them when the legs are mounted.
-#include <benchmark/benchmark.h>
+// Building the two legs of one 100-point stroke, against plain Bullet doing the
+// least the same result needs, in alternating rounds of the same run.
+//
+// engine: ObjectCreator::Build twice (meshes, the pieces collider), mounting
+//   both on their mounts as the walker does, and the physics taking them in
+//   (the 99 hulls, the compound of both legs and the mounts, the body).
+// bullet: the same 99 hulls from the same corners, one compound of 198
+//   children (both legs, the left one turned half a turn), its mass properties
+//   and the body, added to a world.
+//
+// Pin it to one core: taskset -c 3 ./build/bench/bench_legs [rounds]
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "bench/bench_scene.h"
 #include "engine/core/FrameLoop.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Mesh.h"
+#include "game/drawing/Creation.h"
 
 namespace {
 
-void BM_TwoLegsFrom100PointStroke(benchmark::State& state) {
-    engine::World world;
-    engine::PhysicsWorld physics(world);
-    engine::FrameRunner runner(world);
-    ObjectCreator* creator = bench_scene::Creator(world);
-    engine::GameObject* body = world.CreateObject("walker");
-    engine::Rigidbody* right = bench_scene::Mount(world, body, -0.6f);
-    engine::Rigidbody* left = bench_scene::Mount(world, body, 0.6f);
-    const std::vector<glm::vec3> stroke = bench_scene::Stroke(100);
-    runner.Step(0.02);
-    for (auto _ : state) {
-        engine::GameObject* r = creator->Build(stroke, ObjectCreatorSettings{});
-        engine::GameObject* l = creator->Build(stroke, ObjectCreatorSettings{});
-        bench_scene::MountLeg(r, right, -0.2f, false);
-        bench_scene::MountLeg(l, left, 0.2f, true);
-        physics.SyncToSimulation();
-        benchmark::DoNotOptimize(physics.simulatedBodyCount());
-        state.PauseTiming();
+using Clock = std::chrono::steady_clock;
+
+double Percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const size_t i = static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+// The engine's way, one pair of legs per call, with the old pair's removal
+// outside the timing.
+class EngineLegs {
+  public:
+    EngineLegs() : physics_(world_), runner_(world_) {
+        creator_ = bench_scene::Creator(world_);
+        engine::GameObject* body = world_.CreateObject("walker");
+        right_ = bench_scene::Mount(world_, body, -0.6f);
+        left_ = bench_scene::Mount(world_, body, 0.6f);
+        runner_.Step(0.02);
+    }
+    double Build(const std::vector<glm::vec3>& stroke) {
+        const auto t0 = Clock::now();
+        engine::GameObject* r = creator_->Build(stroke, ObjectCreatorSettings{});
+        engine::GameObject* l = creator_->Build(stroke, ObjectCreatorSettings{});
+        bench_scene::MountLeg(r, right_, -0.2f, false);
+        bench_scene::MountLeg(l, left_, 0.2f, true);
+        physics_.SyncToSimulation();
+        const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
         engine::Destroy(r);
         engine::Destroy(l);
-        runner.Step(0.02);
-        state.ResumeTiming();
+        runner_.Step(0.02);
+        return us;
     }
-}
-BENCHMARK(BM_TwoLegsFrom100PointStroke)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    // The leg mesh's vertices for this stroke (the corners plain Bullet uses).
+    std::vector<glm::vec3> Vertices(const std::vector<glm::vec3>& stroke) {
+        engine::GameObject* leg = creator_->Build(stroke, ObjectCreatorSettings{});
+        std::vector<glm::vec3> v = leg->GetComponent<Creation>()->legMesh()->vertices();
+        engine::Destroy(leg);
+        runner_.Step(0.02);
+        return v;
+    }
+
+  private:
+    engine::World world_;
+    engine::PhysicsWorld physics_;
+    engine::FrameRunner runner_;
+    ObjectCreator* creator_ = nullptr;
+    engine::Rigidbody* right_ = nullptr;
+    engine::Rigidbody* left_ = nullptr;
+};
+
+// Plain Bullet: hulls, compound, mass properties and body from the corners.
+class PlainLegs {
+  public:
+    PlainLegs() : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {}
+    double Build(const std::vector<glm::vec3>& vertices) {
+        const auto t0 = Clock::now();
+        const size_t pieces = vertices.size() / 12 - 1;
+        std::vector<std::unique_ptr<btConvexHullShape>> hulls;
+        hulls.reserve(pieces);
+        std::vector<btVector3> centres;
+        centres.reserve(pieces);
+        for (size_t s = 0; s < pieces; ++s) {
+            btVector3 p[8];
+            btVector3 c(0, 0, 0);
+            for (int k = 0; k < 8; ++k) {
+                const glm::vec3& v = vertices[12 * s + 3 * static_cast<size_t>(k)];
+                p[k] = btVector3(2 * v.x, 2 * v.y, v.z);  // the mount's (2, 2, 1)
+                c += p[k];
+            }
+            c /= 8;
+            for (btVector3& q : p)
+                q -= c;
+            auto hull = std::make_unique<btConvexHullShape>(&p[0].x(), 8, sizeof(btVector3));
+            hull->setMargin(0.01f);
+            hull->recalcLocalAabb();
+            hulls.push_back(std::move(hull));
+            centres.push_back(c);
+        }
+        auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(2 * pieces));
+        const btQuaternion half(btVector3(0, 0, 1), SIMD_PI);
+        for (int side = 0; side < 2; ++side)
+            for (size_t s = 0; s < pieces; ++s) {
+                const btTransform at(btQuaternion::getIdentity(),
+                                     centres[s] + btVector3(0, 0, side == 0 ? -0.8f : 0.8f));
+                compound->addChildShape(side == 0 ? at : btTransform(half) * at, hulls[s].get());
+            }
+        std::vector<btScalar> masses(2 * pieces, 1.0f / static_cast<btScalar>(pieces));
+        btTransform principal;
+        btVector3 inertia;
+        compound->calculatePrincipalAxisTransform(masses.data(), principal, inertia);
+        for (int i = 0; i < compound->getNumChildShapes(); ++i)
+            compound->updateChildTransform(i, principal.inverse() * compound->getChildTransform(i),
+                                           false);
+        compound->recalculateLocalAabb();
+        btRigidBody::btRigidBodyConstructionInfo info(1.4f, nullptr, compound.get(), inertia);
+        info.m_startWorldTransform = principal;
+        auto body = std::make_unique<btRigidBody>(info);
+        world_.addRigidBody(body.get());
+        const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        world_.removeRigidBody(body.get());
+        return us;
+    }
+
+  private:
+    btDefaultCollisionConfiguration config_;
+    btCollisionDispatcher dispatcher_;
+    btDbvtBroadphase broadphase_;
+    btSequentialImpulseConstraintSolver solver_;
+    btDiscreteDynamicsWorld world_;
+};
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 30;
+    constexpr int kPerRound = 20;
+    const std::vector<glm::vec3> stroke = bench_scene::Stroke(100);
+    EngineLegs engineLegs;
+    PlainLegs plainLegs;
+    const std::vector<glm::vec3> vertices = engineLegs.Vertices(stroke);
+    std::vector<double> e, p, eRounds, pRounds, ratios;
+    for (int r = 0; r < rounds; ++r) {
+        std::vector<double> er, pr;
+        auto engineRound = [&] {
+            for (int i = 0; i < kPerRound; ++i)
+                er.push_back(engineLegs.Build(stroke));
+        };
+        auto plainRound = [&] {
+            for (int i = 0; i < kPerRound; ++i)
+                pr.push_back(plainLegs.Build(vertices));
+        };
+        if (r % 2 == 0) {
+            engineRound();
+            plainRound();
+        } else {
+            plainRound();
+            engineRound();
+        }
+        e.insert(e.end(), er.begin(), er.end());
+        p.insert(p.end(), pr.begin(), pr.end());
+        eRounds.push_back(Percentile(er, 0.5));
+        pRounds.push_back(Percentile(pr, 0.5));
+        ratios.push_back(eRounds.back() / pRounds.back());
+    }
+    const double em = Percentile(e, 0.5), pm = Percentile(p, 0.5);
+    std::printf(
+        "two legs of 100 points: engine %6.1f us [%5.1f..%5.1f]  bullet %6.1f us "
+        "[%5.1f..%5.1f]  ratio %.2f [%.2f..%.2f]\n",
+        em, Percentile(eRounds, 0.1), Percentile(eRounds, 0.9), pm, Percentile(pRounds, 0.1),
+        Percentile(pRounds, 0.9), em / pm, Percentile(ratios, 0.1), Percentile(ratios, 0.9));
+    return 0;
+}

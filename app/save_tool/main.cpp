@@ -86,6 +86,13 @@ int Write(const std::string& jsonPath, const std::string& path) {
         return 1;
     }
     std::vector<std::uint8_t> bytes = GameDataToBytes(data);
+    // Nothing is written that the game would refuse to read.
+    if (GameDataDecodeResult check = DecodeGameData(bytes); !check) {
+        std::cerr << "inkstride-save: " << jsonPath
+                  << ": the game could not read this record back (" << check.error
+                  << "); nothing was written\n";
+        return 1;
+    }
     if (!engine::WriteFileAtomically(path, bytes, &error)) {
         std::cerr << "inkstride-save: " << error << '\n';
         return 1;

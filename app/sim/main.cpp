@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "app/sim/LibraryMaker.h"
+#include "app/sim/Playability.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -56,6 +57,10 @@ constexpr const char* kUsage =
     "tree's)\n"
     "  --help               this help\n";
 
+struct UsageError {
+    std::string text;
+};
+
 struct Options {
     int level = 1;
     std::string levelFile;
@@ -71,11 +76,27 @@ struct Options {
     std::string out;
     std::string content;
     double trace = 0.0;
+    bool timeLimitSet = false;
+    PlayabilityOptions playability;
+    bool playabilitySet = false;
 };
 
-struct UsageError {
-    std::string text;
-};
+std::vector<int> LevelList(std::string_view name, std::string_view text) {
+    std::vector<int> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string item(text.substr(start, comma - start));
+        int v = 0;
+        auto [ptr, ec] = std::from_chars(item.data(), item.data() + item.size(), v);
+        if (item.empty() || ec != std::errc() || ptr != item.data() + item.size() || v < 1)
+            throw UsageError{
+                fmt::format("{} wants level numbers separated by commas, not '{}'", name, text)};
+        out.push_back(v);
+        start = comma + 1;
+    }
+    return out;
+}
 
 template <typename T>
 T Number(std::string_view name, const char* text, T lo, T hi) {
@@ -115,6 +136,7 @@ Options Parse(int argc, char** argv, bool& help) {
             o.seed = Number<std::uint64_t>(a, value(), 0, ~std::uint64_t{0});
         } else if (a == "--time-limit") {
             o.timeLimit = Number<double>(a, value(), 0.1, 36000.0);
+            o.timeLimitSet = true;
         } else if (a == "--speed-slider") {
             o.speedSlider = Number<float>(a, value(), 0.0f, 1000.0f);
         } else if (a == "--stability-slider") {
@@ -125,6 +147,21 @@ Options Parse(int argc, char** argv, bool& help) {
             o.makeLibrary = value();
         } else if (a == "--out") {
             o.out = value();
+        } else if (a == "--playability") {
+            o.playability.strokesFile = value();
+            o.playabilitySet = true;
+        } else if (a == "--levels") {
+            o.playability.levels = LevelList(a, value());
+        } else if (a == "--scale") {
+            o.playability.scale = Number<float>(a, value(), 0.1f, 20.0f);
+        } else if (a == "--sample") {
+            o.playability.sample = Number<int>(a, value(), 1, 1000000);
+        } else if (a == "--jobs") {
+            o.playability.jobs = Number<int>(a, value(), 1, 64);
+        } else if (a == "--lanes") {
+            o.playability.lanes = true;
+        } else if (a == "--json") {
+            o.playability.json = true;
         } else if (a == "--trace") {
             o.trace = Number<double>(a, value(), 0.01, 3600.0);
         } else if (a == "--content") {
@@ -140,9 +177,11 @@ Options Parse(int argc, char** argv, bool& help) {
 std::vector<glm::vec3> ReadStroke(const std::string& file, const GameContent& content,
                                   float mainCameraZ) {
     const std::string text = ReadContentFile(file, file);
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object())
-        throw ContentError(file, "", "must hold a JSON object");
+    const nlohmann::json doc = ParseContentJson(text, file);
+    if (!doc.is_object()) throw ContentError(file, "", "must hold a JSON object");
+    // World points stay near the course; finger positions on a screen; times within the
+    // longest stroke a recording plays, in order.
+    constexpr double kWorldLimit = 1.0e4, kPixelLimit = 1.0e5;
     auto points = [&](const char* key, std::size_t width) {
         std::vector<glm::vec3> out;
         const auto& list = doc[key];
@@ -154,10 +193,19 @@ std::vector<glm::vec3> ReadStroke(const std::string& file, const GameContent& co
                                    fmt::format("must be a list of {} numbers", width));
             glm::vec3 v(0.0f);
             for (std::size_t k = 0; k < width; ++k) {
-                if (!p[k].is_number())
-                    throw ContentError(file, fmt::format("{}[{}][{}]", key, i, k),
-                                       "must be a number");
-                v[static_cast<int>(k)] = p[k].get<float>();
+                const std::string where = fmt::format("{}[{}][{}]", key, i, k);
+                if (!p[k].is_number()) throw ContentError(file, where, "must be a number");
+                const double d = p[k].get<double>();
+                const bool board = std::string_view(key) == "boardPath";
+                const bool time = board && k == 2;
+                const double lo = time ? 0.0 : board ? -kPixelLimit : -kWorldLimit;
+                const double hi = time ? StrokeRecorder::kMaxSeconds : -lo;
+                if (!std::isfinite(d) || d < lo || d > hi)
+                    throw ContentError(file, where,
+                                       fmt::format("must be between {} and {} (is {})", lo, hi, d));
+                if (time && !out.empty() && d < out.back().z)
+                    throw ContentError(file, where, "must not be earlier than the point before");
+                v[static_cast<int>(k)] = static_cast<float>(d);
             }
             out.push_back(v);
         }
@@ -357,6 +405,15 @@ int Run(const Options& o) {
     }
 
     if (!o.makeLibrary.empty()) return MakeLibrary(content, o, level);
+
+    if (o.playabilitySet) {
+        PlayabilityOptions p = o.playability;
+        if (o.timeLimitSet) p.timeLimit = o.timeLimit;
+        p.seed = o.seed;
+        p.speedSlider = o.speedSlider;
+        p.stabilitySlider = o.stabilitySlider;
+        return RunPlayability(content, p);
+    }
 
     if (o.rank) {
         std::vector<std::vector<glm::vec3>> strokes;

@@ -9,9 +9,12 @@
 #include <sstream>
 
 #include "engine/input/InputFeed.h"
+#include "engine/platform/AtomicFile.h"
 
 namespace engine {
 namespace {
+
+constexpr std::size_t kMaxScriptBytes = 16u << 20;
 
 struct TypeName {
     const char* name;
@@ -155,15 +158,21 @@ std::optional<std::vector<ScriptEvent>> ParseInputScript(const std::string& text
 
 std::optional<std::vector<ScriptEvent>> LoadInputScript(const std::string& path,
                                                         std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot open the script file '" + path + "'";
+    // A script may be piped in; whatever it is, it is read within the bound.
+    FileReadResult read = ReadUserFile(path, kMaxScriptBytes);
+    if (read.status != FileReadStatus::Ok) {
+        if (error) {
+            if (read.status == FileReadStatus::TooLarge)
+                *error = "the script file '" + path + "' is larger than 16 MiB";
+            else if (read.status == FileReadStatus::NotRegular)
+                *error = "the script '" + path + "' is not a file";
+            else
+                *error = "cannot open the script file '" + path + "'";
+        }
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     std::string why;
-    auto events = ParseInputScript(ss.str(), &why);
+    auto events = ParseInputScript(std::string(read.bytes.begin(), read.bytes.end()), &why);
     if (!events && error) *error = "script '" + path + "': " + why;
     return events;
 }

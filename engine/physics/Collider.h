@@ -2,6 +2,8 @@
 
 #include <glm/glm.hpp>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/physics/PhysicsMaterial.h"
@@ -71,6 +73,32 @@ class MeshCollider : public Collider {
   public:
     std::shared_ptr<Mesh> sharedMesh;
     bool convex = false;
+};
+
+// Many small convex pieces cut from one array of points, as one collider: piece
+// i is the convex hull of the `pieceSize` points that start at point
+// i * pieceStride (object-local). One collider, one set of contacts and no
+// object per piece, for long shapes such as a tube along a stroke. Any body;
+// without one it is static. The physics notices SetPieces at its next step.
+class ConvexPiecesCollider : public Collider {
+  public:
+    // Keeps a copy of the points. A stride or size below 1 makes no pieces.
+    void SetPieces(std::vector<glm::vec3> points, int pieceStride, int pieceSize);
+
+    const std::vector<glm::vec3>& points() const { return points_; }
+    int pieceStride() const { return stride_; }
+    int pieceSize() const { return size_; }
+    int pieceCount() const;
+    // The points of piece i (0 to pieceCount() - 1); empty past the end.
+    std::span<const glm::vec3> Piece(int i) const;
+    // Changes with every SetPieces.
+    unsigned long version() const { return version_; }
+
+  private:
+    std::vector<glm::vec3> points_;
+    int stride_ = 1;
+    int size_ = 1;
+    unsigned long version_ = 0;
 };
 
 }  // namespace engine

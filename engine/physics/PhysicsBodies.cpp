@@ -213,6 +213,14 @@ void PhysicsWorld::Impl::BuildGroup(const std::vector<BodyRec*>& set) {
         float mass;
     };
     std::vector<Child> kids;
+    size_t expected = 0;
+    for (BodyRec* m : set)
+        for (ColliderRec* c : m->colliders)
+            expected += c->sig.kind == 5
+                            ? static_cast<size_t>(
+                                  static_cast<const ConvexPiecesCollider*>(c->col)->pieceCount())
+                            : 1;
+    kids.reserve(expected);
     struct PointMass {
         btVector3 at;
         float mass;
@@ -232,11 +240,23 @@ void PhysicsWorld::Impl::BuildGroup(const std::vector<BodyRec*>& set) {
             ToMat(memberPose[mi].inverse()) * m->rb->transform().localToWorldMatrix();
         for (ColliderRec* c : m->colliders) {
             if (c->removed || c->chainDoomed || c->sig.trigger || !c->col->enabled()) continue;
-            Child k{c, {}, 0.0f};
             // Down from the member through the collider's own parents.
             glm::mat4 rel = memberScale;
             for (size_t i = c->chain.size(); i-- > 0;)
                 rel = rel * LocalMatrix(*c->chain[i]);
+            if (c->sig.kind == 5) {
+                // Each piece a child of its own, all of them this collider.
+                std::vector<Built> pieces;
+                BuildPieces(*c, rel, pieces);
+                for (Built& b : pieces) {
+                    Child k{c, std::move(b), 0.0f};
+                    k.built.local = memberRef * k.built.local;
+                    volume += k.built.volume;
+                    kids.push_back(std::move(k));
+                }
+                continue;
+            }
+            Child k{c, {}, 0.0f};
             if (!BuildShape(*c, rel, false, k.built)) continue;
             k.built.local = memberRef * k.built.local;
             volume += k.built.volume;

@@ -194,6 +194,26 @@ void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
 
 // ---------------------------------------------------------------- Collider
 
+void ConvexPiecesCollider::SetPieces(std::vector<glm::vec3> points, int pieceStride,
+                                     int pieceSize) {
+    points_ = std::move(points);
+    stride_ = pieceStride;
+    size_ = pieceSize;
+    ++version_;
+}
+
+int ConvexPiecesCollider::pieceCount() const {
+    const long n = static_cast<long>(points_.size());
+    if (stride_ < 1 || size_ < 1 || n < size_) return 0;
+    return static_cast<int>((n - size_) / stride_ + 1);
+}
+
+std::span<const glm::vec3> ConvexPiecesCollider::Piece(int i) const {
+    if (i < 0 || i >= pieceCount()) return {};
+    return {points_.data() + static_cast<size_t>(i) * static_cast<size_t>(stride_),
+            static_cast<size_t>(size_)};
+}
+
 Rigidbody* Collider::attachedRigidbody() const {
     for (const Transform* t = &transform(); t; t = t->parent())
         if (Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>())

@@ -184,10 +184,12 @@ struct ColliderRec {
     // Static colliders and triggers are collision objects of their own.
     std::unique_ptr<btCollisionObject> object;
     std::shared_ptr<btCollisionShape> shape;
+    std::vector<std::shared_ptr<btCollisionShape>> shapeParts;  // a compound's children
     std::unique_ptr<btTriangleMesh> triangles;
     btTransform shapeLocal = btTransform::getIdentity();
     int layer = 0;  // of its object, as the collision object has it
     glm::vec3 builtScale{0.0f};
+    bool shapeStale = false;  // what the shape is made from changed
     unsigned long long poseStamp = 0;
     bool warnedConcave = false;
     // Compound children: the group and the child index.
@@ -407,12 +409,19 @@ struct PhysicsWorld::Impl {
         std::unique_ptr<btTriangleMesh> triangles;
         btTransform local = btTransform::getIdentity();  // in the frame of `rel`
         float volume = 0.0f;
+        std::vector<std::shared_ptr<btCollisionShape>> parts;  // children of a compound shape
     };
 
     // The collider's shape with everything of `rel` (collider object to target
     // frame, scale included) baked in, except its rigid part, which goes into
     // `local` for primitives.
     bool BuildShape(ColliderRec& c, const glm::mat4& rel, bool allowConcave, Built& out);
+    // share: look for an equal hull made in this sync first (and drop repeated
+    // points anywhere, not only in runs).
+    bool HullFrom(const glm::vec3* verts, size_t n, const glm::mat4& rel, Built& out,
+                  bool share = true);
+    // The hulls of a ConvexPiecesCollider, each a child of the body's compound.
+    bool BuildPieces(ColliderRec& c, const glm::mat4& rel, std::vector<Built>& out);
 
     // Hulls made during this sync, by their points.
     struct Hull {
@@ -420,6 +429,19 @@ struct PhysicsWorld::Impl {
         std::shared_ptr<btCollisionShape> shape;
     };
     std::unordered_map<uint64_t, std::vector<Hull>> hulls;
+    // Pieces colliders made during this sync, with their hulls.
+    struct PiecesMade {
+        glm::mat4 rel;
+        int stride = 0, size = 0;
+        const std::vector<glm::vec3>* points;  // the collider's own, alive during the sync
+        struct Piece {
+            std::shared_ptr<btCollisionShape> shape;
+            btTransform local;
+            float volume;
+        };
+        std::vector<Piece> pieces;
+    };
+    std::vector<PiecesMade> piecesMade;
     static constexpr float kGrid = 1048576.0f;  // 2^20 steps per unit
 
     std::shared_ptr<btCollisionShape> FindHull(uint64_t key, const std::vector<btVector3>& pts);

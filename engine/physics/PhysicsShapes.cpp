@@ -14,6 +14,7 @@ namespace engine {
 int KindOf(const Collider& c) {
     // Leg pieces first: there are hundreds of them.
     if (dynamic_cast<const MeshCollider*>(&c)) return 4;
+    if (dynamic_cast<const ConvexPiecesCollider*>(&c)) return 5;
     if (dynamic_cast<const BoxCollider*>(&c)) return 1;
     if (dynamic_cast<const SphereCollider*>(&c)) return 2;
     if (dynamic_cast<const CapsuleCollider*>(&c)) return 3;
@@ -60,6 +61,9 @@ ShapeSig SignatureOf(const Collider& c, int kind) {
             s.convex = mc.convex;
             break;
         }
+        case 5:
+            s.meshVersion = static_cast<const ConvexPiecesCollider&>(c).version();
+            break;
         default:
             break;
     }
@@ -149,7 +153,7 @@ void PhysicsWorld::Impl::PollColliders() {
         if (!(sig == c.sig)) {
             c.sig = sig;
             if (c.body) c.body->dirty = true;
-            c.builtScale = glm::vec3(0.0f);  // static and trigger shapes rebuild
+            c.shapeStale = true;  // static and trigger shapes rebuild
         }
     }
 }
@@ -229,59 +233,116 @@ bool PhysicsWorld::Impl::BuildShape(ColliderRec& c, const glm::mat4& rel, bool a
                 Log::WarningF("mesh collider on \"{}\" is not convex; a body uses its hull",
                               mc->gameObject().name());
             }
-            // Unique points in the target frame, around their centroid.
-            static thread_local std::vector<glm::vec3> pts;
-            pts.clear();
-            for (const glm::vec3& v : verts) {
-                // Leg meshes repeat each corner three times in a row.
-                if (!pts.empty() && pts.back() == v) continue;
-                if (verts.size() <= 256 && std::find(pts.begin(), pts.end(), v) != pts.end())
-                    continue;
-                pts.push_back(v);
+            return HullFrom(verts.data(), verts.size(), rel, out);
+        }
+        case 5: {
+            // A compound of the pieces, for a static collider or a trigger.
+            std::vector<Built> pieces;
+            if (!BuildPieces(c, rel, pieces)) return false;
+            auto compound =
+                std::make_shared<btCompoundShape>(false, static_cast<int>(pieces.size()));
+            for (Built& b : pieces) {
+                compound->addChildShape(b.local, b.shape.get());
+                out.volume += b.volume;
+                out.parts.push_back(std::move(b.shape));
             }
-            for (glm::vec3& p : pts)
-                p = glm::vec3(rel * glm::vec4(p, 1.0f));
-            glm::vec3 centroid(0.0f), lo(pts[0]), hi(pts[0]);
-            for (const glm::vec3& p : pts) {
-                centroid += p;
-                lo = glm::min(lo, p);
-                hi = glm::max(hi, p);
-            }
-            centroid /= static_cast<float>(pts.size());
-            static thread_local std::vector<btVector3> centred;
-            centred.clear();
-            // On a fine grid, so that the two legs of one stroke, built the
-            // same way, share their pieces' hulls.
-            uint64_t key = 1469598103934665603ull;
-            for (const glm::vec3& p : pts) {
-                const glm::vec3 off = p - centroid;
-                const glm::vec3 q(OnGrid(off.x, kGrid), OnGrid(off.y, kGrid), OnGrid(off.z, kGrid));
-                centred.push_back(ToBt(q));
-                for (int i = 0; i < 3; ++i) {
-                    uint32_t bits;
-                    std::memcpy(&bits, &q[i], sizeof bits);
-                    key = (key ^ bits) * 1099511628211ull;
-                }
-            }
-            if (auto shared = FindHull(key, centred)) {
-                out.shape = std::move(shared);
-            } else {
-                auto hull = std::make_shared<btConvexHullShape>(
-                    &centred[0].x(), static_cast<int>(centred.size()), sizeof(btVector3));
-                if (pts.size() > 64) hull->optimizeConvexHull();
-                hull->setMargin(kHullMargin);
-                hull->recalcLocalAabb();
-                hulls[key].push_back({centred, hull});
-                out.shape = std::move(hull);
-            }
-            out.local = btTransform(btQuaternion::getIdentity(), ToBt(centroid));
-            const glm::vec3 ext = glm::max(hi - lo, glm::vec3(2.0f * kHullMargin));
-            out.volume = ext.x * ext.y * ext.z;
+            out.shape = std::move(compound);
+            out.local = btTransform::getIdentity();
             return true;
         }
         default:
             return false;
     }
+}
+
+// The convex hull of n points (taken through `rel`), placed at their centroid.
+// Hulls with the same points made during one sync are shared.
+bool PhysicsWorld::Impl::HullFrom(const glm::vec3* verts, size_t n, const glm::mat4& rel,
+                                  Built& out, bool share) {
+    if (n == 0) return false;
+    // Unique points in the target frame, around their centroid.
+    static thread_local std::vector<glm::vec3> pts;
+    pts.clear();
+    for (size_t i = 0; i < n; ++i) {
+        const glm::vec3& v = verts[i];
+        // Leg meshes repeat each corner three times in a row.
+        if (!pts.empty() && pts.back() == v) continue;
+        if (share && n <= 256 && std::find(pts.begin(), pts.end(), v) != pts.end()) continue;
+        pts.push_back(v);
+    }
+    for (glm::vec3& p : pts)
+        p = glm::vec3(rel * glm::vec4(p, 1.0f));
+    glm::vec3 centroid(0.0f), lo(pts[0]), hi(pts[0]);
+    for (const glm::vec3& p : pts) {
+        centroid += p;
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    centroid /= static_cast<float>(pts.size());
+    static thread_local std::vector<btVector3> centred;
+    centred.clear();
+    // On a fine grid, so that the two legs of one stroke, built the
+    // same way, share their pieces' hulls.
+    uint64_t key = 1469598103934665603ull;
+    for (const glm::vec3& p : pts) {
+        const glm::vec3 off = p - centroid;
+        const glm::vec3 q(OnGrid(off.x, kGrid), OnGrid(off.y, kGrid), OnGrid(off.z, kGrid));
+        centred.push_back(ToBt(q));
+        for (int i = 0; i < 3; ++i) {
+            uint32_t bits;
+            std::memcpy(&bits, &q[i], sizeof bits);
+            key = (key ^ bits) * 1099511628211ull;
+        }
+    }
+    if (auto shared = share ? FindHull(key, centred) : nullptr) {
+        out.shape = std::move(shared);
+    } else {
+        auto hull = std::make_shared<btConvexHullShape>(
+            &centred[0].x(), static_cast<int>(centred.size()), sizeof(btVector3));
+        if (pts.size() > 64) hull->optimizeConvexHull();
+        hull->setMargin(kHullMargin);
+        hull->recalcLocalAabb();
+        if (share) hulls[key].push_back({centred, hull});
+        out.shape = std::move(hull);
+    }
+    out.local = btTransform(btQuaternion::getIdentity(), ToBt(centroid));
+    const glm::vec3 ext = glm::max(hi - lo, glm::vec3(2.0f * kHullMargin));
+    out.volume = ext.x * ext.y * ext.z;
+    return true;
+}
+
+// One hull per piece, in order. Two colliders with the same pieces in the same
+// frame (the two legs of one stroke) share their hulls: the second takes the
+// first one's.
+bool PhysicsWorld::Impl::BuildPieces(ColliderRec& c, const glm::mat4& rel,
+                                     std::vector<Built>& out) {
+    auto* pc = static_cast<ConvexPiecesCollider*>(c.col);
+    const int count = pc->pieceCount();
+    out.reserve(out.size() + static_cast<size_t>(count));
+    for (const PiecesMade& made : piecesMade)
+        if (made.rel == rel && made.stride == pc->pieceStride() && made.size == pc->pieceSize() &&
+            *made.points == pc->points()) {
+            for (const PiecesMade::Piece& p : made.pieces) {
+                Built b;
+                b.shape = p.shape;
+                b.local = p.local;
+                b.volume = p.volume;
+                out.push_back(std::move(b));
+            }
+            return !made.pieces.empty();
+        }
+    PiecesMade made{rel, pc->pieceStride(), pc->pieceSize(), &pc->points(), {}};
+    made.pieces.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const std::span<const glm::vec3> piece = pc->Piece(i);
+        Built b;
+        // The pieces repeat their points in runs, not elsewhere.
+        if (!HullFrom(piece.data(), piece.size(), rel, b, false)) continue;
+        made.pieces.push_back({b.shape, b.local, b.volume});
+        out.push_back(std::move(b));
+    }
+    piecesMade.push_back(std::move(made));
+    return !out.empty();
 }
 
 std::shared_ptr<btCollisionShape> PhysicsWorld::Impl::FindHull(uint64_t key,
@@ -300,6 +361,7 @@ void PhysicsWorld::Impl::DropObject(ColliderRec& c) {
         c.object.reset();
     }
     c.shape.reset();
+    c.shapeParts.clear();
     c.triangles.reset();
     c.role = ColliderRole::None;
 }
@@ -317,12 +379,13 @@ void PhysicsWorld::Impl::SyncLoneColliders() {
         }
         const Transform& t = c.col->transform();
         const unsigned long long stamp = t.WorldStamp();
-        if (c.object && stamp == c.poseStamp && !c.body) continue;
+        if (c.object && !c.shapeStale && stamp == c.poseStamp && !c.body) continue;
         const glm::mat4 world = t.localToWorldMatrix();
         const Decomposed d = Decompose(world);
         const glm::vec3 scale = glm::abs(d.scale);
         const ColliderRole role = trigger ? ColliderRole::Trigger : ColliderRole::Static;
-        if (!c.object || scale != c.builtScale || role != c.role) {
+        if (!c.object || c.shapeStale || scale != c.builtScale || role != c.role) {
+            c.shapeStale = false;
             DropObject(c);
             Built built;
             const glm::mat4 rel = ToMat(d.pose.inverse()) * world;
@@ -332,6 +395,7 @@ void PhysicsWorld::Impl::SyncLoneColliders() {
                 continue;
             }
             c.shape = std::move(built.shape);
+            c.shapeParts = std::move(built.parts);
             c.triangles = std::move(built.triangles);
             c.shapeLocal = built.local;
             c.builtScale = scale;

@@ -73,8 +73,9 @@ void PhysicsWorld::Impl::PurgeRemoved() {
         if (!c->removed) continue;
         if (c->group) {
             MarkDirty(c->group);
-            if (c->childIndex >= 0 && c->childIndex < static_cast<int>(c->group->children.size()))
-                c->group->children[c->childIndex] = nullptr;
+            // A collider of many pieces is several children.
+            for (ColliderRec*& child : c->group->children)
+                if (child == c.get()) child = nullptr;
         }
         if (c->body) {
             // Dropped from its body's list below, all at once.
@@ -146,6 +147,7 @@ void PhysicsWorld::Impl::Sync() {
         RebuildDirtyGroups();
     }
     hulls.clear();
+    piecesMade.clear();
     RefreshWriteOrder();
     RefreshLayers();
     SyncLoneColliders();

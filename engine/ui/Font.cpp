@@ -6,7 +6,9 @@
 #include <iterator>
 
 #include "engine/core/Log.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/render/Texture2D.h"
+#include "engine/ui/TrueTypeCheck.h"
 
 // The packer first, so the font baker uses it rather than its own simple one.
 #define STB_RECT_PACK_IMPLEMENTATION
@@ -27,6 +29,8 @@ struct Range {
 // Printable ASCII, then Latin-1 from the no-break space on.
 constexpr Range kRanges[] = {{32, 95}, {160, 96}};
 constexpr size_t kMaxAtlases = 12;
+// Font files larger than this are not read (the big CJK fonts are about 20 MiB).
+constexpr size_t kMaxFontBytes = 64u << 20;
 
 std::string g_defaultPath;
 
@@ -45,24 +49,55 @@ struct Font::Impl {
     std::vector<unsigned char> data;
     stbtt_fontinfo info{};
     int ascent = 0, descent = 0, lineGap = 0;
+    int numGlyphs = 0;
+
+    // The glyph of a code point; one the font does not have is the missing glyph 0.
+    int Glyph(std::uint32_t cp) const {
+        const int g = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
+        return g >= 0 && g < numGlyphs ? g : 0;
+    }
 };
 
 Font::~Font() = default;
 
 std::shared_ptr<Font> Font::Load(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "the file does not exist or cannot be opened";
+    auto fail = [&](std::string why) -> std::shared_ptr<Font> {
+        if (error) *error = std::move(why);
         return nullptr;
+    };
+    FileReadResult read = ReadUserFile(path, kMaxFontBytes);
+    switch (read.status) {
+        case FileReadStatus::Ok:
+            break;
+        case FileReadStatus::Missing:
+            return fail("the file does not exist");
+        case FileReadStatus::TooLarge:
+            return fail("the file is larger than a font can be (64 MiB)");
+        case FileReadStatus::NotRegular:
+            return fail("it is not a file");
+        case FileReadStatus::Failed:
+            return fail("the file cannot be read");
     }
     auto impl = std::make_unique<Impl>();
-    impl->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    const int offset = stbtt_GetFontOffsetForIndex(impl->data.data(), 0);
-    if (impl->data.size() < 12 || offset < 0 ||
-        !stbtt_InitFont(&impl->info, impl->data.data(), offset)) {
-        if (error) *error = "the file is not a TrueType font";
-        return nullptr;
-    }
+    impl->data = std::move(read.bytes);
+    if (impl->data.empty()) return fail("the file is empty");
+    // The rasteriser trusts every offset in the file: it sees only fonts whose tables hold.
+    TrueTypeLayout layout;
+    std::string why;
+    if (!CheckTrueTypeTables(impl->data, layout, why))
+        return fail("the file is not a usable TrueType font: " + why);
+    if (!stbtt_InitFont(&impl->info, impl->data.data(), static_cast<int>(layout.fontOffset)))
+        return fail("the file is not a TrueType font");
+    impl->numGlyphs = layout.numGlyphs;
+    // Kerning comes from the kern table alone, and only when it holds what it says.
+    impl->info.gpos = 0;
+    if (!layout.kernUsable) impl->info.kern = 0;
+    const auto glyphOf = [&](std::uint32_t cp) {
+        return stbtt_FindGlyphIndex(&impl->info, static_cast<int>(cp));
+    };
+    for (const Range& r : kRanges)
+        if (!CheckTrueTypeGlyphs(impl->data, layout, glyphOf, r.first, r.count, why))
+            return fail("the file is not a usable TrueType font: " + why);
     stbtt_GetFontVMetrics(&impl->info, &impl->ascent, &impl->descent, &impl->lineGap);
     std::shared_ptr<Font> font(new Font());
     font->impl_ = std::move(impl);
@@ -107,11 +142,11 @@ float Font::LineHeight(float px) const {
 }
 float Font::Advance(std::uint32_t cp, float px) const {
     int advance = 0, lsb = 0;
-    stbtt_GetCodepointHMetrics(&impl_->info, static_cast<int>(cp), &advance, &lsb);
+    stbtt_GetGlyphHMetrics(&impl_->info, impl_->Glyph(cp), &advance, &lsb);
     return advance * stbtt_ScaleForPixelHeight(&impl_->info, px);
 }
 float Font::Kerning(std::uint32_t a, std::uint32_t b, float px) const {
-    return stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(a), static_cast<int>(b)) *
+    return stbtt_GetGlyphKernAdvance(&impl_->info, impl_->Glyph(a), impl_->Glyph(b)) *
            stbtt_ScaleForPixelHeight(&impl_->info, px);
 }
 

@@ -61,11 +61,11 @@ enum Primitive : std::uint8_t {
 
 // The record's members in file order. kList marks the list of owned skins.
 constexpr std::uint8_t kList = 0xFF;
-struct MemberSpec {
+struct MemberLayout {
     std::string_view name;
     std::uint8_t primitive;
 };
-constexpr std::array<MemberSpec, 14> kMembers{{
+constexpr std::array<MemberLayout, 14> kMembers{{
     {"TotalTimePlayed", kTimeSpan},
     {"reviewedAlready", kBoolean},
     {"playerCoins", kSingle},
@@ -141,11 +141,11 @@ std::vector<std::uint8_t> GameDataToBytes(const GameData& d) {
     w.I32(kRootId);
     w.String("GameData");
     w.I32(static_cast<std::int32_t>(kMembers.size()));
-    for (const MemberSpec& m : kMembers)
+    for (const MemberLayout& m : kMembers)
         w.String(m.name);
-    for (const MemberSpec& m : kMembers)
+    for (const MemberLayout& m : kMembers)
         w.U8(m.primitive == kList ? kSystemClass : kPrimitive);
-    for (const MemberSpec& m : kMembers) {
+    for (const MemberLayout& m : kMembers) {
         if (m.primitive == kList) {
             w.String(kInt64ListTypeName);
         } else {

@@ -31,6 +31,10 @@ inline constexpr std::string_view kInt64ListTypeName =
 // Inputs longer than this are refused unread. A record with a thousand skins takes under 9 KiB.
 inline constexpr std::size_t kMaxGameDataBytes = 1u << 20;
 
+// The largest capacity of the list of owned skins whose record still fits in kMaxGameDataBytes
+// (the rest of a record takes well under 4 KiB).
+inline constexpr std::int32_t kMaxStoredListCapacity = (kMaxGameDataBytes - 4096) / 8;
+
 // Serializes the record. The list is written with its stored capacity and counter.
 std::vector<std::uint8_t> GameDataToBytes(const GameData& data);
 

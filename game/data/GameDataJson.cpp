@@ -4,6 +4,9 @@
 #include <limits>
 
 #include <nlohmann/json.hpp>
+#include <string>
+
+#include "game/data/GameDataFormat.h"
 
 namespace {
 
@@ -49,6 +52,12 @@ bool ReadList(const json& v, std::optional<Int64List>& out, std::string& error) 
                     error = "boughtItems.capacity must be a non-negative 32-bit integer";
                     return false;
                 }
+                if (capacity > kMaxStoredListCapacity) {
+                    error = "boughtItems.capacity must be at most " +
+                            std::to_string(kMaxStoredListCapacity) +
+                            " (a larger list does not fit in a save file)";
+                    return false;
+                }
             } else if (key == "version") {
                 if (!ReadInt(value, version)) {
                     error = "boughtItems.version must be a 32-bit integer";
@@ -66,6 +75,11 @@ bool ReadList(const json& v, std::optional<Int64List>& out, std::string& error) 
     }
     if (!ids->is_array()) {
         error = "boughtItems must be null, an array of ids or an object with \"items\"";
+        return false;
+    }
+    if (ids->is_array() && ids->size() > static_cast<std::size_t>(kMaxStoredListCapacity)) {
+        error = "boughtItems holds more than " + std::to_string(kMaxStoredListCapacity) +
+                " ids (a larger list does not fit in a save file)";
         return false;
     }
     Int64List list;

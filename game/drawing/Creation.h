@@ -15,12 +15,12 @@ class FixedJoint;
 }  // namespace engine
 
 // Sits on every leg object: owns the leg's mesh and builds its compound
-// collider, one convex piece per stroke segment under compoundParent.
+// collider, one convex piece per stroke segment, as the pieces of one
+// ConvexPiecesCollider on compoundParent.
 class Creation : public engine::Component {
   public:
-    // One collider piece; it must carry a MeshCollider.
-    engine::Template compoundPart;
-    // The leg's child that holds the collider pieces.
+    // The leg's child that holds the collider pieces (its ConvexPiecesCollider,
+    // set up by the template with the leg's physics material; added when missing).
     engine::Ref<engine::GameObject> compoundParent;
     // The leg's joint, set by the template (the walker finds it on the object).
     engine::Ref<engine::FixedJoint> fixedJoint;
@@ -33,14 +33,12 @@ class Creation : public engine::Component {
     // Replaces the mesh's triangle indices and recomputes its normals.
     void SetTriangles(const std::vector<int>& _triangles);
     // Builds one convex collider piece per segment from the mesh's current
-    // vertices (cross-sections s and s + 1). Call it while the leg is unrotated
-    // and unscaled.
+    // vertices (piece s: the hull of cross-sections s and s + 1). Call it while
+    // the leg is unrotated and unscaled.
     void BuildCompoundCollider();
 
     const std::shared_ptr<engine::Mesh>& legMesh() const { return mesh; }
 
   private:
     std::shared_ptr<engine::Mesh> mesh;
-    std::vector<glm::vec3> tempVertices;
-    std::vector<int> tempTriangles;
 };

@@ -22,6 +22,7 @@ struct UpgradeConfig;
 class ItemTable;
 class LegSkin;
 class BodySkin;
+struct CasesContent;
 
 // A content file that is missing, malformed or out of range. what() is one line
 // that names the file and the field: "content/walker.json: mainBody.mass: must
@@ -261,6 +262,8 @@ struct GameContent {
     std::vector<LevelContent> levels;
     std::vector<PoolContent> pools;
     PhysicsContent physics;
+    // The loot cases and the chest (content/cases.json).
+    std::shared_ptr<const CasesContent> cases;
 };
 
 // The content folder: $INKSTRIDE_CONTENT_DIR, else the source tree's content/.

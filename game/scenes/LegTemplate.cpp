@@ -10,19 +10,8 @@
 #include "game/drawing/Creation.h"
 #include "game/walker/LegContact.h"
 
-engine::Template MakeLegPieceTemplate(std::shared_ptr<engine::PhysicsMaterial> physicsMaterial,
-                                      int layer) {
-    return {"leg piece", [physicsMaterial, layer](engine::GameObject& root) {
-                root.SetLayer(layer);
-                auto* collider = root.AddComponent<engine::MeshCollider>();
-                collider->convex = true;
-                collider->sharedMaterial = physicsMaterial;
-            }};
-}
-
 engine::Template MakeLegTemplate(const LegTemplateSettings& settings) {
-    engine::Template piece = MakeLegPieceTemplate(settings.physicsMaterial, settings.layer);
-    return {"leg", [settings, piece](engine::GameObject& root) {
+    return {"leg", [settings](engine::GameObject& root) {
                 root.SetLayer(settings.layer);
                 root.AddComponent<engine::MeshFilter>();
                 auto* renderer = root.AddComponent<engine::MeshRenderer>();
@@ -34,8 +23,9 @@ engine::Template MakeLegTemplate(const LegTemplateSettings& settings) {
                 engine::GameObject* holder =
                     root.world().CreateObject("compoundParent", &root.transform());
                 holder->SetLayer(settings.layer);
+                holder->AddComponent<engine::ConvexPiecesCollider>()->sharedMaterial =
+                    settings.physicsMaterial;
                 auto* creation = root.AddComponent<Creation>();
-                creation->compoundPart = piece;
                 creation->compoundParent = holder;
                 creation->fixedJoint = joint;
             }};

@@ -18,11 +18,7 @@ struct LegTemplateSettings {
     int layer = 0;
 };
 
-// One collider piece of a leg: a convex MeshCollider whose mesh Creation sets.
-engine::Template MakeLegPieceTemplate(std::shared_ptr<engine::PhysicsMaterial> physicsMaterial = {},
-                                      int layer = 0);
-
-// The leg: MeshFilter, MeshRenderer, Creation (with the piece template and a
-// child "compoundParent"), a dynamic Rigidbody, a FixedJoint (not connected)
-// and LegContact.
+// The leg: MeshFilter, MeshRenderer, Creation (with its child "compoundParent",
+// which carries the ConvexPiecesCollider that Creation fills with the pieces),
+// a dynamic Rigidbody, a FixedJoint (not connected) and LegContact.
 engine::Template MakeLegTemplate(const LegTemplateSettings& settings = {});

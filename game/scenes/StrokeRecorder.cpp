@@ -1,5 +1,8 @@
 #include "game/scenes/StrokeRecorder.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
@@ -43,7 +46,9 @@ std::vector<glm::vec3> StrokeRecorder::Record(const std::vector<glm::vec3>& path
     glm::vec3 previous(boardPoint(finger), 0.0f);
     out.push_back(glm::vec2(previous));
     std::size_t next = 1;
-    const double end = path.back().z;
+    // A time past the longest stroke (or not a number) ends the recording there.
+    const double last = path.back().z;
+    const double end = std::isfinite(last) ? std::min(last, kMaxSeconds) : 0.0;
     for (long long k = 1; static_cast<double>(k) * frame <= end + frame; ++k) {
         const double t = static_cast<double>(k) * frame;
         // Where the finger is in this frame: the last position reached by then.

@@ -16,9 +16,12 @@ class StrokeRecorder {
     // mainCameraZ: the z of the level's main camera (it only moves the points' z).
     StrokeRecorder(const BoardContent& board, float mainCameraZ);
 
+    // The longest stroke a recording plays, in seconds; later points are not reached.
+    static constexpr double kMaxSeconds = 600.0;
+
     // path: the finger's screen positions (pixels, origin at the bottom left) with
     // their times in seconds, in time order. The first one is where the finger
-    // goes down; it lifts one frame after the last.
+    // goes down; it lifts one frame after the last (or after kMaxSeconds).
     std::vector<glm::vec3> Record(const std::vector<glm::vec3>& path) const;
 
     // One board point (screen pixels divided by the board's scale) to a world point.

@@ -45,6 +45,17 @@ TEST(DataJson, PlainArrayOfIdsAndMissingFields) {
     EXPECT_FALSE(d.boughtItems);
 }
 
+TEST(DataJson, TheLargestListAcceptedStillReadsBack) {
+    GameData d;
+    std::string error;
+    const std::string text = R"({"boughtItems": {"items": [7], "capacity": )" +
+                             std::to_string(kMaxStoredListCapacity) + "}}";
+    ASSERT_TRUE(GameDataFromJson(json::parse(text), d, error)) << error;
+    const GameDataDecodeResult back = DecodeGameData(GameDataToBytes(d));
+    ASSERT_TRUE(back) << back.error;
+    EXPECT_EQ(back.data->boughtItems->Capacity(), kMaxStoredListCapacity);
+}
+
 TEST(DataJson, RefusesWhatIsNotARecord) {
     const char* bad[] = {
         R"([])",
@@ -57,6 +68,10 @@ TEST(DataJson, RefusesWhatIsNotARecord) {
         R"({"boughtItems": {"items": [1, 2], "capacity": 1}})",
         R"({"boughtItems": {"capacity": 4}})",
         R"({"TotalTimePlayed": 18446744073709551615})",
+        // Lists the save reader refuses (larger than a save file may be), refused before anything
+        // is allocated or written.
+        R"({"boughtItems": {"items": [1], "capacity": 2147483647}})",
+        R"({"boughtItems": {"items": [1], "capacity": 140000}})",
     };
     for (const char* text : bad) {
         GameData d;

@@ -160,4 +160,49 @@ TEST_F(PhysicsContactTest, RaycastHitsScaledStaticColliders) {
     EXPECT_FALSE(physics.Raycast({0, 0, 0}, {-1, 0, 0}, 100));
 }
 
+// Two cubes as the pieces of one static collider: rays find each piece and
+// nothing between them, a plank across both hears one contact, and new pieces
+// take the old ones' place at the next step.
+TEST_F(PhysicsContactTest, PiecesColliderIsItsPiecesAndTouchesAsOne) {
+    auto cube = [](glm::vec3 c, std::vector<glm::vec3>& out) {
+        for (int i = 0; i < 8; ++i)
+            out.push_back(
+                c + glm::vec3(i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f));
+    };
+    std::vector<glm::vec3> points;
+    cube({-2, 0, 0}, points);
+    cube({2, 0, 0}, points);
+    GameObject* rail = world.CreateObject("rail");
+    auto* pieces = rail->AddComponent<ConvexPiecesCollider>();
+    pieces->SetPieces(points, 8, 8);
+    ASSERT_EQ(pieces->pieceCount(), 2);
+    PhysicsWorld::RaycastHit hit;
+    for (float x : {-2.0f, 2.0f}) {
+        ASSERT_TRUE(physics.Raycast({x, 5, 0}, {0, -1, 0}, 10, &hit)) << x;
+        EXPECT_NEAR(hit.point.y, 0.5f, 0.015f) << x;
+        EXPECT_EQ(hit.collider, pieces);
+    }
+    EXPECT_FALSE(physics.Raycast({0, 5, 0}, {0, -1, 0}, 10));
+
+    Rigidbody* plank = Box("plank", {0, 1.5f, 0}, {5, 0.2f, 1}, 2);
+    auto* hears = plank->gameObject().AddComponent<Listener>();
+    Steps(60);
+    EXPECT_NEAR(plank->position().y, 0.6f, 0.03f);
+    EXPECT_EQ(hears->collisionEnters, 1);
+    EXPECT_EQ(hears->lastCollision.collider, pieces);
+
+    Destroy(&plank->gameObject());
+    pieces->SetPieces(std::vector<glm::vec3>(points.begin(), points.begin() + 8), 8, 8);
+    Steps(1);
+    EXPECT_TRUE(physics.Raycast({-2, 5, 0}, {0, -1, 0}, 10));
+    EXPECT_FALSE(physics.Raycast({2, 5, 0}, {0, -1, 0}, 10));
+
+    // A stride or size below 1 makes no pieces, and no piece lies past the end.
+    pieces->SetPieces(points, 0, 8);
+    EXPECT_EQ(pieces->pieceCount(), 0);
+    EXPECT_TRUE(pieces->Piece(0).empty());
+    Steps(1);
+    EXPECT_FALSE(physics.Raycast({-2, 5, 0}, {0, -1, 0}, 10));
+}
+
 }  // namespace

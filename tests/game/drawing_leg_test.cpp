@@ -42,10 +42,14 @@ class LegTest : public ::testing::Test {
 
     const Mesh& MeshOf(GameObject* leg) { return *leg->GetComponent<Creation>()->legMesh(); }
 
-    std::vector<MeshCollider*> Pieces(GameObject* leg) {
-        std::vector<MeshCollider*> out;
-        leg->GetComponentsInChildren(out, true);
-        return out;
+    // The leg's collider: the pieces on its compoundParent.
+    const ConvexPiecesCollider& PiecesOf(GameObject* leg) {
+        GameObject* holder = leg->GetComponent<Creation>()->compoundParent.Get();
+        const ConvexPiecesCollider* c =
+            holder ? holder->GetComponent<ConvexPiecesCollider>() : nullptr;
+        static const ConvexPiecesCollider none;
+        EXPECT_NE(c, nullptr);
+        return c ? *c : none;
     }
 
     // Bits of a human-looking stroke: a hook, in board-to-world units.
@@ -82,13 +86,17 @@ TEST_F(LegTest, TwoPointStrokeGivesTheKnownTube) {
     EXPECT_EQ(m.normals().size(), 24u);  // recomputed
     // Every face is flat: the copies that share a face have one normal.
     EXPECT_NEAR(glm::length(m.normals()[0] - m.normals()[9]), 0.0f, 1e-5f);
-    const auto pieces = Pieces(leg);
-    ASSERT_EQ(pieces.size(), 1u);
-    EXPECT_TRUE(pieces[0]->convex);
-    EXPECT_EQ(pieces[0]->sharedMesh->vertices(), m.vertices());
-    EXPECT_EQ(pieces[0]->sharedMesh->triangles(),
-              (std::vector<int>{0, 9,  21, 21, 12, 0, 0, 12, 15, 15, 3, 0,
-                                3, 15, 18, 18, 6,  3, 6, 18, 21, 21, 9, 6}));
+    // One piece, the hull of both cross-sections, in the one collider the leg
+    // has: no object per piece.
+    const ConvexPiecesCollider& pieces = PiecesOf(leg);
+    ASSERT_EQ(pieces.pieceCount(), 1);
+    const auto piece = pieces.Piece(0);
+    EXPECT_EQ(std::vector<glm::vec3>(piece.begin(), piece.end()), m.vertices());
+    std::vector<Collider*> colliders;
+    leg->GetComponentsInChildren(colliders, true);
+    EXPECT_EQ(colliders.size(), 1u);
+    EXPECT_EQ(leg->transform().childCount(), 1);  // compoundParent
+    EXPECT_EQ(pieces.transform().childCount(), 0);
     // The leg's mesh is what its renderer's filter shows.
     EXPECT_EQ(leg->GetComponent<MeshFilter>()->mesh.get(), &m);
 }
@@ -105,14 +113,15 @@ TEST_F(LegTest, CountsFollowThePointsAndZChangesNothing) {
         EXPECT_EQ(m.triangles().size(), static_cast<size_t>(24 * (n - 1) + 12)) << n;
         for (int idx : m.triangles())
             ASSERT_TRUE(idx >= 0 && idx < 12 * n) << n;
-        EXPECT_EQ(Pieces(flat).size(), static_cast<size_t>(n - 1)) << n;
+        EXPECT_EQ(PiecesOf(flat).pieceCount(), n - 1) << n;
         EXPECT_EQ(MeshOf(bumpy).vertices(), m.vertices()) << n;
         EXPECT_EQ(MeshOf(bumpy).triangles(), m.triangles()) << n;
         // Piece s holds cross-sections s and s + 1.
-        const auto pieces = Pieces(flat);
-        const size_t s = pieces.size() / 2;
-        EXPECT_EQ(pieces[s]->sharedMesh->vertices()[0], m.vertices()[12 * s]);
-        EXPECT_EQ(pieces[s]->sharedMesh->vertices()[23], m.vertices()[12 * s + 23]);
+        const int s = (n - 1) / 2;
+        const auto piece = PiecesOf(flat).Piece(s);
+        ASSERT_EQ(piece.size(), 24u) << n;
+        EXPECT_EQ(piece[0], m.vertices()[12 * s]);
+        EXPECT_EQ(piece[23], m.vertices()[12 * s + 23]);
     }
 }
 
@@ -161,7 +170,7 @@ TEST_F(LegTest, RepeatedPointAndSettingsOfTheNewLeg) {
     EXPECT_NEAR(glm::length(c - d), 0.5f, 1e-5f);
     EXPECT_NEAR(glm::dot(b - a, c - b), 0.0f, 1e-5f);
     // Inactive, but complete: mesh and both pieces.
-    EXPECT_EQ(Pieces(leg).size(), 2u);
+    EXPECT_EQ(PiecesOf(leg).pieceCount(), 2);
     EXPECT_EQ(m.triangles().size(), 60u);
 }
 
@@ -308,7 +317,7 @@ TEST_F(LegTest, ContactsOfThePiecesReachTheLeg) {
     runner.Advance(100, 0.02);
     EXPECT_GT(counter->enters, 0);
     ASSERT_NE(counter->lastPiece, nullptr);
-    EXPECT_EQ(counter->lastPiece->transform().parent()->gameObject().name(), "compoundParent");
+    EXPECT_EQ(counter->lastPiece->gameObject().name(), "compoundParent");
     EXPECT_EQ(counter->lastPiece->attachedRigidbody(), leg->GetComponent<Rigidbody>());
 }
 

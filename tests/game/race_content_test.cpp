@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -230,6 +231,40 @@ TEST_F(ContentTest, TheSimulatorStopsWithOneLineAndExitCodeTwo) {
         ASSERT_TRUE(WIFEXITED(status)) << c.line;
         EXPECT_EQ(WEXITSTATUS(status), 2) << c.line;
         EXPECT_EQ(out, c.line);
+    }
+}
+
+TEST_F(ContentTest, TheSimulatorRefusesAbsurdStrokesWithOneLine) {
+    const struct {
+        const char* stroke;
+        const char* line;
+    } cases[] = {
+        {R"({"boardPath": [[100, 100, 0], [200, 150, 1e300]]})",
+         "boardPath[1][2]: must be between 0 and 600 (is 1e+300)"},
+        {R"({"boardPath": [[100, 100, 0.5], [200, 150, 0.2]]})",
+         "boardPath[1][2]: must not be earlier than the point before"},
+        {R"({"boardPath": [[1e30, 100, 0], [200, 150, 1]]})",
+         "boardPath[0][0]: must be between -100000 and 100000 (is 1e+30)"},
+        {R"({"worldPositions": [[0, 0, 0], [1, 1e400, 0]]})", "number overflow"},
+        {R"({"worldPositions": [[0, 0, 0], [-3e38, 1, 0]]})",
+         "worldPositions[1][0]: must be between -10000 and 10000"},
+    };
+    for (const auto& c : cases) {
+        Write("stroke.json", c.stroke);
+        // A stroke that loops for ever is cut off by the timeout and fails the test.
+        const std::string cmd = "timeout 60 " + std::string(INKSTRIDE_SIM) +
+                                " --no-bots --stroke " + (tmp / "stroke.json").string() + " 2>&1";
+        FILE* p = ::popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string out;
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p))
+            out += buf;
+        const int status = ::pclose(p);
+        ASSERT_TRUE(WIFEXITED(status)) << c.stroke;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << c.stroke << "\n" << out;
+        EXPECT_NE(out.find(c.line), std::string::npos) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     }
 }
 #endif

@@ -55,6 +55,13 @@ TEST(ProgramTest, BadInputGetsOneClearLineAndExitCodeTwo) {
         {"--headless --demo render-check --frames 30 --script " + noTarget,
          "script event 2 (click at 0.10 s): there is no active UI element named 'Nope'"},
         {"--headless --font /no/such/font.ttf", "cannot read the font file '/no/such/font.ttf'"},
+        {"--headless --font " + WriteFile("empty.ttf", ""), "the file is empty"},
+        {"--headless --font " +
+             WriteFile("cut.ttf", std::string("\0\1\0\0\0\x14", 6) + std::string(200, 'x')),
+         "table directory is cut short"},
+        {"--headless --font /dev/zero", "larger than a font can be"},
+        {"--headless --font " + ::testing::TempDir(), "it is not a file"},
+        {"--headless --script /dev/zero", "is larger than 16 MiB"},
     };
     for (const Case& c : cases) {
         const ProgramRun r = Program(c.args);
