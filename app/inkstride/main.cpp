@@ -23,6 +23,7 @@
 #include "engine/services/DesktopAdverts.h"
 #include "engine/services/DesktopAnalytics.h"
 #include "engine/services/DesktopConsent.h"
+#include "engine/services/DesktopReview.h"
 #include "engine/time/Random.h"
 #include "engine/time/Time.h"
 #include "engine/ui/CanvasUpdate.h"
@@ -35,6 +36,7 @@
 #include "game/data/PersistentData.h"
 #include "game/frame/GameManager.h"
 #include "game/frame/SoundBoard.h"
+#include "game/menus/DesktopReviewDialog.h"
 #include "game/race/LevelManager.h"
 #include "game/scenes/ContentLoader.h"
 #include "game/scenes/LevelScene.h"
@@ -395,6 +397,7 @@ int main(int argc, char** argv) {
         SetAdvertsDisabledForRun(opt.noAds);
     }
 
+    std::shared_ptr<engine::DesktopReview> review;
     if (opt.demo == "render-check") {
         world.SetScenes({{"RenderCheck", [](engine::World& w) { render_check::Build(w); }}});
     } else {
@@ -409,9 +412,15 @@ int main(int argc, char** argv) {
         // The skins' card pictures, drawn by the game while nothing else is on screen.
         if (window) PaintSkinIcons(*content->items.itemTable, content->walker.mainBody.size);
         world.SetScenes(MakeGameScenes(content));
+        // The desktop's in-app review: the game's own dialog, rating on the review page.
+        review = std::make_shared<engine::DesktopReview>(engine::DesktopReview::Options{
+            content->menus.reviewURL,
+            [&world](std::function<void()> work) { world.Post(std::move(work)); }});
+        engine::SetReviewService(review);
     }
     world.LoadSceneNow(0);
     if (opt.demo.empty()) BuildDesktopServiceScreens(world, adverts, consent);
+    if (review) BuildDesktopReviewDialog(world, review);
 
     auto keepGoing = [&] {
         if (window && window->closeRequested()) return false;

@@ -8,6 +8,7 @@
 #include "game/frame/GameManager.h"
 #include "game/frame/Pooler.h"
 #include "game/frame/SoundBoard.h"
+#include "game/menus/ReviewBeggar.h"
 #include "game/race/LoadingScreen.h"
 #include "game/scenes/CourseBuilder.h"
 #include "game/scenes/UiKit.h"
@@ -49,6 +50,9 @@ engine::GameObject* BuildGameManagerObject(engine::World& world) {
     data->googleSavedGames.Reset(cloud);
     data->saveFileName = "gamedata.sav";
     data->vibration = 1;
+
+    // Asks for a review once in a run, after the third win.
+    root->AddComponent<ReviewBeggar>();
 
     auto* manager = root->AddComponent<GameManager>();
     manager->PersistentData.Reset(data);
