@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/drawing/ObjectCreatorSettings.h"
+#include "game/menus/MenuLinks.h"
 #include "game/race/MapSettings.h"
 #include "game/scenes/PhysicsContent.h"
 #include "game/walker/LegLibrary.h"
@@ -19,6 +20,7 @@ class Mesh;
 struct PhysicsMaterial;
 }  // namespace engine
 struct UpgradeConfig;
+struct SoundRecipes;
 class ItemTable;
 class LegSkin;
 class BodySkin;
@@ -262,8 +264,12 @@ struct GameContent {
     std::vector<LevelContent> levels;
     std::vector<PoolContent> pools;
     PhysicsContent physics;
+    // content/menus.json.
+    MenuLinks menus;
     // The loot cases and the chest (content/cases.json).
     std::shared_ptr<const CasesContent> cases;
+    // content/sounds.json.
+    std::shared_ptr<const SoundRecipes> sounds;
 };
 
 // The content folder: $INKSTRIDE_CONTENT_DIR, else the source tree's content/.

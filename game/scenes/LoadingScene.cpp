@@ -7,6 +7,8 @@
 #include "game/data/PersistentData.h"
 #include "game/frame/GameManager.h"
 #include "game/frame/Pooler.h"
+#include "game/frame/SoundBoard.h"
+#include "game/menus/ReviewBeggar.h"
 #include "game/race/LoadingScreen.h"
 #include "game/scenes/CourseBuilder.h"
 #include "game/scenes/UiKit.h"
@@ -49,6 +51,9 @@ engine::GameObject* BuildGameManagerObject(engine::World& world) {
     data->saveFileName = "gamedata.sav";
     data->vibration = 1;
 
+    // Asks for a review once in a run, after the third win.
+    root->AddComponent<ReviewBeggar>();
+
     auto* manager = root->AddComponent<GameManager>();
     manager->PersistentData.Reset(data);
     manager->Refs.Reset(refs);
@@ -57,6 +62,11 @@ engine::GameObject* BuildGameManagerObject(engine::World& world) {
     manager->LegLibrary.Reset(legs);
     manager->CosmeticLibrary.Reset(cosmetics);
     return root;
+}
+
+void AddSoundBoard(GameManager& manager, std::shared_ptr<SoundBank> bank) {
+    auto* board = manager.gameObject().AddComponent<SoundBoard>();
+    board->bank = std::move(bank);
 }
 
 void BuildLoadingScene(engine::World& world) {
