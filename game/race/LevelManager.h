@@ -70,7 +70,8 @@ class LevelManager : public engine::Component {
     engine::Ref<engine::GameObject> coinsPanel;
 
     // Brings the bots in: called by the drawing board when a stroke begins while
-    // the player's walker is not ready yet. Every call starts a placing run.
+    // the player's walker is not ready yet. Only the first call of the level starts a
+    // placing run; later ones are ignored.
     void StartPlacingPlayers();
     // Called by a walker the first time it has legs mounted before the race; the
     // last walker of the level to report starts the countdown.
@@ -111,6 +112,7 @@ class LevelManager : public engine::Component {
     void GoToSavedLevel();
 
     std::int32_t countdownNum = 3;
+    bool placingStarted_ = false;
     // The data object whose onInitialized this controller listens to.
     engine::Ref<PersistentData> initializedSource_;
 };
