@@ -127,8 +127,8 @@ void LevelManager::StartPlacingPlayers() {
     // One placing run per level: a tap, then a new stroke before the first legs, would bring
     // in more bots than the level has places, whose readiness would start the race without
     // the player's legs.
-    if (placingStarted_) return;
-    placingStarted_ = true;
+    if (playersPlacing) return;
+    playersPlacing = true;
     StartRoutine(PlacePlayers());
 }
 

@@ -31,6 +31,9 @@ class PersistentData;
 class LevelManager : public engine::Component {
   public:
     GameState gameState = GameState::Pre;
+    // Set when the first stroke starts placing the players (later calls are ignored); the menu
+    // bar hides from then on.
+    bool playersPlacing = false;
     // The bot walker: a walker with a BotOperator.
     engine::Template BotTemplate;
     glm::vec3 player2SpawnPos{0.0f};
@@ -112,7 +115,6 @@ class LevelManager : public engine::Component {
     void GoToSavedLevel();
 
     std::int32_t countdownNum = 3;
-    bool placingStarted_ = false;
     // The data object whose onInitialized this controller listens to.
     engine::Ref<PersistentData> initializedSource_;
 };

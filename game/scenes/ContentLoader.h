@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/drawing/ObjectCreatorSettings.h"
+#include "game/menus/MenuLinks.h"
 #include "game/race/MapSettings.h"
 #include "game/scenes/PhysicsContent.h"
 #include "game/walker/LegLibrary.h"
@@ -22,6 +23,7 @@ struct UpgradeConfig;
 class ItemTable;
 class LegSkin;
 class BodySkin;
+struct CasesContent;
 
 // A content file that is missing, malformed or out of range. what() is one line
 // that names the file and the field: "content/walker.json: mainBody.mass: must
@@ -261,6 +263,10 @@ struct GameContent {
     std::vector<LevelContent> levels;
     std::vector<PoolContent> pools;
     PhysicsContent physics;
+    // content/menus.json.
+    MenuLinks menus;
+    // The loot cases and the chest (content/cases.json).
+    std::shared_ptr<const CasesContent> cases;
 };
 
 // The content folder: $INKSTRIDE_CONTENT_DIR, else the source tree's content/.

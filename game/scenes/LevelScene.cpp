@@ -9,19 +9,26 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/tween/Animator.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/data/PersistentData.h"
 #include "game/drawing/GuideLineRendererDrawLoop.h"
 #include "game/drawing/ObjectCreator.h"
+#include "game/drawing/UILineDrawer.h"
 #include "game/frame/GameManager.h"
 #include "game/frame/Pooler.h"
+#include "game/menus/MenuBar.h"
+#include "game/menus/MenuScreens.h"
+#include "game/menus/SettingsUI.h"
 #include "game/race/EndgameCoinManager.h"
 #include "game/race/EndgameUI.h"
 #include "game/race/FollowCam.h"
 #include "game/race/LevelManager.h"
+#include "game/race/StuckPrompt.h"
 #include "game/scenes/BoardBuilder.h"
+#include "game/scenes/CaseScreen.h"
 #include "game/scenes/ContentLoader.h"
 #include "game/scenes/CourseBuilder.h"
 #include "game/scenes/LegTemplate.h"
@@ -29,6 +36,8 @@
 #include "game/scenes/ShopScreens.h"
 #include "game/scenes/UiKit.h"
 #include "game/scenes/WalkerTemplate.h"
+#include "game/shop/LoadoutUI.h"
+#include "game/shop/ModsUI.h"
 #include "game/shop/UpgradeConfig.h"
 #include "game/walker/CosmeticLibrary.h"
 #include "game/walker/LegLibrary.h"
@@ -99,6 +108,7 @@ struct LevelUi {
     engine::Text* coins = nullptr;
     engine::Slider* minimap[3] = {};
     ShopScreens shop;
+    MenuBar* bar = nullptr;
 };
 
 LevelUi BuildUi(engine::World& world, const GameContent& content) {
@@ -155,7 +165,10 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
     ui.coins = uikit::Label(world, "Coins", &ui.coinsPanel->transform(), {}, "", 44.0f, kInk);
 
     // After the race: the end-of-race screen and the placing.
-    ui.endgame = &BuildEndgameUIPanel(world, *root, ui.coinsPanel)->gameObject();
+    EndgameUI* endgame = BuildEndgameUIPanel(world, *root, ui.coinsPanel);
+    ui.endgame = &endgame->gameObject();
+    // Between races: the menu bar over the level screen and the end-of-race panel.
+    ui.bar = BuildMenuBar(world, *root, endgame);
     ui.placement =
         uikit::Label(world, "Placement", root, {{0.1f, 0.6f}, {0.9f, 0.8f}}, "", 64.0f, kInk);
     ui.placement->SetEnabled(false);
@@ -163,7 +176,28 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
     // The screens opened between races, over the level's canvas.
     ui.screens = &uikit::MakeCanvas(world, "Screens Canvas", uikit::kScreensSortOrder)->transform();
     ui.shop = BuildShopScreens(world, *ui.screens, content.upgrade, content.items.itemTable);
+    if (ui.shop.mods) ui.bar->Attach(MenuBar::kUpgrades, ui.shop.mods);
+    if (ui.shop.loadout) ui.bar->Attach(MenuBar::kSkins, ui.shop.loadout);
+    const MenuScreens menus = BuildMenuScreens(world, *ui.screens, content.menus);
+    ui.bar->Attach(MenuBar::kSettings, menus.settings);
     return ui;
+}
+
+// The prompt that tells a player whose walker is stuck to draw again, just above the board.
+void BuildStuckPrompt(engine::World& world, engine::Transform& root, const BoardContent& b,
+                      const BoardObjects& board) {
+    const float boardTop = (b.rectMin.y + b.rectSize.y) / static_cast<float>(b.referenceScreen.y);
+    engine::Image* panel = uikit::Panel(world, "StuckPrompt", &root,
+                                        {{0.08f, boardTop + 0.012f}, {0.92f, boardTop + 0.072f}},
+                                        {0.12f, 0.12f, 0.16f, 0.86f});
+    panel->raycastTarget = false;
+    uikit::Label(world, "StuckPromptText", &panel->transform(), {}, "Stuck? Draw new legs!", 52.0f,
+                 {1.0f, 0.78f, 0.30f, 1.0f});
+    auto* prompt = world.CreateObject("StuckPromptDriver", &root)->AddComponent<StuckPrompt>();
+    prompt->prompt.Reset(&panel->gameObject());
+    prompt->glow.Reset(board.glow);
+    prompt->board.Reset(board.drawer);
+    panel->gameObject().SetActive(false);
 }
 
 }  // namespace
@@ -185,9 +219,17 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
     creatorObject->AddComponent<ObjectCreator>()->creationTemplate = MakeLegTemplate(legs);
 
     const LevelUi ui = BuildUi(world, content);
+    // The loot cases: their screen over the level, and the chest that opens it before the race.
+    if (content.cases) {
+        const CaseScreenObjects cases =
+            BuildCaseScreen(world, *ui.screens, *content.cases, content.items.itemTable.get());
+        BuildChest(world, ui.pregame->transform(), *content.cases, cases);
+    }
     LegLibrary* library = GameManager::Instance ? GameManager::Instance->LegLibrary.Get() : nullptr;
     const BoardObjects board =
         BuildDrawingBoard(world, *ui.root, content.board, cameras.main, cameras.draw, library);
+
+    BuildStuckPrompt(world, *ui.root, content.board, board);
 
     engine::GameObject* managerObject = world.CreateObject("LevelManager");
     auto* manager = managerObject->AddComponent<LevelManager>();

@@ -12,6 +12,7 @@
 #include "game/data/SaveFailedNotice.h"
 #include "game/frame/GameManager.h"
 #include "game/frame/Pooler.h"
+#include "game/menus/ReviewBeggar.h"
 #include "game/race/LoadingScreen.h"
 #include "game/scenes/CourseBuilder.h"
 #include "game/scenes/UiKit.h"
@@ -80,6 +81,8 @@ engine::GameObject* BuildGameManagerObject(engine::World& world) {
     data->vibration = 1;
 
     BuildSaveFailedNotice(world, root, data);
+    // Asks for a review once in a run, after the third win.
+    root->AddComponent<ReviewBeggar>();
 
     auto* manager = root->AddComponent<GameManager>();
     manager->PersistentData.Reset(data);

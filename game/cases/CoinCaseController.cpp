@@ -1,0 +1,206 @@
+#include "game/cases/CoinCaseController.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/time/LocalClock.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/ads/CoinCaseOpenWithAdRewardedUnit.h"
+#include "game/ads/TavlinAdManager.h"
+#include "game/cases/CaseTime.h"
+#include "game/cases/CoinCaseItem.h"
+#include "game/data/PersistentData.h"
+#include "game/frame/GameManager.h"
+
+namespace Orvanth::CaseOpeningToolkit::Demo {
+
+namespace {
+
+PersistentData* Data() {
+    return GameManager::Instance ? GameManager::Instance->PersistentData.Get() : nullptr;
+}
+
+bool AdvertReady() {
+    TavlinAdManager* ads = TavlinAdManager::Instance;
+    return ads && ads->IsRewardedAdAvailableOfType<CoinCaseOpenWithAdRewardedUnit>();
+}
+
+}  // namespace
+
+void CoinCaseController::SetIsActionButtonInteractable(bool value) {
+    if (actionButton) actionButton->interactable = value;
+}
+
+void CoinCaseController::SetIsWatchAdButtonEnabled(bool value) {
+    if (watchAdButton) watchAdButton->gameObject().SetActive(value);
+}
+
+void CoinCaseController::SetIsOpenAfterAdButtonEnabled(bool value) {
+    if (openAfterAdButton) openAfterAdButton->gameObject().SetActive(value);
+}
+
+bool CoinCaseController::IsCaseOnCooldown() {
+    PersistentData* data = Data();
+    _lastTimeDailyCoinCaseOpened = data ? data->liveSaveData.lastTimeDailyCoinCaseOpened : 0;
+    return IsCooldownRunning(_lastTimeDailyCoinCaseOpened, minuteIntervalToOpen,
+                             engine::LocalClock::Now());
+}
+
+bool CoinCaseController::IsWatchAdOnCooldown() {
+    PersistentData* data = Data();
+    _lastTimeDailyCoinCaseOpenedWithAd =
+        data ? data->liveSaveData.lastTimeDailyCoinCaseOpenWithAdClaimed : 0;
+    return IsCooldownRunning(_lastTimeDailyCoinCaseOpenedWithAd, withAdMinuteIntervalToOpen,
+                             engine::LocalClock::Now());
+}
+
+bool CoinCaseController::IsCoinCaseAvailableAfterAd() const {
+    PersistentData* data = Data();
+    return data && data->sessionData.isCoinCaseAvailableAfterAd;
+}
+
+void CoinCaseController::EvaluateCaseAvailability() {
+    const bool a = IsWatchAdOnCooldown();
+    const bool c = IsCaseOnCooldown();
+    const bool f = IsCoinCaseAvailableAfterAd();
+    const bool v = AdvertReady();
+    SetIsOpenAfterAdButtonEnabled(f);
+    if (c) {
+        SetIsActionButtonInteractable(false);
+        if (v && !a) {
+            SetIsWatchAdButtonEnabled(true);
+            return;
+        }
+        StartRoutine(CO_Countdown());
+        return;
+    }
+    SetIsWatchAdButtonEnabled(false);
+    SetIsActionButtonInteractable(true);
+    if (actionButtonText) actionButtonText->text = "Open";
+}
+
+engine::Routine CoinCaseController::CO_Countdown() {
+    while (true) {
+        const std::int64_t now = engine::LocalClock::Now();
+        if (actionButtonText)
+            actionButtonText->text =
+                CooldownLeftText(_lastTimeDailyCoinCaseOpened, minuteIntervalToOpen, now);
+        if (!IsCooldownRunning(_lastTimeDailyCoinCaseOpened, minuteIntervalToOpen, now)) {
+            EvaluateCaseAvailability();
+            co_return;
+        }
+        co_await _countdownInterval;
+    }
+}
+
+void CoinCaseController::WatchAd() {
+    if (PersistentData* data = Data())
+        data->liveSaveData.lastTimeDailyCoinCaseOpenWithAdClaimed = engine::LocalClock::Now();
+    if (TavlinAdManager* ads = TavlinAdManager::Instance)
+        ads->ShowRewardedAdOfType<CoinCaseOpenWithAdRewardedUnit>();
+}
+
+void CoinCaseController::OnRewardGranted() {
+    EvaluateCaseAvailability();
+}
+
+void CoinCaseController::OnAnimationStarted() {
+    SetIsActionButtonInteractable(false);
+    SetIsOpenAfterAdButtonEnabled(false);
+    SetIsWatchAdButtonEnabled(false);
+    if (!IsCoinCaseAvailableAfterAd()) {
+        if (PersistentData* data = Data())
+            data->liveSaveData.lastTimeDailyCoinCaseOpened = engine::LocalClock::Now();
+    }
+    // The opening is owed from here on; see SettlePendingPayout.
+    auto* item = dynamic_cast<CoinCaseItem*>(SelectedItem());
+    pendingCoins_ = item ? item->coinAmount : 0;
+    payoutPending_ = true;
+    payoutSettled_ = false;
+}
+
+void CoinCaseController::OnAnimationCompleted() {
+    if (PersistentData* data = Data()) data->sessionData.isCoinCaseAvailableAfterAd = false;
+    auto* item = dynamic_cast<CoinCaseItem*>(SelectedItem());
+    _coinAmountToAdd = item ? item->coinAmount : 0;
+    if (endGameUICoinManager) endGameUICoinManager->SpawnCoins(_coinAmountToAdd);
+    StartRoutine(CO_StartCountingCoins());
+}
+
+engine::Routine CoinCaseController::CO_StartCountingCoins() {
+    co_await _countCoinsDelay;
+    UICountCoinsCollected();
+}
+
+void CoinCaseController::UICountCoinsCollected() {
+    PersistentData* data = Data();
+    const float b = data ? data->liveSaveData.playerCoins : 0.0f;
+    const std::int32_t amount = _coinAmountToAdd;
+    // When the payout was already made (the app went to the background meanwhile), the label
+    // counts up to the balance that holds it.
+    const float start = payoutSettled_ ? b - static_cast<float>(amount) : b;
+    const auto from = static_cast<float>(static_cast<std::int64_t>(start));
+    const auto to =
+        static_cast<float>(static_cast<std::int64_t>(start + static_cast<float>(amount)));
+    engine::Ref<CoinCaseController> self(this);
+    engine::Tween& countUp = engine::Tweens::Value(from, to, 1.0f, [self](float value) {
+        CoinCaseController* me = self.Get();
+        if (!me) return;
+        const auto shown = static_cast<std::int64_t>(value);
+        if (me->balanceText) me->balanceText->text = std::to_string(shown);
+    });
+    countUp.SetRealTime().OnComplete([self] {
+        CoinCaseController* me = self.Get();
+        if (!me) return;
+        me->countUpTween_ = 0;
+        me->SettlePendingPayout();
+        me->EvaluateCaseAvailability();
+    });
+    countUpTween_ = countUp.id();
+}
+
+void CoinCaseController::SettlePendingPayout() {
+    if (!payoutPending_) return;
+    payoutPending_ = false;
+    PersistentData* data = Data();
+    if (!data) return;
+    if (!payoutSettled_)
+        data->SetPlayerCoins(data->PlayerCoins() + static_cast<float>(pendingCoins_));
+    payoutSettled_ = true;
+    data->sessionData.isCoinCaseAvailableAfterAd = false;
+    data->SaveFile();
+}
+
+void CoinCaseController::OnEnable() {
+    Init();
+    if (caseOpeningVisualController) {
+        caseOpeningVisualController->OnAnimationStart.Add(this, [this] { OnAnimationStarted(); });
+        caseOpeningVisualController->OnAnimationComplete.Add(this,
+                                                             [this] { OnAnimationCompleted(); });
+    }
+    SetIsWatchAdButtonEnabled(false);
+    SetIsOpenAfterAdButtonEnabled(false);
+    if (TavlinAdManager* ads = TavlinAdManager::Instance)
+        ads->OnRewardGranted.Add(this, [this] { OnRewardGranted(); });
+    EvaluateCaseAvailability();
+}
+
+void CoinCaseController::OnDisable() {
+    if (caseOpeningVisualController) {
+        caseOpeningVisualController->OnAnimationStart.Remove(this);
+        caseOpeningVisualController->OnAnimationComplete.Remove(this);
+    }
+    if (TavlinAdManager* ads = TavlinAdManager::Instance) ads->OnRewardGranted.Remove(this);
+    if (countUpTween_ != 0) engine::Tweens::Cancel(countUpTween_);
+    countUpTween_ = 0;
+    SettlePendingPayout();
+}
+
+void CoinCaseController::OnAppPause(bool paused) {
+    if (paused) SettlePendingPayout();
+}
+
+}  // namespace Orvanth::CaseOpeningToolkit::Demo

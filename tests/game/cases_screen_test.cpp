@@ -1,0 +1,200 @@
+// The case screen, the chest that leads to it, and the authored cases.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/RectTransform.h"
+#include "game/cases/ChestController.h"
+#include "game/scenes/UiKit.h"
+#include "game/shop/ItemTable.h"
+#include "tests/game/cases_fixture.h"
+
+namespace {
+
+using Orvanth::CaseOpeningToolkit::Demo::CoinCaseItem;
+
+class CaseScreenTest : public CaseScreenFixture {
+  protected:
+    void SetUp() override {
+        CaseScreenFixture::SetUp();
+        BuildScreen();
+    }
+    bool Active(const engine::Ref<engine::GameObject>& o) const { return o->activeSelf(); }
+};
+
+TEST_F(CaseScreenTest, CloseGoesBackToTheCardsThenOutOfTheScreen) {
+    auto* screen = objects.screen;
+    screen->OpenThis();
+    EXPECT_TRUE(screen->gameObject().activeSelf());
+    EXPECT_TRUE(Active(screen->caseSelectionPanel));
+    screen->CloseThis();
+    EXPECT_FALSE(screen->gameObject().activeSelf());
+
+    screen->OpenThis();
+    screen->caseSelectionPanel->SetActive(false);
+    screen->coinOpenPanel->SetActive(true);
+    screen->CloseThis();
+    EXPECT_TRUE(screen->gameObject().activeSelf());
+    EXPECT_TRUE(Active(screen->caseSelectionPanel));
+    EXPECT_FALSE(Active(screen->coinOpenPanel));
+    EXPECT_FALSE(Active(screen->blueCaseOpenPanel));
+    screen->CloseThis();
+    EXPECT_FALSE(screen->gameObject().activeSelf());
+}
+
+TEST_F(CaseScreenTest, BalanceLabelFollowsTheBalanceWhileOpen) {
+    auto* screen = objects.screen;
+    data->liveSaveData.playerCoins = 1250.0f;
+    screen->OpenThis();
+    EXPECT_EQ(screen->balanceText->text, "1250");
+    data->SetPlayerCoins(10.5f);
+    EXPECT_EQ(screen->balanceText->text, "10.5");
+    screen->CloseThis();
+    data->SetPlayerCoins(99.0f);
+    EXPECT_EQ(screen->balanceText->text, "10.5") << "not followed while closed";
+    data->liveSaveData.playerCoins = 77.0f;
+    screen->OpenThis();
+    EXPECT_EQ(screen->balanceText->text, "77") << "rewritten from the record on opening";
+}
+
+TEST_F(CaseScreenTest, CardLeadsToItsCasePanel) {
+    objects.screen->OpenThis();
+    runner.Advance(1);
+    engine::GameObject* cardButton = world.Find("SkinCaseCardButton");
+    ASSERT_NE(cardButton, nullptr);
+    data->SetPlayerCoins(500.0f);
+    objects.screen->CloseThis();
+    objects.screen->OpenThis();  // the card evaluates when it shows
+    cardButton->GetComponent<engine::Button>()->Press();
+    EXPECT_TRUE(Active(objects.screen->blueCaseOpenPanel));
+    EXPECT_FALSE(Active(objects.screen->caseSelectionPanel));
+}
+
+class ChestTest : public CaseScreenFixture {
+  protected:
+    ChestController* MakeChest(float required) {
+        CasesContent content = Cases();
+        content.chest.timeRequiredSinceAppStartup = required;
+        engine::GameObject* bar = uikit::MakeCanvas(world, "Bar");
+        ChestController* chest = BuildChest(world, bar->transform(), content, objects);
+        return chest;
+    }
+    void CoinCaseOnCooldown(bool advertCooling) {
+        data->liveSaveData.lastTimeDailyCoinCaseOpened = clock->NowTicks() - kMinute;
+        data->liveSaveData.lastTimeDailyCoinCaseOpenWithAdClaimed =
+            advertCooling ? clock->NowTicks() - kMinute : 0;
+    }
+};
+
+TEST_F(ChestTest, TooEarlyInTheRunTheChestStaysHiddenForTheScene) {
+    BuildScreen();
+    runner.AdvanceSeconds(5.0 - world.clock().unscaledTime);
+    ChestController* chest = MakeChest(30.0f);
+    runner.Advance(2);
+    EXPECT_FALSE(chest->chestTransform->gameObject().activeSelf());
+    EXPECT_FALSE(chest->chestButton->interactable);
+    runner.AdvanceSeconds(30.0);
+    EXPECT_FALSE(chest->chestTransform->gameObject().activeSelf()) << "judged once";
+    EXPECT_EQ(chest->Cycles(), 0);
+}
+
+TEST_F(ChestTest, UnavailableCoinCaseRocksOnceAndRests) {
+    BuildScreen();
+    CoinCaseOnCooldown(true);
+    ChestController* chest = MakeChest(0.0f);
+    runner.Advance(1);
+    EXPECT_FALSE(chest->isPlaying);
+    runner.AdvanceSeconds(6.0);
+    EXPECT_EQ(chest->Cycles(), 1);
+    // At rest at the lower point, upright.
+    const glm::vec3 home = chest->transform().position();
+    const glm::vec3 at = chest->chestTransform->transform().position();
+    EXPECT_NEAR(at.y, home.y - chest->lowerLimit, 0.01f);
+    EXPECT_NEAR(std::abs(chest->chestTransform->transform().rotation().z), 0.0f, 1e-4f);
+}
+
+TEST_F(ChestTest, AvailableCoinCaseKeepsTheChestMovingUntilItIsPressed) {
+    BuildScreen();
+    for (bool viaAdvert : {false, true}) {
+        if (viaAdvert) CoinCaseOnCooldown(false);  // the advert is ready and its cooldown over
+        ChestController* chest = MakeChest(0.0f);
+        runner.AdvanceSeconds(7.0);
+        EXPECT_TRUE(chest->isPlaying);
+        EXPECT_GE(chest->Cycles(), 3);
+        chest->chestButton->Press();
+        EXPECT_TRUE(objects.screen->gameObject().activeSelf());
+        const int pressedAt = chest->Cycles();
+        runner.AdvanceSeconds(6.0);
+        EXPECT_EQ(chest->Cycles(), pressedAt + 1) << "the running cycle ends the loop";
+        objects.screen->CloseThis();
+    }
+}
+
+// The authored cases.
+class CaseContentTest : public CasesFixture {};
+
+TEST_F(CaseContentTest, EverySkinOfTheCatalogueCanBeWon) {
+    const CasesContent& content = Cases();
+    std::set<std::int64_t> reachable;
+    for (const auto& group : content.skinCase.config->probabilityGroups)
+        if (group.probability > 0)
+            for (const auto& item : group.items)
+                reachable.insert(item->itemId);
+    for (const auto& skin : items.itemTable->items)
+        EXPECT_TRUE(reachable.count(skin->itemId)) << skin->itemName << " is in no skin case group";
+    EXPECT_GT(content.skinCase.config->casePrice, 0);
+    // Every coin case item is a pile of coins, and the logged shares add up to the whole.
+    float shares = 0.0f;
+    for (const auto& group : content.coinCase.config->probabilityGroups) {
+        shares += group.trueProbability;
+        for (const auto& item : group.items)
+            EXPECT_NE(dynamic_cast<CoinCaseItem*>(item.get()), nullptr);
+    }
+    EXPECT_NEAR(shares, 100.0f, 1e-3f);
+}
+
+TEST_F(CaseContentTest, BadCaseFilesNameTheFieldAndTheProblem) {
+    Cases();
+    const std::string good = ReadContentFile(ContentFolder() / "cases.json", "cases.json");
+    struct Case {
+        std::string from;
+        std::string to;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"\"casePrice\": 120", "\"casePrice\": -5", "skinCase.casePrice: must be between 0"},
+        {"[1001, 1002, 1004, 2001]", "[1001, 1002, 9999]", "9999 is no skin of the catalogue"},
+        {"[1001, 1002, 1004, 2001]", "[1001, 1002, 1002]", "1002 is listed twice"},
+        {"[50, 60, 75]", "[]", "items: must hold an item"},
+        {"\"probability\": 60, \"items\": [50", "\"probability\": 160, \"items\": [50",
+         "probability: must be between 0 and 100"},
+        {"\"tier\": \"rare\", \"probability\": 28", "\"tier\": \"shiny\", \"probability\": 28",
+         "tier: must be \"common\""},
+        {"\"minuteIntervalToOpen\": 240", "\"minuteIntervalToOpen\": 240, \"colour\": 1",
+         "coinCase.colour: is not a known field"},
+    };
+    for (const Case& c : cases) {
+        std::string text = good;
+        const auto at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        text.replace(at, c.from.size(), c.to);
+        try {
+            ParseCases(text, "content/cases.json", *items.itemTable);
+            ADD_FAILURE() << "accepted: " << c.to;
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("content/cases.json: ", 0), 0u) << e.what();
+        }
+    }
+    // A case whose groups all weigh nothing is refused (its draw could never open).
+    std::string text = good;
+    for (const char* w : {"\"probability\": 60", "\"probability\": 28", "\"probability\": 10",
+                          "\"probability\": 2,"})
+        text.replace(text.find(w), std::string(w).size() - (w[std::strlen(w) - 1] == ',' ? 1 : 0),
+                     "\"probability\": 0");
+    EXPECT_THROW(ParseCases(text, "content/cases.json", *items.itemTable), ContentError);
+}
+
+}  // namespace
