@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/inkstride/RenderCheckScene.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/Mixer.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -38,6 +40,7 @@
 #include "game/ads/DesktopServiceScreens.h"
 #include "game/data/PersistentData.h"
 #include "game/frame/GameManager.h"
+#include "game/frame/SoundBoard.h"
 #include "game/menus/DesktopReviewDialog.h"
 #include "game/race/LevelManager.h"
 #include "game/scenes/ContentLoader.h"
@@ -357,9 +360,11 @@ class Screenshots : public engine::FrameSystem {
 };
 
 // What a run ended on, for scripted checks: the scene, the race and the record.
-bool WriteReport(const std::string& path, engine::World& world, long long frames) {
+bool WriteReport(const std::string& path, engine::World& world, long long frames,
+                 const engine::Window* window) {
     nlohmann::json r;
     r["frames"] = frames;
+    if (window) r["screenSaverAllowed"] = window->screenSaverAllowed();
     r["scene"] = world.activeSceneIndex();
     r["timeScale"] = engine::Time::timeScale();
     if (GameManager* gm = GameManager::Instance) {
@@ -372,6 +377,23 @@ bool WriteReport(const std::string& path, engine::World& world, long long frames
         if (PersistentData* data = gm->PersistentData.Get()) {
             r["playerCoins"] = data->liveSaveData.playerCoins;
             r["levelLeftOffIndex"] = data->liveSaveData.levelLeftOffIndex;
+        }
+        // The sounds of the run: what played at which frame, and where its first sample landed
+        // in the output (sample frames since the stream began; -1 if it never got there).
+        if (SoundBoard* board = gm->gameObject().GetComponent<SoundBoard>()) {
+            engine::Mixer& mixer = board->Mixer();
+            nlohmann::json sounds = nlohmann::json::array();
+            for (const SoundBoard::Cue& c : board->cues())
+                sounds.push_back(
+                    {{"sound",
+                      c.music ? std::string("music")
+                              : std::string(kSoundEffectNames[static_cast<std::size_t>(c.effect)])},
+                     {"frame", c.frame},
+                     {"time", c.time},
+                     {"outputSample", mixer.StartSample(c.voice)}});
+            r["sounds"] = sounds;
+            r["soundRate"] = mixer.outputRate();
+            r["soundDevice"] = engine::Audio::Device() ? engine::Audio::Device()->driver() : "";
         }
     }
     std::ofstream out(path);
@@ -438,6 +460,16 @@ int main(int argc, char** argv) {
         opt.shots.clear();
     }
 
+    // Sound: the window's run plays on the audio device (one warning and silence where there is
+    // none); a headless run opens no device and keeps the mixer's stream on the frame clock.
+    engine::Mixer& mixer = engine::Audio::Shared();
+    mixer.EnableStartLog(!opt.report.empty());
+    if (window) engine::Audio::OpenDevice();
+    // The device stops (and a disk driver's file is complete) before the program's statics go.
+    struct CloseAudio {
+        ~CloseAudio() { engine::Audio::CloseDevice(); }
+    } closeAudio;
+
     engine::World world;
     // Rigid bodies of every scene; made after the world and gone before it.
     engine::PhysicsWorld physics(world);
@@ -455,6 +487,8 @@ int main(int argc, char** argv) {
     world.AddSystem(&renderer);
     world.AddSystem(&ui);
     world.AddSystem(&screenshots);
+    engine::AudioSystem audio(mixer);
+    world.AddSystem(&audio);
     if (window) {
         presenter = std::make_unique<engine::WindowPresenter>(*window);
         world.AddSystem(presenter.get());
@@ -531,7 +565,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "inkstride: %s\n", screenshots.error().c_str());
         return 2;
     }
-    if (!opt.report.empty() && !WriteReport(opt.report, world, runner.framesRun())) return 2;
+    if (!opt.report.empty() && !WriteReport(opt.report, world, runner.framesRun(), window.get()))
+        return 2;
     std::printf("inkstride: ran %lld frames\n", runner.framesRun());
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Template.h"
 #include "engine/time/Routine.h"
@@ -31,7 +32,8 @@ class PersistentData;
 class LevelManager : public engine::Component {
   public:
     GameState gameState = GameState::Pre;
-    // Set when the first stroke starts placing the players; the menu bar hides from then on.
+    // Set when the first stroke starts placing the players (later calls are ignored); the menu
+    // bar hides from then on.
     bool playersPlacing = false;
     // The bot walker: a walker with a BotOperator.
     engine::Template BotTemplate;
@@ -71,8 +73,18 @@ class LevelManager : public engine::Component {
     engine::Ref<EndgameCoinManager> endgameCoinManager;
     engine::Ref<engine::GameObject> coinsPanel;
 
+    // What happens in the race, for whoever follows it (the sound board): the countdown shows a
+    // number (3, 2, 1, then 0 as the race starts); the race ends, with the player's placing; the
+    // player's walker picks a coin, with the level's count after it; the level's coins start
+    // counting into the balance, from the old balance to the new one.
+    engine::Event<int> OnCountdown;
+    engine::Event<int> OnRaceEnded;
+    engine::Event<int> OnCoinPicked;
+    engine::Event<float, float> OnCoinsCounted;
+
     // Brings the bots in: called by the drawing board when a stroke begins while
-    // the player's walker is not ready yet. Every call starts a placing run.
+    // the player's walker is not ready yet. Only the first call of the level starts a
+    // placing run; later ones are ignored.
     void StartPlacingPlayers();
     // Called by a walker the first time it has legs mounted before the race; the
     // last walker of the level to report starts the countdown.
