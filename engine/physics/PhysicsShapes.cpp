@@ -424,9 +424,15 @@ void PhysicsWorld::Impl::SyncLoneColliders() {
             else
                 dyn->addCollisionObject(c.object.get(), kGroupStatic, kMaskStatic);
         } else {
-            c.object->setWorldTransform(d.pose * c.shapeLocal);
-            c.object->setInterpolationWorldTransform(d.pose * c.shapeLocal);
-            dyn->updateSingleAabb(c.object.get());
+            const btTransform pose = d.pose * c.shapeLocal;
+            // A ball that only turned (a spinning coin) is where it was.
+            const bool same =
+                c.sig.kind == 2 && pose.getOrigin() == c.object->getWorldTransform().getOrigin();
+            if (!same) {
+                c.object->setWorldTransform(pose);
+                c.object->setInterpolationWorldTransform(pose);
+                dyn->updateSingleAabb(c.object.get());
+            }
         }
         c.poseStamp = stamp;
     }
