@@ -20,6 +20,11 @@ class SoundBoardTest : public WalkerFixture {
         WalkerFixture::SetUp();
         bank = std::make_shared<SoundBank>(content->sounds);
     }
+    void TearDown() override {
+        // The test's mixer goes before the fixture's world; the board ends on the program's.
+        if (board) board->mixer = nullptr;
+        WalkerFixture::TearDown();
+    }
     // Level 1 with a board on the manager's object, playing on the test's own mixer.
     void LoadWithBoard(int players = 1) {
         LoadLevel(players);
