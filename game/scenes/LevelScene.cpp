@@ -100,9 +100,19 @@ LevelCameras BuildCameras(engine::World& world, const GameContent& content,
     draw->cullingMask = 0;
     draw->SetEnabled(false);
 
+    // The sun stands high and a little behind the camera's left, so shadows fall beside the
+    // walkers onto the course, where the camera sees them touch the ground.
     engine::GameObject* light = world.CreateObject("Directional Light");
     light->transform().SetEulerAngles({50.0f, -30.0f, 0.0f});
-    light->AddComponent<engine::Light>();
+    auto* sun = light->AddComponent<engine::Light>();
+    sun->shadows = true;
+    sun->shadowStrength = 0.55f;
+    sun->shadowDistance = 14.0f;
+    sun->shadowRadius = 18.0f;
+    // A pale haze at the horizon under a deeper blue, and a cool rim that outlines dark legs.
+    engine::RenderSettings::skyColor() = {0.36f, 0.60f, 0.90f, 1.0f};
+    engine::RenderSettings::skyHorizonColor() = {0.80f, 0.89f, 0.97f, 1.0f};
+    engine::RenderSettings::rimLight() = {0.42f, 0.46f, 0.55f};
     return {camera, draw};
 }
 
@@ -116,7 +126,9 @@ void BuildCourse(engine::World& world, const LevelContent& level) {
         box->size = piece.size;
         box->sharedMaterial = piece.physicsMaterial;
         o->AddComponent<engine::MeshFilter>()->mesh = engine::Mesh::Box(piece.size);
-        o->AddComponent<engine::MeshRenderer>()->material = piece.material;
+        auto* look = o->AddComponent<engine::MeshRenderer>();
+        look->material = piece.material;
+        look->castShadows = true;
     }
     BuildCoursePieces(world, course->transform(), level);
 }
