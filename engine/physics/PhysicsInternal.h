@@ -285,6 +285,7 @@ struct TouchPoint {
     const btPersistentManifold* manifold = nullptr;
     int point = 0;
     bool aIsBody0 = true;
+    int order = 0;  // as found: ties of one pair keep this order
 };
 
 struct LivePair {
@@ -359,6 +360,9 @@ struct PhysicsWorld::Impl {
     float dt = 0.02f;
 
     std::vector<LivePair> touching;  // after the last step, sorted by key
+    // Kept between steps so that a step's contacts allocate nothing.
+    std::vector<TouchPoint> touchPoints;
+    std::vector<LivePair> nextTouching;
 
     LayerFilter layers;
     bool layersChanged = false;  // the matrix changed: every pair is looked at again
