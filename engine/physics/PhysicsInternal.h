@@ -116,6 +116,20 @@ class Compound : public btCompoundShape {
     }
 };
 
+// A convex hull with its margin set as it is made: the box around it is moved
+// by the change of margin instead of being searched for again.
+class MarginHull : public btConvexHullShape {
+  public:
+    MarginHull(const btVector3* points, int count, btScalar margin)
+        : btConvexHullShape(&points[0].x(), count, sizeof(btVector3)) {
+        btVector3 lo, hi;
+        getCachedLocalAabb(lo, hi);
+        const btScalar grow = margin - getMargin();
+        setMargin(margin);
+        setCachedLocalAabb(lo - btVector3(grow, grow, grow), hi + btVector3(grow, grow, grow));
+    }
+};
+
 // Makes the Bullet hinge motor one that only ever speeds the hinge up: the
 // motor row may push towards the target but never hold it back.
 class FreeSpinHinge : public btHingeConstraint {
