@@ -1,5 +1,7 @@
 #include "game/scenes/LevelScene.h"
 
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -7,6 +9,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/time/Time.h"
 #include "engine/tween/Animator.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
@@ -43,6 +46,7 @@
 #include "game/shop/ModsUI.h"
 #include "game/shop/UpgradeConfig.h"
 #include "game/walker/CosmeticLibrary.h"
+#include "game/walker/DWalker.h"
 #include "game/walker/LegLibrary.h"
 
 namespace {
@@ -76,6 +80,64 @@ class RaceCoinCounter : public engine::Component {
     int shown_ = -1;
 };
 
+// Paints each progress marker in its walker's body colour (bots are dressed at random when they
+// arrive, the player in the equipped skin), so the bar tells who is where.
+class MinimapColours : public engine::Component {
+  public:
+    void OnFrame() override {
+        GameManager* gm = GameManager::Instance;
+        LevelManager* level = gm && gm->Refs ? gm->Refs->LevelManager.Get() : nullptr;
+        if (!level) return;
+        const engine::Ref<DWalker>* walkers[3] = {&level->player1, &level->player2,
+                                                  &level->player3};
+        const engine::Ref<engine::Slider>* markers[3] = {&level->minimap1, &level->minimap2,
+                                                         &level->minimap3};
+        for (int i = 0; i < 3; ++i) {
+            const DWalker* w = walkers[i]->Get();
+            engine::Slider* marker = markers[i]->Get();
+            if (!w || !w->mainBody || !marker || !marker->fillRect) continue;
+            const auto* look = w->mainBody->gameObject().GetComponent<engine::MeshRenderer>();
+            auto* fill = marker->fillRect->gameObject().GetComponent<engine::Image>();
+            if (!look || !look->material || !fill) continue;
+            fill->color = glm::vec4(glm::vec3(look->material->color), 1.0f);
+        }
+    }
+};
+
+// Frames the race from the camera's place on the rig (the rig itself follows the walker): a little
+// higher and looking down a little more, so the lanes behind one another open up on the screen,
+// and, once the race runs, eased a few units ahead of the walker in the race's direction so the
+// player sees what comes. The end-of-race photo takes the camera over, and this stops for good.
+class RaceFraming : public engine::Component {
+  public:
+    engine::Ref<FollowCam> follow;
+    glm::vec3 basePosition{0.0f};
+    glm::vec3 baseRotation{0.0f};
+    float lift = 3.0f;
+    float extraPitch = 12.0f;
+    float lookAhead = 2.5f;
+
+    void OnAfterFrame() override {
+        if (done_) return;
+        if (!follow || follow->takingASelfie) {
+            done_ = true;
+            return;
+        }
+        GameManager* gm = GameManager::Instance;
+        LevelManager* level = gm && gm->Refs ? gm->Refs->LevelManager.Get() : nullptr;
+        const bool racing = level && level->gameState == GameState::Playing;
+        // About a second to swing ahead once the race starts, on game time (still when frozen).
+        const float k = 1.0f - std::exp(-2.5f * static_cast<float>(engine::Time::deltaTime()));
+        ahead_ += ((racing ? lookAhead : 0.0f) - ahead_) * k;
+        transform().SetLocalPosition(basePosition + glm::vec3(ahead_, lift, 0.0f));
+        transform().SetLocalEulerAngles(baseRotation + glm::vec3(extraPitch, 0.0f, 0.0f));
+    }
+
+  private:
+    float ahead_ = 0.0f;
+    bool done_ = false;
+};
+
 struct LevelCameras {
     engine::Camera* main = nullptr;
     engine::Camera* draw = nullptr;
@@ -94,6 +156,9 @@ LevelCameras BuildCameras(engine::World& world, const GameContent& content,
     // The drawing board's builder keeps the view above the board while the board is up.
     auto* follow = rig->AddComponent<FollowCam>();
     follow->mainCamera = camera;
+    auto* framing = camObject->AddComponent<RaceFraming>();
+    framing->follow.Reset(follow);
+    framing->baseRotation = level.camera.rotation;
 
     // The draw camera only converts board points to world points; it draws nothing.
     engine::Camera* draw = MakeDrawCamera(world, content.board);
@@ -178,8 +243,8 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
         const float top = 0.92f - 0.03f * static_cast<float>(i);
         ui.minimap[i] =
             uikit::ProgressSlider(world, "Minimap" + std::to_string(i + 1), &ui.ingame->transform(),
-                                  {{0.15f, top - 0.02f}, {0.85f, top}}, {0.9f, 0.9f, 0.9f, 0.6f},
-                                  fills[i], kWhite, false);
+                                  {{0.15f, top - 0.02f}, {0.85f, top}},
+                                  {0.08f, 0.09f, 0.14f, 0.55f}, fills[i], kWhite, false);
     }
     // The coins of this race, under the progress bars on the right (the balance is hidden while
     // the race runs).
@@ -198,6 +263,7 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
     raceCoinsText->alignment = engine::TextAnchor::MiddleLeft;
     uikit::Readable(raceCoinsText, 6.0f);
     raceCoins->gameObject().AddComponent<RaceCoinCounter>()->label.Reset(raceCoinsText);
+    ui.ingame->AddComponent<MinimapColours>();
     ui.ingame->SetActive(false);
 
     // The countdown, large, on its own canvas over every other screen of the level; "fadein"
