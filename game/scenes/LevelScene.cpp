@@ -119,12 +119,13 @@ class RaceFraming : public engine::Component {
 
     void OnAfterFrame() override {
         if (done_) return;
-        if (!follow || follow->takingASelfie) {
+        GameManager* gm = GameManager::Instance;
+        LevelManager* level = gm && gm->Refs ? gm->Refs->LevelManager.Get() : nullptr;
+        // The race's end places the camera for the photo in the same frame.
+        if (!follow || follow->takingASelfie || (level && level->gameState == GameState::Ended)) {
             done_ = true;
             return;
         }
-        GameManager* gm = GameManager::Instance;
-        LevelManager* level = gm && gm->Refs ? gm->Refs->LevelManager.Get() : nullptr;
         const bool racing = level && level->gameState == GameState::Playing;
         // About a second to swing ahead once the race starts, on game time (still when frozen).
         const float k = 1.0f - std::exp(-2.5f * static_cast<float>(engine::Time::deltaTime()));
