@@ -10,18 +10,10 @@
 #include <stdexcept>
 
 #include "game/scenes/ContentLoader.h"
+#include "game/scenes/HumanStrokes.h"
 #include "game/scenes/StrokeRecorder.h"
 
 namespace {
-
-// The screen the human strokes were drawn on.
-constexpr float kSourceHeight = 320.0f;
-
-struct Source {
-    std::string subject, speed, gesture;
-    int rep = 0;
-    std::vector<glm::vec3> points;  // x, y (down), t in ms
-};
 
 const std::map<std::string, std::string>& Categories() {
     static const std::map<std::string, std::string> c = {
@@ -45,29 +37,11 @@ const std::map<std::string, std::string>& Categories() {
     return c;
 }
 
-// The finger's path on the board: flipped, scaled and centred; times in seconds.
-std::vector<glm::vec3> OnBoard(const std::vector<glm::vec3>& points, const BoardContent& board) {
-    glm::vec2 lo(1e9f), hi(-1e9f);
-    for (const glm::vec3& p : points) {
-        const glm::vec2 q(p.x, kSourceHeight - p.y);
-        lo = glm::min(lo, q);
-        hi = glm::max(hi, q);
-    }
-    const glm::vec2 extent = glm::max(hi - lo, glm::vec2(1.0f));
-    // Fit inside the board with a margin of 10 pixels.
-    const glm::vec2 room = board.rectSize - glm::vec2(20.0f);
-    const float scale = std::min({board.recording.scale, room.x / extent.x, room.y / extent.y});
-    const glm::vec2 centre = board.rectMin + 0.5f * board.rectSize;
-    std::vector<glm::vec3> path;
-    for (const glm::vec3& p : points) {
-        const glm::vec2 q(p.x, kSourceHeight - p.y);
-        const glm::vec2 s = centre + (q - 0.5f * (lo + hi)) * scale;
-        path.emplace_back(s, p.z / 1000.0f);
-    }
-    return path;
-}
+}  // namespace
 
-std::string NameOf(const Source& s) {
+namespace {
+
+std::string NameOf(const HumanStroke& s) {
     return fmt::format("{} {} {} {}", s.gesture, s.subject, s.speed, s.rep);
 }
 
@@ -89,25 +63,8 @@ std::vector<glm::vec3> FirstPart(const std::vector<glm::vec3>& points) {
 
 std::vector<LibraryCandidate> MakeLibraryCandidates(const std::filesystem::path& strokesFile,
                                                     const BoardContent& board) {
-    std::ifstream in(strokesFile);
-    if (!in) throw std::runtime_error(strokesFile.string() + ": cannot be opened");
-    nlohmann::json doc;
-    try {
-        in >> doc;
-    } catch (const nlohmann::json::exception& e) {
-        throw std::runtime_error(strokesFile.string() + ": is not valid JSON (" + e.what() + ")");
-    }
-    if (!doc.is_array()) throw std::runtime_error(strokesFile.string() + ": must hold a list");
-
-    std::vector<Source> sources;
-    for (const auto& e : doc) {
-        Source s;
-        s.subject = e.at("subject").get<std::string>();
-        s.speed = e.at("speed").get<std::string>();
-        s.gesture = e.at("gesture").get<std::string>();
-        s.rep = e.at("rep").get<int>();
-        for (const auto& p : e.at("points"))
-            s.points.emplace_back(p.at(0).get<float>(), p.at(1).get<float>(), p.at(2).get<float>());
+    std::vector<HumanStroke> sources;
+    for (HumanStroke& s : ReadHumanStrokes(strokesFile)) {
         // One drawing of each gesture per subject and speed: the first repetition.
         if (s.rep == 1 && Categories().count(s.gesture)) sources.push_back(std::move(s));
     }
@@ -117,10 +74,10 @@ std::vector<LibraryCandidate> MakeLibraryCandidates(const std::filesystem::path&
     auto add = [&](std::string name, std::string category, const std::vector<glm::vec3>& points) {
         if (points.size() < 2) return;
         LibraryCandidate c{std::move(name), std::move(category),
-                           recorder.Record(OnBoard(points, board))};
+                           recorder.Record(OnBoard(points, board, board.recording.scale))};
         if (c.worldPositions.size() >= 2) out.push_back(std::move(c));
     };
-    for (const Source& s : sources) {
+    for (const HumanStroke& s : sources) {
         add(NameOf(s), Categories().at(s.gesture), s.points);
         if (s.gesture == "v") add("line (" + NameOf(s) + ")", "line", FirstArm(s.points));
         if (s.gesture == "circle") add("arc (" + NameOf(s) + ")", "arc", FirstPart(s.points));

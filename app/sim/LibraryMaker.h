@@ -7,6 +7,8 @@
 
 #include <glm/glm.hpp>
 
+#include "game/scenes/HumanStrokes.h"
+
 struct GameContent;
 struct BoardContent;
 

@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "app/sim/LibraryMaker.h"
+#include "app/sim/Playability.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -56,6 +57,10 @@ constexpr const char* kUsage =
     "tree's)\n"
     "  --help               this help\n";
 
+struct UsageError {
+    std::string text;
+};
+
 struct Options {
     int level = 1;
     std::string levelFile;
@@ -71,11 +76,27 @@ struct Options {
     std::string out;
     std::string content;
     double trace = 0.0;
+    bool timeLimitSet = false;
+    PlayabilityOptions playability;
+    bool playabilitySet = false;
 };
 
-struct UsageError {
-    std::string text;
-};
+std::vector<int> LevelList(std::string_view name, std::string_view text) {
+    std::vector<int> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string item(text.substr(start, comma - start));
+        int v = 0;
+        auto [ptr, ec] = std::from_chars(item.data(), item.data() + item.size(), v);
+        if (item.empty() || ec != std::errc() || ptr != item.data() + item.size() || v < 1)
+            throw UsageError{
+                fmt::format("{} wants level numbers separated by commas, not '{}'", name, text)};
+        out.push_back(v);
+        start = comma + 1;
+    }
+    return out;
+}
 
 template <typename T>
 T Number(std::string_view name, const char* text, T lo, T hi) {
@@ -115,6 +136,7 @@ Options Parse(int argc, char** argv, bool& help) {
             o.seed = Number<std::uint64_t>(a, value(), 0, ~std::uint64_t{0});
         } else if (a == "--time-limit") {
             o.timeLimit = Number<double>(a, value(), 0.1, 36000.0);
+            o.timeLimitSet = true;
         } else if (a == "--speed-slider") {
             o.speedSlider = Number<float>(a, value(), 0.0f, 1000.0f);
         } else if (a == "--stability-slider") {
@@ -125,6 +147,21 @@ Options Parse(int argc, char** argv, bool& help) {
             o.makeLibrary = value();
         } else if (a == "--out") {
             o.out = value();
+        } else if (a == "--playability") {
+            o.playability.strokesFile = value();
+            o.playabilitySet = true;
+        } else if (a == "--levels") {
+            o.playability.levels = LevelList(a, value());
+        } else if (a == "--scale") {
+            o.playability.scale = Number<float>(a, value(), 0.1f, 20.0f);
+        } else if (a == "--sample") {
+            o.playability.sample = Number<int>(a, value(), 1, 1000000);
+        } else if (a == "--jobs") {
+            o.playability.jobs = Number<int>(a, value(), 1, 64);
+        } else if (a == "--lanes") {
+            o.playability.lanes = true;
+        } else if (a == "--json") {
+            o.playability.json = true;
         } else if (a == "--trace") {
             o.trace = Number<double>(a, value(), 0.01, 3600.0);
         } else if (a == "--content") {
@@ -368,6 +405,15 @@ int Run(const Options& o) {
     }
 
     if (!o.makeLibrary.empty()) return MakeLibrary(content, o, level);
+
+    if (o.playabilitySet) {
+        PlayabilityOptions p = o.playability;
+        if (o.timeLimitSet) p.timeLimit = o.timeLimit;
+        p.seed = o.seed;
+        p.speedSlider = o.speedSlider;
+        p.stabilitySlider = o.stabilitySlider;
+        return RunPlayability(content, p);
+    }
 
     if (o.rank) {
         std::vector<std::vector<glm::vec3>> strokes;

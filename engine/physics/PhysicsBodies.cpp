@@ -352,6 +352,11 @@ void PhysicsWorld::Impl::BuildGroup(const std::vector<BodyRec*>& set) {
         m->comInBody = principalInv * memberComRef[mi];
         m->dirty = false;
         m->stamp = m->rb->transform().WorldStamp();
+        const Transform* parent = m->rb->transform().parent();
+        m->followsParent = false;
+        for (BodyRec* o : set)
+            m->followsParent = m->followsParent || (parent && &o->rb->transform() == parent);
+        m->builtLocalStamp = m->rb->transform().LocalStamp();
     }
 
     const btTransform bodyPose = refPose * principal;
@@ -470,7 +475,11 @@ void PhysicsWorld::Impl::ApplyForces() {
     for (auto& fp : forces) {
         if (fp->removed) continue;
         ConstantForce& cf = *fp->cf;
-        Rigidbody* rb = cf.gameObject().GetComponent<Rigidbody>();
+        if (fp->bodiesVersion != bodiesVersion) {
+            fp->rb = cf.gameObject().GetComponent<Rigidbody>();
+            fp->bodiesVersion = bodiesVersion;
+        }
+        Rigidbody* rb = fp->rb;
         if (!rb) continue;
         const glm::quat q = rb->transform().rotation();
         rb->pendingForce_ += cf.force + q * cf.relativeForce;
@@ -512,15 +521,30 @@ void PhysicsWorld::Impl::WriteBack() {
             body.setAngularVelocity(btVector3(0, 0, 0));
         }
     }
+    // Only bodies that moved are written, and of welded bodies only those that
+    // do not follow a parent of their own group.
+    for (auto& gp : groups) {
+        GroupRec& g = *gp;
+        if (!g.moved || !g.body) continue;
+        const btTransform& now = g.body->getWorldTransform();
+        if (g.hasWritten && now == g.written) g.moved = false;
+    }
     for (BodyRec* m : writeOrder) {
         GroupRec& g = *m->group;
         if (!g.moved) continue;
-        const btTransform pose = g.body->getWorldTransform() * m->offset;
         Transform& t = m->rb->transform();
+        if (m->followsParent && t.LocalStamp() == m->builtLocalStamp) continue;
+        const btTransform pose = g.body->getWorldTransform() * m->offset;
         t.SetPositionAndRotation(ToGlm(pose.getOrigin()), ToGlm(pose.getRotation()));
+        if (m->followsParent) m->builtLocalStamp = t.LocalStamp();
     }
     for (BodyRec* m : writeOrder)
         if (m->group->moved) m->stamp = m->rb->transform().WorldStamp();
+    for (auto& gp : groups)
+        if (gp->moved && gp->body) {
+            gp->written = gp->body->getWorldTransform();
+            gp->hasWritten = true;
+        }
 }
 
 // ---------------------------------------------------------------- body state

@@ -209,6 +209,11 @@ struct BodyRec {
     unsigned long long stamp = 0;                     // transform stamp when last in step
     glm::vec3 scale{1.0f};
     int depth = 0;
+    // A welded member whose parent is a member of the same group follows its
+    // parent's pose: it needs no write of its own while its local placement is
+    // the one the group was built with.
+    bool followsParent = false;
+    unsigned long long builtLocalStamp = 0;
     BodyRec* weldTarget = nullptr;        // welded to this body by a fixed joint
     bool pinned = false;                  // fixed to the world by a fixed joint
     std::vector<ColliderRec*> colliders;  // solid and trigger, by uid
@@ -220,7 +225,9 @@ struct GroupRec {
     std::vector<BodyRec*> members;  // by uid
     BodyRec* ref = nullptr;
     bool kinematic = false;
-    bool moved = false;                  // written back after this step
+    bool moved = false;   // written back after this step
+    btTransform written;  // the pose last written back
+    bool hasWritten = false;
     btVector3 v0{0, 0, 0}, w0{0, 0, 0};  // velocities before the step
     float mass = 0.0f;
     float maxAngular = 0.0f;
@@ -259,6 +266,8 @@ struct JointRec {
 struct ForceRec {
     ConstantForce* cf = nullptr;
     bool removed = false;
+    Rigidbody* rb = nullptr;  // the body on its object, as of bodiesVersion
+    unsigned long long bodiesVersion = 0;
 };
 
 // One touching pair of colliders, key (low uid, high uid).
@@ -346,6 +355,7 @@ struct PhysicsWorld::Impl {
     bool topologyDirty = true;
     bool anyRemoved = false;
     bool writeOrderDirty = true;
+    unsigned long long bodiesVersion = 1;  // changes when a body comes or goes
     float dt = 0.02f;
 
     std::vector<LivePair> touching;  // after the last step, sorted by key

@@ -379,7 +379,8 @@ void PhysicsWorld::Impl::SyncLoneColliders() {
         }
         const Transform& t = c.col->transform();
         const unsigned long long stamp = t.WorldStamp();
-        if (c.object && !c.shapeStale && stamp == c.poseStamp && !c.body) continue;
+        // Placed again only when it moved (with its body or on its own).
+        if (c.object && !c.shapeStale && stamp == c.poseStamp) continue;
         const glm::mat4 world = t.localToWorldMatrix();
         const Decomposed d = Decompose(world);
         const glm::vec3 scale = glm::abs(d.scale);

@@ -314,6 +314,7 @@ void PhysicsWorld::Add(Rigidbody& body) {
     body.record_ = rec.get();
     impl_->bodyByObject.emplace(&body.gameObject(), rec.get());
     impl_->newBodies.push_back(&body.transform());
+    ++impl_->bodiesVersion;
     impl_->bodies.push_back(std::move(rec));
     impl_->Registered();
     impl_->topologyDirty = true;
@@ -326,6 +327,7 @@ void PhysicsWorld::Remove(Rigidbody& body) {
     body.velocity_ = Velocity(body);
     body.angularVelocity_ = AngularVelocity(body);
     rec->removed = true;
+    ++impl_->bodiesVersion;
     auto it = impl_->bodyByObject.find(&body.gameObject());
     if (it != impl_->bodyByObject.end() && it->second == rec) {
         impl_->bodyByObject.erase(it);

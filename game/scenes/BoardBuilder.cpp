@@ -20,6 +20,8 @@ namespace {
 const glm::vec4 kPaper{0.99f, 0.97f, 0.92f, 0.96f};
 const glm::vec4 kInk{0.14f, 0.16f, 0.24f, 1.0f};
 const glm::vec4 kHint{0.14f, 0.16f, 0.24f, 0.28f};
+const glm::vec4 kGlow{1.0f, 0.62f, 0.16f, 0.0f};
+constexpr float kGlowWidth = 18.0f;  // canvas units
 
 // Keeps an element over the whole screen with one unit per screen pixel and
 // its origin at the bottom left, so that points given in screen pixels land
@@ -99,6 +101,13 @@ BoardObjects BuildDrawingBoard(engine::World& world, engine::Transform& canvasRo
     column->Set({0.5f, 0.0f}, {0.5f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f},
                 {uikit::kReferenceWidth, 0.0f});
 
+    // The glow around the paper, drawn behind it.
+    engine::RectTransform* glowArea =
+        uikit::Element(world, "BoardGlow", &column->transform(), area, -kGlowWidth);
+    out.glow = glowArea->gameObject().AddComponent<engine::Image>();
+    out.glow->color = kGlow;
+    out.glow->raycastTarget = false;
+    out.glow->SetEnabled(false);
     // The board's paper: the element a press selects.
     engine::Image* paper = uikit::Panel(world, "DrawingBox", &column->transform(), area, kPaper);
     paper->gameObject().SetTag("DrawingBox");

@@ -5,6 +5,7 @@ class World;
 class GameObject;
 class Transform;
 class Camera;
+class Image;
 }  // namespace engine
 struct BoardContent;
 class GuideLineRendererDrawLoop;
@@ -19,6 +20,9 @@ struct BoardObjects {
     engine::GameObject* board = nullptr;  // deactivated at the end of the race
     UILineDrawer* drawer = nullptr;
     GuideLineRendererDrawLoop* guide = nullptr;
+    // A glow just around the paper, behind it, for the stuck prompt to pulse;
+    // off until then, and it never catches the pointer.
+    engine::Image* glow = nullptr;
 };
 
 // The drawing board in the lower part of the level screen: its paper (the

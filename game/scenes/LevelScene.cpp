@@ -9,18 +9,21 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/tween/Animator.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/data/PersistentData.h"
 #include "game/drawing/GuideLineRendererDrawLoop.h"
 #include "game/drawing/ObjectCreator.h"
+#include "game/drawing/UILineDrawer.h"
 #include "game/frame/GameManager.h"
 #include "game/frame/Pooler.h"
 #include "game/race/EndgameCoinManager.h"
 #include "game/race/EndgameUI.h"
 #include "game/race/FollowCam.h"
 #include "game/race/LevelManager.h"
+#include "game/race/StuckPrompt.h"
 #include "game/scenes/BoardBuilder.h"
 #include "game/scenes/CaseScreen.h"
 #include "game/scenes/ContentLoader.h"
@@ -167,6 +170,23 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
     return ui;
 }
 
+// The prompt that tells a player whose walker is stuck to draw again, just above the board.
+void BuildStuckPrompt(engine::World& world, engine::Transform& root, const BoardContent& b,
+                      const BoardObjects& board) {
+    const float boardTop = (b.rectMin.y + b.rectSize.y) / static_cast<float>(b.referenceScreen.y);
+    engine::Image* panel = uikit::Panel(world, "StuckPrompt", &root,
+                                        {{0.08f, boardTop + 0.012f}, {0.92f, boardTop + 0.072f}},
+                                        {0.12f, 0.12f, 0.16f, 0.86f});
+    panel->raycastTarget = false;
+    uikit::Label(world, "StuckPromptText", &panel->transform(), {}, "Stuck? Draw new legs!", 52.0f,
+                 {1.0f, 0.78f, 0.30f, 1.0f});
+    auto* prompt = world.CreateObject("StuckPromptDriver", &root)->AddComponent<StuckPrompt>();
+    prompt->prompt.Reset(&panel->gameObject());
+    prompt->glow.Reset(board.glow);
+    prompt->board.Reset(board.drawer);
+    panel->gameObject().SetActive(false);
+}
+
 }  // namespace
 
 void BuildLevelScene(engine::World& world, const GameContent& content, const LevelContent& level,
@@ -195,6 +215,8 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
     LegLibrary* library = GameManager::Instance ? GameManager::Instance->LegLibrary.Get() : nullptr;
     const BoardObjects board =
         BuildDrawingBoard(world, *ui.root, content.board, cameras.main, cameras.draw, library);
+
+    BuildStuckPrompt(world, *ui.root, content.board, board);
 
     engine::GameObject* managerObject = world.CreateObject("LevelManager");
     auto* manager = managerObject->AddComponent<LevelManager>();

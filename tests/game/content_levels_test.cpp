@@ -27,7 +27,9 @@
 #include "game/race/Tristana.h"
 #include "game/scenes/ContentLoader.h"
 #include "game/scenes/HeadlessRace.h"
+#include "game/scenes/HumanStrokes.h"
 #include "game/scenes/LevelScene.h"
+#include "game/scenes/StrokeRecorder.h"
 #include "tests/platform/TempFolder.h"
 
 namespace {
@@ -116,6 +118,32 @@ TEST_P(LevelFinishTest, MostOfASampleOfTheRecordingsFinishTheLevel) {
     }
     EXPECT_GE(2 * finished, raced) << content->levels[scene - 1].name << ": " << finished << " of "
                                    << raced << " recordings finish";
+}
+
+// People's drawings on level 1, as the board records a finger, at the size they
+// were drawn on the board and at the size of a finger filling it: none may jam.
+// The sample holds drawings that once never left the start (long curly braces
+// and a pigtail) beside common shapes.
+TEST(LevelPlayabilityTest, HumanDrawingsOfEverySizeWalkLevelOne) {
+    const auto content = Content();
+    const std::vector<HumanStroke> strokes =
+        ReadHumanStrokes(std::filesystem::path(INKSTRIDE_TEST_FIXTURES) / "human-strokes.json");
+    ASSERT_GE(strokes.size(), 8u);
+    const StrokeRecorder recorder(content->board, content->board.recording.mainCameraZ);
+    for (const float scale : {content->board.recording.scale, 3.5f}) {
+        for (const HumanStroke& s : strokes) {
+            HeadlessRaceOptions o;
+            o.level = 1;
+            o.bots = false;
+            o.timeLimit = 60;
+            o.playerStroke = recorder.Record(OnBoard(s.points, content->board, scale));
+            HeadlessRace race(content, o);
+            const HeadlessRaceResult r = race.Run();
+            EXPECT_TRUE(r.finished)
+                << s.gesture << " " << s.subject << " " << s.speed << " " << s.rep << " at "
+                << scale << "x: stopped at x " << (r.walkers.empty() ? 0.0f : r.walkers[0].finalX);
+        }
+    }
 }
 
 // The levels of the scene list, counted before any test runs (a list that cannot be

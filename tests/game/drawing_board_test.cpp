@@ -28,6 +28,7 @@
 #include "game/scenes/UiKit.h"
 #include "game/walker/BotOperator.h"
 #include "game/walker/DWalker.h"
+#include "game/walker/LegContact.h"
 #include "tests/platform/TempFolder.h"
 
 using namespace engine;
@@ -92,14 +93,16 @@ class BoardTest : public ::testing::Test {
             Move(from + glm::vec2(40.0f * static_cast<float>(i), 0.0f));
         Up(from + glm::vec2(40.0f * static_cast<float>(count - 1), 0.0f));
     }
-    // Points of the walker's legs (each leg has 12 vertices per stroke point); 0 without legs.
+    // Points of the player's walker's legs (each leg has 12 vertices per stroke point); 0
+    // without legs. Bots' legs, which may be built first, do not count.
     int LegPoints() {
         DWalker* walker = level->player1.Get();
         if (!walker) return 0;
         for (const auto& obj : world.objects()) {
             if (obj->IsDestroying()) continue;
             auto* creation = obj->GetComponent<Creation>();
-            if (creation && creation->legMesh())
+            auto* contact = obj->GetComponent<LegContact>();
+            if (creation && creation->legMesh() && contact && contact->dwalker.Get() == walker)
                 return static_cast<int>(creation->legMesh()->vertices().size()) / 12;
         }
         return 0;

@@ -156,8 +156,9 @@ TEST_F(LaunchPadTest, APadThrowsTheWalkerWhoseBodyEntersAndNoOneElse) {
         playerFastest = std::max(playerFastest, std::abs(player->MainRigidbody()->velocity().x));
         strangerFastest = std::max(strangerFastest, std::abs(stranger->velocity().x));
     }
-    // 30 N*s on the 3 kg body: 10 m/s at once (the ground soon stops it).
-    EXPECT_NEAR(botFastest, 10.0f, 0.5f);
+    // 30 N*s on the body: 30 / its mass in m/s at once (the ground soon stops it).
+    const float thrown = 30.0f / bot->MainRigidbody()->mass();
+    EXPECT_NEAR(botFastest, thrown, 0.05f * thrown);
     EXPECT_LT(playerFastest, 0.5f) << "the player's walker was not on the pad";
     EXPECT_LT(strangerFastest, 0.5f);
 
@@ -173,7 +174,7 @@ TEST_F(LaunchPadTest, APadThrowsTheWalkerWhoseBodyEntersAndNoOneElse) {
         Frames(1);
         playerFastest = std::max(playerFastest, player->MainRigidbody()->velocity().x);
     }
-    EXPECT_NEAR(playerFastest, 10.0f, 0.5f);
+    EXPECT_NEAR(playerFastest, thrown, 0.05f * thrown);
     EXPECT_NEAR(bot->mainBody->position().x, botX, 0.5f);
 }
 
