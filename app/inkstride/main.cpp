@@ -21,6 +21,7 @@
 #include "engine/services/DesktopAdverts.h"
 #include "engine/services/DesktopAnalytics.h"
 #include "engine/services/DesktopConsent.h"
+#include "engine/services/DesktopReview.h"
 #include "engine/time/Random.h"
 #include "engine/time/Time.h"
 #include "engine/ui/CanvasUpdate.h"
@@ -32,6 +33,7 @@
 #include "game/ads/DesktopServiceScreens.h"
 #include "game/data/PersistentData.h"
 #include "game/frame/GameManager.h"
+#include "game/menus/DesktopReviewDialog.h"
 #include "game/race/LevelManager.h"
 #include "game/scenes/ContentLoader.h"
 #include "game/scenes/LevelScene.h"
@@ -363,6 +365,7 @@ int main(int argc, char** argv) {
         SetAdvertsDisabledForRun(opt.noAds);
     }
 
+    std::shared_ptr<engine::DesktopReview> review;
     if (opt.demo == "render-check") {
         world.SetScenes({{"RenderCheck", [](engine::World& w) { render_check::Build(w); }}});
     } else {
@@ -377,9 +380,15 @@ int main(int argc, char** argv) {
         // The skins' card pictures, drawn by the game while nothing else is on screen.
         if (window) PaintSkinIcons(*content->items.itemTable, content->walker.mainBody.size);
         world.SetScenes(MakeGameScenes(content));
+        // The desktop's in-app review: the game's own dialog, rating on the review page.
+        review = std::make_shared<engine::DesktopReview>(engine::DesktopReview::Options{
+            content->menus.reviewURL,
+            [&world](std::function<void()> work) { world.Post(std::move(work)); }});
+        engine::SetReviewService(review);
     }
     world.LoadSceneNow(0);
     if (opt.demo.empty()) BuildDesktopServiceScreens(world, adverts, consent);
+    if (review) BuildDesktopReviewDialog(world, review);
 
     auto keepGoing = [&] {
         if (window && window->closeRequested()) return false;

@@ -124,6 +124,7 @@ void LevelManager::PlayerCoinsUpdated(float newBalance) {
 // --- placing and readiness ---
 
 void LevelManager::StartPlacingPlayers() {
+    playersPlacing = true;
     StartRoutine(PlacePlayers());
 }
 

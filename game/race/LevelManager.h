@@ -31,6 +31,8 @@ class PersistentData;
 class LevelManager : public engine::Component {
   public:
     GameState gameState = GameState::Pre;
+    // Set when the first stroke starts placing the players; the menu bar hides from then on.
+    bool playersPlacing = false;
     // The bot walker: a walker with a BotOperator.
     engine::Template BotTemplate;
     glm::vec3 player2SpawnPos{0.0f};

@@ -19,6 +19,7 @@
 #include "engine/render/Texture2D.h"
 #include "game/scenes/CaseContent.h"
 #include "game/scenes/ContentField.h"
+#include "game/scenes/MenusContent.h"
 #include "game/shop/BodySkin.h"
 #include "game/shop/ItemTable.h"
 #include "game/shop/LegSkin.h"
@@ -711,6 +712,10 @@ GameContent LoadGameContent(const std::filesystem::path& folder, bool withLegLib
     {
         auto [t, n] = read("pools.json");
         c.pools = ParsePools(t, n);
+    }
+    {
+        auto [t, n] = read("menus.json");
+        c.menus = ParseMenus(t, n);
     }
     auto [scenesText, scenesName] = read("scenes.json");
     const Document scenes(scenesText, scenesName);

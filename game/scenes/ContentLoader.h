@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/drawing/ObjectCreatorSettings.h"
+#include "game/menus/MenuLinks.h"
 #include "game/race/MapSettings.h"
 #include "game/scenes/PhysicsContent.h"
 #include "game/walker/LegLibrary.h"
@@ -262,6 +263,8 @@ struct GameContent {
     std::vector<LevelContent> levels;
     std::vector<PoolContent> pools;
     PhysicsContent physics;
+    // content/menus.json.
+    MenuLinks menus;
     // The loot cases and the chest (content/cases.json).
     std::shared_ptr<const CasesContent> cases;
 };

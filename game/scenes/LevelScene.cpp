@@ -19,6 +19,9 @@
 #include "game/drawing/UILineDrawer.h"
 #include "game/frame/GameManager.h"
 #include "game/frame/Pooler.h"
+#include "game/menus/MenuBar.h"
+#include "game/menus/MenuScreens.h"
+#include "game/menus/SettingsUI.h"
 #include "game/race/EndgameCoinManager.h"
 #include "game/race/EndgameUI.h"
 #include "game/race/FollowCam.h"
@@ -33,6 +36,8 @@
 #include "game/scenes/ShopScreens.h"
 #include "game/scenes/UiKit.h"
 #include "game/scenes/WalkerTemplate.h"
+#include "game/shop/LoadoutUI.h"
+#include "game/shop/ModsUI.h"
 #include "game/shop/UpgradeConfig.h"
 #include "game/walker/CosmeticLibrary.h"
 #include "game/walker/LegLibrary.h"
@@ -103,6 +108,7 @@ struct LevelUi {
     engine::Text* coins = nullptr;
     engine::Slider* minimap[3] = {};
     ShopScreens shop;
+    MenuBar* bar = nullptr;
 };
 
 LevelUi BuildUi(engine::World& world, const GameContent& content) {
@@ -159,7 +165,10 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
     ui.coins = uikit::Label(world, "Coins", &ui.coinsPanel->transform(), {}, "", 44.0f, kInk);
 
     // After the race: the end-of-race screen and the placing.
-    ui.endgame = &BuildEndgameUIPanel(world, *root, ui.coinsPanel)->gameObject();
+    EndgameUI* endgame = BuildEndgameUIPanel(world, *root, ui.coinsPanel);
+    ui.endgame = &endgame->gameObject();
+    // Between races: the menu bar over the level screen and the end-of-race panel.
+    ui.bar = BuildMenuBar(world, *root, endgame);
     ui.placement =
         uikit::Label(world, "Placement", root, {{0.1f, 0.6f}, {0.9f, 0.8f}}, "", 64.0f, kInk);
     ui.placement->SetEnabled(false);
@@ -167,6 +176,10 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
     // The screens opened between races, over the level's canvas.
     ui.screens = &uikit::MakeCanvas(world, "Screens Canvas", uikit::kScreensSortOrder)->transform();
     ui.shop = BuildShopScreens(world, *ui.screens, content.upgrade, content.items.itemTable);
+    if (ui.shop.mods) ui.bar->Attach(MenuBar::kUpgrades, ui.shop.mods);
+    if (ui.shop.loadout) ui.bar->Attach(MenuBar::kSkins, ui.shop.loadout);
+    const MenuScreens menus = BuildMenuScreens(world, *ui.screens, content.menus);
+    ui.bar->Attach(MenuBar::kSettings, menus.settings);
     return ui;
 }
 

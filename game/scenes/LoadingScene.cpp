@@ -7,6 +7,7 @@
 #include "game/data/PersistentData.h"
 #include "game/frame/GameManager.h"
 #include "game/frame/Pooler.h"
+#include "game/menus/ReviewBeggar.h"
 #include "game/race/LoadingScreen.h"
 #include "game/scenes/CourseBuilder.h"
 #include "game/scenes/UiKit.h"
@@ -48,6 +49,9 @@ engine::GameObject* BuildGameManagerObject(engine::World& world) {
     data->googleSavedGames.Reset(cloud);
     data->saveFileName = "gamedata.sav";
     data->vibration = 1;
+
+    // Asks for a review once in a run, after the third win.
+    root->AddComponent<ReviewBeggar>();
 
     auto* manager = root->AddComponent<GameManager>();
     manager->PersistentData.Reset(data);

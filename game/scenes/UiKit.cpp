@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
 #include "engine/core/World.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Button.h"
@@ -43,6 +44,25 @@ class FitInParent : public Component {
         const float s = std::clamp(std::min(room.x / size.x, room.y / size.y), 0.05f, 1.0f);
         if (transform().localScale() != glm::vec3(s, s, 1.0f))
             transform().SetLocalScale({s, s, 1.0f});
+    }
+};
+
+// Shows a switch's state: the "ON" plate while it is on, the "OFF" beneath it while off.
+class SwitchLook : public Component {
+  public:
+    Ref<Toggle> toggle;
+    Ref<GameObject> onPlate;
+    Ref<GameObject> offLabel;
+
+    void OnEnable() override { Show(); }
+    void OnFrame() override { Show(); }
+
+  private:
+    void Show() {
+        if (!toggle) return;
+        const bool on = toggle->isOn();
+        if (onPlate && onPlate->activeSelf() != on) onPlate->SetActive(on);
+        if (offLabel && offLabel->activeSelf() == on) offLabel->SetActive(!on);
     }
 };
 
@@ -242,17 +262,20 @@ Toggle* ToggleRow(World& world, const std::string& name, Transform& list,
     Text* text = Label(world, name + "Caption", &row->transform(), {{0.05f, 0.0f}, {0.65f, 1.0f}},
                        caption, th.bodyTextSize, th.ink);
     text->alignment = TextAnchor::MiddleLeft;
-    // The switch: a track that is grey while off; the gold knob on the right shows it on.
+    // The switch: a grey track reading "OFF", covered by a green "ON" plate while on.
     Image* track =
         PanelAt(world, name, &row->transform(), Spot{{1.0f, 0.5f}, {-130, 0}, {190, 90}}, th.grey);
     auto* toggle = track->gameObject().AddComponent<Toggle>();
-    Label(world, name + "Off", &track->transform(), {}, "OFF", th.smallTextSize, th.paper);
-    // Drawn over the "OFF" while on.
+    Text* off =
+        Label(world, name + "Off", &track->transform(), {}, "OFF", th.smallTextSize, th.paper);
     Image* knob = Panel(world, name + "Knob", &track->transform(), Area{}, th.green);
     knob->raycastTarget = false;
     Label(world, name + "On", &knob->transform(), {}, "ON", th.smallTextSize, th.paper);
-    toggle->graphic = knob;
     toggle->targetGraphic = track;
+    auto* look = track->gameObject().AddComponent<SwitchLook>();
+    look->toggle.Reset(toggle);
+    look->onPlate.Reset(&knob->gameObject());
+    look->offLabel.Reset(&off->gameObject());
     return toggle;
 }
 
@@ -297,14 +320,18 @@ std::shared_ptr<Texture2D> GearIcon() {
 }
 
 std::shared_ptr<Texture2D> ShieldIcon() {
-    // A shield: straight shoulders, sides that curve to a point at the bottom.
+    // A shield with a band down its middle: straight shoulders, sides that curve to a point.
     static const std::shared_ptr<Texture2D> kIcon = DrawIcon(96, [](float u, float v) {
-        if (v > 0.85f || v < -0.95f) return false;
-        const float half =
-            v >= 0.1f ? 0.75f : 0.75f * std::sqrt(std::max(0.0f, (v + 0.95f) / 1.05f));
-        const bool outer = std::abs(u) <= half;
-        const bool inner = v > -0.6f && v < 0.6f && std::abs(u) <= half - 0.22f && u > 0.0f;
-        return outer && !inner;
+        auto halfWidth = [](float y, float top, float bottom, float width) {
+            if (y > top || y < bottom) return -1.0f;
+            const float shoulder = top - 0.4f * (top - bottom);
+            if (y >= shoulder) return width;
+            return width * std::sqrt(std::max(0.0f, (y - bottom) / (shoulder - bottom)));
+        };
+        const bool outer = std::abs(u) <= halfWidth(v, 0.88f, -0.95f, 0.78f);
+        const bool inner = std::abs(u) <= halfWidth(v, 0.70f, -0.70f, 0.58f);
+        const bool band = std::abs(u) <= 0.12f;
+        return outer && (!inner || band);
     });
     return kIcon;
 }

@@ -1,5 +1,5 @@
-// The screens between races on a real level scene: the screen stack and the back key, and an
-// open screen keeping strokes off the drawing board.
+// The screens between races on a real level scene: the screen stack and the back key, an open
+// screen keeping strokes off the drawing board, the menu bar, settings, the review prompt.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,22 +9,42 @@
 #include "engine/input/InputFeed.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Haptics.h"
+#include "engine/platform/AppInfo.h"
+#include "engine/platform/OpenUrl.h"
+#include "engine/platform/PreferenceStore.h"
+#include "engine/services/DesktopReview.h"
+#include "engine/services/ScriptedGameServices.h"
+#include "engine/services/ScriptedReview.h"
 #include "engine/time/Random.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "engine/ui/UiSystem.h"
+#include "game/data/GoogleSavedGames.h"
 #include "game/data/PersistentData.h"
 #include "game/drawing/GuideLineRendererDrawLoop.h"
 #include "game/drawing/UILineDrawer.h"
 #include "game/frame/GameManager.h"
+#include "game/menus/MenuBar.h"
+#include "game/menus/ReviewBeggar.h"
+#include "game/menus/ReviewUI.h"
+#include "game/menus/SettingsUI.h"
+#include "game/race/EndgameUI.h"
 #include "game/race/LevelManager.h"
 #include "game/scenes/ContentLoader.h"
 #include "game/scenes/LevelScene.h"
+#include "game/scenes/MenusContent.h"
 #include "game/scenes/UIScreen.h"
 #include "game/scenes/UiKit.h"
 #include "game/walker/DWalker.h"
 #include "tests/platform/TempFolder.h"
 
 using namespace engine;
+
+// Ends a race at once, as the leader reaching the end of the course does.
+struct LevelManagerTestAccess {
+    static void End(LevelManager& level) { level.EndGame(); }
+};
 
 namespace {
 
@@ -43,11 +63,18 @@ class MenusTest : public ::testing::Test {
     void TearDown() override {
         Haptics::SetVibrator({});
         InputFeed::Reset();
+        SetUrlOpener({});
+        SetReviewService(nullptr);
         SetDataFolder({});
     }
 
+    // Opens the loading scene with scripted game services, then level `scene`.
     void Open(int scene) {
         world.LoadSceneNow(0);
+        services = std::make_shared<ScriptedGameServices>(
+            [this](std::function<void()> work) { world.Post(std::move(work)); });
+        for (GoogleSavedGames* cloud : world.FindObjectsOfType<GoogleSavedGames>(true))
+            cloud->gameServices = services;
         runner.Advance(5);
         GameManager::Instance->PersistentData->liveSaveData.levelLeftOffIndex = scene;
         world.LoadScene(scene);
@@ -90,7 +117,25 @@ class MenusTest : public ::testing::Test {
         Step();
     }
 
+    MenuBar* Bar() { return world.FindObjectOfType<MenuBar>(true); }
+    bool BarShown() {
+        GameObject* row = world.Find("MenuBar", true);
+        return row && row->activeInHierarchy();
+    }
+    SettingsUI* Settings() { return world.FindObjectOfType<SettingsUI>(true); }
+    std::string TextOf(const std::string& name) {
+        GameObject* o = world.Find(name, true);
+        return o && o->GetComponent<Text>() ? o->GetComponent<Text>()->text : "<missing>";
+    }
+    PersistentData* Data() { return GameManager::Instance->PersistentData.Get(); }
+    void EndRace() {
+        LevelManagerTestAccess::End(*level);
+        // The panel's buttons come after half a second of real time.
+        runner.AdvanceSeconds(0.7);
+    }
+
     TempFolder tmp;
+    std::shared_ptr<ScriptedGameServices> services;
     World world;
     FrameRunner runner{world};
     InputSystem input;
@@ -174,6 +219,295 @@ TEST_F(MenusTest, AStrokeOverAnOpenScreenNeverReachesTheBoard) {
     Step();
     Touch({100, 200}, {300, 200});
     EXPECT_EQ(level->player1->readyState, ReadyState::Ready);
+}
+
+TEST_F(MenusTest, BarShowsBeforeTheRaceHidesWhenPlacingStartsAndReturnsAtTheEnd) {
+    Open(2);
+    Step();
+    EXPECT_TRUE(BarShown());
+    for (const char* name : {"UpgradesButton", "SkinsButton", "SettingsButton"}) {
+        GameObject* button = world.Find(name, true);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(button->activeInHierarchy()) << name;
+    }
+    // The first stroke's finger going down on the board starts the placing.
+    InputFeed::TouchDown(0, {100, 200});
+    Step();
+    EXPECT_TRUE(level->playersPlacing);
+    EXPECT_FALSE(BarShown());
+    InputFeed::TouchUp(0, {100, 200});
+    runner.AdvanceSeconds(1.0);
+    EXPECT_FALSE(BarShown());
+
+    EndRace();
+    EXPECT_TRUE(BarShown()) << "on the end-of-race panel";
+    // Hiding the panel to look at the photo hides the bar; showing it brings the bar back.
+    world.Find("HideUIButton", true)->GetComponent<Button>()->Press();
+    Step();
+    EXPECT_FALSE(BarShown());
+    world.Find("ShowUIButton", true)->GetComponent<Button>()->Press();
+    Step();
+    EXPECT_TRUE(BarShown());
+}
+
+TEST_F(MenusTest, BarButtonsOpenWhatIsAttachedAndHideWithoutIt) {
+    Open(1);
+    MenuBar* bar = Bar();
+    ASSERT_NE(bar, nullptr);
+    bar->SetOpener(MenuBar::kUpgrades, nullptr);
+    Step();
+    EXPECT_FALSE(world.Find("UpgradesButton", true)->activeSelf());
+    EXPECT_FALSE(bar->Open(MenuBar::kUpgrades));
+
+    int opened = 0;
+    bar->SetOpener(MenuBar::kUpgrades, [&] { ++opened; });
+    Step();
+    ASSERT_TRUE(world.Find("UpgradesButton", true)->activeSelf());
+    world.Find("UpgradesButton")->GetComponent<Button>()->Press();
+    EXPECT_EQ(opened, 1);
+
+    // The gear opens settings; a screen that is gone leaves its button harmless.
+    world.Find("SettingsButton")->GetComponent<Button>()->Press();
+    EXPECT_TRUE(Settings()->IsOpen());
+    UIScreen* gone = AddScreen("Gone");
+    bar->Attach(MenuBar::kSkins, gone);
+    Destroy(&gone->gameObject());
+    Step();
+    EXPECT_TRUE(bar->Open(MenuBar::kSkins));
+}
+
+TEST_F(MenusTest, SettingsShowTheSignInStateAndTheVersion) {
+    struct Case {
+        SignInStatus status;
+        std::string line;
+        std::string caption;
+        bool buttonUsable;
+    } cases[] = {
+        {SignInStatus::Success, "Signed in as Test Player", "Signed In", false},
+        {SignInStatus::Canceled, "NOT SIGNED IN", "Sign In", true},
+        {SignInStatus::InternalError, "NOT SIGNED IN", "Sign In", true},
+    };
+    Open(1);
+    GoogleSavedGames* cloud = Data()->googleSavedGames.Get();
+    for (const Case& c : cases) {
+        // The services answer the same way, so the display name is there exactly when signed in.
+        services->signInResults.push_back(c.status);
+        cloud->ManualAuthenticate();
+        runner.Advance(2);
+        ASSERT_EQ(cloud->signInStatus, c.status);
+        Settings()->OpenThis();
+        EXPECT_EQ(TextOf("SignedInAsText"), c.line) << ToString(c.status);
+        EXPECT_EQ(TextOf("SignInButtonText"), c.caption) << ToString(c.status);
+        EXPECT_EQ(world.Find("SignInButton", true)->GetComponent<Button>()->interactable,
+                  c.buttonUsable)
+            << ToString(c.status);
+        EXPECT_EQ(TextOf("VersionText"), "v" + Application::version());
+        Settings()->CloseThis();
+    }
+}
+
+TEST_F(MenusTest, SettingsSignInSignsInAndTheTextChangesOnTheNextOpening) {
+    Open(1);
+    services->signInResults.push_back(SignInStatus::Success);
+    Settings()->OpenThis();
+    world.Find("SignInButton")->GetComponent<Button>()->Press();
+    runner.Advance(2);
+    EXPECT_EQ(Data()->googleSavedGames->signInStatus, SignInStatus::Success);
+    EXPECT_EQ(TextOf("SignedInAsText"), "NOT SIGNED IN") << "the open panel keeps its texts";
+    Settings()->CloseThis();
+    Settings()->OpenThis();
+    EXPECT_EQ(TextOf("SignedInAsText"), "Signed in as Test Player");
+}
+
+TEST_F(MenusTest, VibrationSwitchStoresAtOnceAndRefreshWritesTheSameValueBack) {
+    Open(1);
+    PreferenceStore::Shared().SetInt("vibration", 0);
+    PreferenceStore::Shared().Save();
+    Data()->vibration = 0;
+    auto* toggle = world.Find("VibrationToggle", true)->GetComponent<Toggle>();
+    ASSERT_TRUE(toggle->isOn());  // as built: the refresh moves it
+    int changes = 0;
+    toggle->onValueChanged.Add(this, [&](bool) { ++changes; });
+
+    Settings()->OpenThis();
+    EXPECT_FALSE(toggle->isOn());
+    EXPECT_EQ(changes, 1) << "the refresh goes through the switch's change";
+    EXPECT_EQ(Data()->vibration, 0);
+    EXPECT_EQ(PreferenceStore(PreferenceStore::Shared().File()).GetInt("vibration", -1), 0);
+
+    // The player flips it: stored at once, in the file.
+    toggle->SetIsOn(true);
+    EXPECT_EQ(Data()->vibration, 1);
+    EXPECT_EQ(PreferenceStore(PreferenceStore::Shared().File()).GetInt("vibration", -1), 1);
+    toggle->onValueChanged.Remove(this);
+}
+
+TEST_F(MenusTest, GoToUrlMarksTheRecordEvenWhenTheAddressCannotOpen) {
+    Open(1);
+    std::vector<std::string> asked;
+    SetUrlOpener([&](const std::string& address) {
+        asked.push_back(address);
+        return false;
+    });
+    ReviewUI* review = world.FindObjectOfType<ReviewUI>(true);
+    ASSERT_NE(review, nullptr);
+    EXPECT_EQ(review->feedbackURL, content->menus.reviewURL);
+    Data()->liveSaveData.reviewedAlready = false;
+    // Reached from settings: its rate button opens the panel.
+    Settings()->OpenThis();
+    world.Find("RateButton")->GetComponent<Button>()->Press();
+    ASSERT_TRUE(review->IsOpen());
+    world.Find("ReviewGoButton")->GetComponent<Button>()->Press();
+    EXPECT_TRUE(Data()->liveSaveData.reviewedAlready);
+    EXPECT_EQ(asked, std::vector<std::string>{content->menus.reviewURL});
+    EXPECT_FALSE(review->IsOpen());
+    EXPECT_TRUE(Settings()->IsOpen());
+    // The other games open their page.
+    world.Find("OtherGamesButton")->GetComponent<Button>()->Press();
+    EXPECT_EQ(asked.back(), content->menus.otherGamesURL);
+}
+
+class ReviewFlowTest : public MenusTest {
+  protected:
+    void SetUp() override {
+        MenusTest::SetUp();
+        review = std::make_shared<ScriptedReview>(
+            [this](std::function<void()> work) { world.Post(std::move(work)); });
+        SetReviewService(review);
+    }
+    // Plays level 1 to its end with the player first (it races alone), then loads it again.
+    void Win() {
+        EndRace();
+        world.LoadScene(1);
+        runner.Advance(3);
+        level = GameManager::Instance->Refs->LevelManager.Get();
+    }
+    ReviewBeggar* Beggar() { return world.FindObjectOfType<ReviewBeggar>(true); }
+    std::shared_ptr<ScriptedReview> review;
+};
+
+TEST_F(ReviewFlowTest, TheThirdWinOfARunAsksOnceAndLaunchesWithTheTicket) {
+    Open(1);
+    ASSERT_NE(Beggar(), nullptr);
+    Win();
+    Win();
+    EXPECT_EQ(review->requests, 0);
+    Win();
+    runner.Advance(3);
+    EXPECT_EQ(Beggar()->firstPlaceFinishes(), 3);
+    EXPECT_EQ(review->requests, 1);
+    EXPECT_EQ(review->launches, 1);
+    ASSERT_TRUE(review->launched.has_value());
+    EXPECT_EQ(review->launched->ticket, 100u);
+    EXPECT_FALSE(Beggar()->playReviewInfo().has_value()) << "a ticket is used once";
+    Win();
+    runner.Advance(3);
+    EXPECT_EQ(review->requests, 1) << "once per run";
+}
+
+TEST_F(ReviewFlowTest, AFailedRequestLaunchesNothing) {
+    review->requestError = ReviewError{-100, "no review today"};
+    Open(1);
+    for (int i = 0; i < 3; ++i)
+        Win();
+    runner.Advance(3);
+    EXPECT_EQ(review->requests, 1);
+    EXPECT_EQ(review->launches, 0);
+    EXPECT_FALSE(Beggar()->playReviewInfo().has_value());
+}
+
+TEST_F(ReviewFlowTest, ALossCountsNothing) {
+    Open(2);
+    // A bot that stands ahead of the player makes the player second.
+    level->StartPlacingPlayers();
+    runner.AdvanceSeconds(2.0);
+    ASSERT_NE(level->player2.Get(), nullptr);
+    level->player2->transform().SetPosition(level->player1->transform().position() +
+                                            glm::vec3(5.0f, 0.0f, 0.0f));
+    EndRace();
+    EXPECT_EQ(level->GetPlayerPlacement(), 2);
+    EXPECT_EQ(Beggar()->firstPlaceFinishes(), 0);
+}
+
+TEST(DesktopReviewTest, RateOpensTheReviewPageLaterDoesNotAndATicketServesOnce) {
+    std::vector<std::function<void()>> posted;
+    auto run = [&] {
+        auto work = std::move(posted);
+        posted.clear();
+        for (auto& w : work)
+            w();
+    };
+    DesktopReview review({"https://inkstride.example.com/review",
+                          [&](std::function<void()> w) { posted.push_back(std::move(w)); }});
+    std::vector<std::string> opened;
+    SetUrlOpener([&](const std::string& a) {
+        opened.push_back(a);
+        return true;
+    });
+    std::optional<ReviewInfo> ticket;
+    review.RequestReviewFlow(
+        [&](std::optional<ReviewInfo> info, std::optional<ReviewError>) { ticket = info; });
+    EXPECT_FALSE(ticket) << "answers on the main loop, not inside the call";
+    run();
+    ASSERT_TRUE(ticket);
+
+    int done = 0;
+    std::optional<ReviewError> failure;
+    review.LaunchReviewFlow(*ticket, [&](std::optional<ReviewError> e) {
+        ++done;
+        failure = e;
+    });
+    run();
+    EXPECT_TRUE(review.DialogOpen());
+    EXPECT_EQ(done, 0) << "the launch lasts while the dialog is open";
+    review.Rate();
+    run();
+    EXPECT_FALSE(review.DialogOpen());
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(failure);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://inkstride.example.com/review"});
+
+    // The same ticket again fails; Later opens nothing.
+    review.LaunchReviewFlow(*ticket, [&](std::optional<ReviewError> e) { failure = e; });
+    run();
+    EXPECT_TRUE(failure);
+    EXPECT_FALSE(review.DialogOpen());
+    review.RequestReviewFlow(
+        [&](std::optional<ReviewInfo> info, std::optional<ReviewError>) { ticket = info; });
+    run();
+    review.LaunchReviewFlow(*ticket, [](std::optional<ReviewError>) {});
+    review.Later();
+    run();
+    EXPECT_FALSE(review.DialogOpen());
+    EXPECT_EQ(opened.size(), 1u);
+    SetUrlOpener({});
+}
+
+TEST(MenusContentTest, AddressesMustBeOnesTheSystemHandlerIsGiven) {
+    const MenuLinks ok = ParseMenus(
+        R"({"reviewURL": "https://a.example/r", "otherGamesURL": "https://a.example/g"})", "m");
+    EXPECT_EQ(ok.reviewURL, "https://a.example/r");
+    EXPECT_EQ(ok.otherGamesURL, "https://a.example/g");
+    struct Case {
+        const char* json;
+        const char* field;
+    } cases[] = {
+        {R"({"otherGamesURL": "https://a.example/g"})", "reviewURL"},
+        {R"({"reviewURL": 5, "otherGamesURL": "https://a.example/g"})", "reviewURL"},
+        {R"({"reviewURL": "a.example/r", "otherGamesURL": "https://a.example/g"})", "reviewURL"},
+        {R"({"reviewURL": "https://a.example/r", "otherGamesURL": "-x https://a"})",
+         "otherGamesURL"},
+        {R"({"reviewURL": "https://a.example/r", "otherGamesURL": "https://a", "x": 1})", "x"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ParseMenus(c.json, "content/menus.json");
+            ADD_FAILURE() << c.json;
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.field(), c.field) << c.json << ": " << e.what();
+        }
+    }
+    EXPECT_THROW(ParseMenus("{", "m"), ContentError);
 }
 
 }  // namespace

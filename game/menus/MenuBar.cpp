@@ -1,0 +1,116 @@
+#include "game/menus/MenuBar.h"
+
+#include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "game/ads/UIConsentController.h"
+#include "game/frame/GameManager.h"
+#include "game/frame/Refs.h"
+#include "game/race/EndgameUI.h"
+#include "game/race/LevelManager.h"
+#include "game/scenes/UiKit.h"
+
+namespace {
+
+bool ActiveSelf(const engine::Ref<engine::GameObject>& o) {
+    return o && o->activeSelf();
+}
+
+}  // namespace
+
+void MenuBar::SetOpener(const std::string& name, std::function<void()> open) {
+    if (open) {
+        openers_[name] = std::move(open);
+    } else {
+        openers_.erase(name);
+    }
+    Refresh();
+}
+
+bool MenuBar::Open(const std::string& name) {
+    auto it = openers_.find(name);
+    if (it == openers_.end()) return false;
+    // A copy: what it opens may attach or detach openers.
+    const std::function<void()> open = it->second;
+    open();
+    return true;
+}
+
+bool MenuBar::ShouldShow() const {
+    GameManager* gm = GameManager::Instance;
+    LevelManager* level = gm && gm->Refs ? gm->Refs->LevelManager.Get() : nullptr;
+    if (!level) return false;
+    if (level->gameState == GameState::Pre) return !level->playersPlacing;
+    // After the race: once the panel offers its way on, and not while the player looks at the
+    // photo with the panel hidden.
+    const EndgameUI* panel = endgame.Get();
+    if (!panel || !panel->isActiveAndEnabled()) return false;
+    return ActiveSelf(panel->next) || ActiveSelf(panel->retry) || ActiveSelf(panel->level1);
+}
+
+void MenuBar::OnEnable() {
+    Refresh();
+}
+
+void MenuBar::OnAfterFrame() {
+    Refresh();
+}
+
+void MenuBar::Refresh() {
+    if (!row) return;
+    const bool show = ShouldShow();
+    if (row->activeSelf() != show) row->SetActive(show);
+    for (auto& [name, button] : buttons_) {
+        if (!button) continue;
+        const bool attached = openers_.count(name) != 0;
+        if (button->gameObject().activeSelf() != attached) button->gameObject().SetActive(attached);
+    }
+}
+
+MenuBar* BuildMenuBar(engine::World& world, engine::Transform& parent, EndgameUI* endgame) {
+    engine::World::BuildScope scope(world);
+    const uikit::Theme& th = uikit::theme();
+    engine::RectTransform* holder = uikit::Element(world, "MenuBarHolder", &parent);
+    auto* bar = holder->gameObject().AddComponent<MenuBar>();
+    engine::RectTransform* row = uikit::Element(world, "MenuBar", &holder->transform());
+    bar->row.Reset(&row->gameObject());
+    bar->endgame.Reset(endgame);
+    engine::Transform* t = &row->transform();
+
+    // Under the coin balance at the top, where the thumb does not draw.
+    const glm::vec2 top{0.5f, 1.0f};
+    auto add = [&](const char* name, engine::Button* button) {
+        bar->buttons_[name].Reset(button);
+        engine::Ref<MenuBar> self(bar);
+        const std::string key = name;
+        button->onClick.Add(bar, [self, key] {
+            if (MenuBar* b = self.Get()) b->Open(key);
+        });
+    };
+    add(MenuBar::kUpgrades,
+        uikit::CaptionButtonAt(world, "UpgradesButton", t, {top, {-200, -190}, {380, 130}},
+                               "UPGRADES", th.gold, th.buttonTextSize, nullptr, th.ink));
+    add(MenuBar::kSkins,
+        uikit::CaptionButtonAt(world, "SkinsButton", t, {top, {200, -190}, {380, 130}}, "SKINS",
+                               th.blue, th.buttonTextSize, nullptr, th.paper));
+    add(MenuBar::kSettings,
+        uikit::IconButton(world, "SettingsButton", t, {{0.0f, 1.0f}, {90, -90}, {130, 130}},
+                          uikit::GearIcon(), th.ink, th.paper));
+
+    // The privacy button opens the consent form again; its controller shows it only where the
+    // player must be able to change their answer, each time the bar comes up.
+    engine::Button* privacy =
+        uikit::IconButton(world, "PrivacyButton", t, {{0.0f, 1.0f}, {90, -240}, {130, 130}},
+                          uikit::ShieldIcon(), th.ink, th.paper);
+    auto* consent = row->gameObject().AddComponent<UIConsentController>();
+    consent->signInButton.Reset(&privacy->gameObject());
+    engine::Ref<UIConsentController> consentRef(consent);
+    privacy->onClick.Add(consent, [consentRef] {
+        if (UIConsentController* c = consentRef.Get()) c->OnPrivacyButton();
+    });
+
+    bar->chestSlot.Reset(
+        uikit::ElementAt(world, "ChestSlot", t, {{1.0f, 1.0f}, {-110, -340}, {180, 180}}));
+    row->gameObject().SetActive(false);
+    return bar;
+}

@@ -1,0 +1,63 @@
+#include "game/menus/SettingsUI.h"
+
+#include "engine/platform/AppInfo.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "game/data/GoogleSavedGames.h"
+#include "game/data/PersistentData.h"
+#include "game/frame/GameManager.h"
+
+namespace {
+
+PersistentData* Data() {
+    GameManager* gm = GameManager::Instance;
+    return gm ? gm->PersistentData.Get() : nullptr;
+}
+
+GoogleSavedGames* Cloud() {
+    PersistentData* data = Data();
+    return data ? data->googleSavedGames.Get() : nullptr;
+}
+
+}  // namespace
+
+void SettingsUI::OpenThis() {
+    UIScreen::OpenThis();
+    RefreshUI();
+}
+
+void SettingsUI::CloseThis() {
+    UIScreen::CloseThis();
+}
+
+void SettingsUI::RefreshUI() {
+    PersistentData* data = Data();
+    // Raises the toggle's change when the state moves, which writes the same value back.
+    if (vibrationToggle && data) vibrationToggle->SetIsOn(data->vibration == 1);
+
+    GoogleSavedGames* cloud = Cloud();
+    const bool signedIn = cloud && cloud->signInStatus == engine::SignInStatus::Success;
+    if (signInButton) signInButton->interactable = !signedIn;
+    if (signInButtonText) signInButtonText->text = signedIn ? "Signed In" : "Sign In";
+    if (signedInAsText) {
+        signedInAsText->text = "NOT SIGNED IN";
+        if (signedIn) {
+            const std::string name =
+                cloud->gameServices ? cloud->gameServices->GetUserDisplayName() : std::string();
+            signedInAsText->text = "Signed in as " + name;
+        }
+    }
+    if (versionText) versionText->text = "v" + engine::Application::version();
+}
+
+void SettingsUI::ToggleVibration(engine::Toggle* toggle) {
+    PersistentData* data = Data();
+    if (!data || !toggle) return;
+    data->vibration = toggle->isOn() ? 1 : 0;
+    data->SavePrefs();
+}
+
+void SettingsUI::ManualSignIn() {
+    if (GoogleSavedGames* cloud = Cloud()) cloud->ManualAuthenticate();
+}
