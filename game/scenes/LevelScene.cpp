@@ -223,7 +223,8 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
     if (content.cases) {
         const CaseScreenObjects cases =
             BuildCaseScreen(world, *ui.screens, *content.cases, content.items.itemTable.get());
-        BuildChest(world, ui.pregame->transform(), *content.cases, cases);
+        if (ui.bar && ui.bar->chestSlot)
+            BuildChest(world, ui.bar->chestSlot->transform(), *content.cases, cases);
     }
     LegLibrary* library = GameManager::Instance ? GameManager::Instance->LegLibrary.Get() : nullptr;
     const BoardObjects board =
