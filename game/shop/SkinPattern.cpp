@@ -70,8 +70,8 @@ std::shared_ptr<engine::Texture2D> MakePatternTexture(const SkinPattern& pattern
     auto texture =
         std::make_shared<engine::Texture2D>(pixels, pixels, engine::Texture2D::Format::Rgba8);
     if (pattern.colors.empty()) return texture;
-    // Four by four samples a pixel smooth the edges of bands and dots.
-    constexpr int kSub = 4;
+    // Three by three samples a pixel smooth the edges of bands and dots.
+    constexpr int kSub = 3;
     const float step = 1.0f / static_cast<float>(pixels * kSub);
     auto& out = texture->pixels();
     for (int y = 0; y < pixels; ++y) {

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <set>
 
+#include "engine/input/InputFeed.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Button.h"
@@ -225,6 +226,23 @@ TEST_F(ShopTest, BuyingKeepsTheSliderAndClosingSavesLevelsAndSliders) {
     EXPECT_EQ(saved.speedUpgradeLevel, 2);
     EXPECT_EQ(saved.speedSliderValue, 10.0f);
     EXPECT_EQ(saved.playerCoins, 1000.0f - 100.0f);
+}
+
+TEST_F(ShopTest, TheBackKeyClosesTheShopAndSavesAsItsButtonDoes) {
+    engine::InputFeed::Reset();
+    engine::InputSystem input;
+    world.AddSystem(&input);
+    SetCoins(1000);
+    screens.mods->OpenThis();
+    Card(kCards[0]).upgradeButton->Press();
+    engine::InputFeed::KeyDown(engine::Key::Escape);
+    Frames(1);
+    engine::InputFeed::KeyUp(engine::Key::Escape);
+    Frames(1);
+    EXPECT_FALSE(screens.mods->IsOpen());
+    EXPECT_EQ(Saved().speedUpgradeLevel, 1);
+    world.RemoveSystem(&input);
+    engine::InputFeed::Reset();
 }
 
 TEST_F(ShopTest, ClosedShopHearsNeitherCoinsNorSliders) {

@@ -2,27 +2,17 @@
 // first start (consent dialog) through the loading scene to a stroke drawn
 // with the mouse on the board, the race, and the placing text.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace {
+#include "tests/render/run_command.h"
 
-int RunCommand(const std::string& cmd, std::string* output) {
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return -1;
-    std::array<char, 512> buf{};
-    while (fgets(buf.data(), buf.size(), p))
-        *output += buf.data();
-    const int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+namespace {
 
 class PlaythroughTest : public ::testing::Test {
   protected:

@@ -1,0 +1,100 @@
+// The shop played by the real program from a script: a record with 1,000 coins written by the
+// save tool, two speed levels bought, the slider dragged to its lock, the shop closed; then on
+// the loadout a body skin and a leg skin equipped and the screen closed with the back key. The
+// save file after the run holds all of it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "tests/render/run_command.h"
+
+namespace {
+
+nlohmann::json ReadJson(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+class ShopPlaythroughTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("inkstride-shop-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "data");
+        // A player on level 1 with coins to spend and four skins, none equipped.
+        std::ofstream(dir / "record.json") << R"({"playerCoins": 1000, "levelLeftOffIndex": 1,
+                   "boughtItems": [2007, 1004, 2004, 2001]})";
+        std::string out;
+        ASSERT_EQ(RunCommand(Tool("write '" + (dir / "record.json").string() + "' '" +
+                                  Save().string() + "'"),
+                             &out),
+                  0)
+            << out;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::filesystem::path Save() const { return dir / "data" / "gamedata.sav"; }
+    static std::string Tool(const std::string& args) {
+        return std::string("'") + INKSTRIDE_SAVE_TOOL + "' " + args;
+    }
+
+    void Play(const std::string& launcher, const std::string& extra) {
+        const std::string cmd = "INKSTRIDE_DATA_DIR='" + (dir / "data").string() + "' " + launcher +
+                                " '" + INKSTRIDE_PROGRAM + "' --frames 660 --seed 3 --script '" +
+                                INKSTRIDE_SHOP_SCRIPT + "' " + extra;
+        std::string out;
+        EXPECT_EQ(RunCommand(cmd, &out), 0) << out;
+    }
+
+    // The save file as the save tool reads it back, checked against what the script did.
+    void ExpectBoughtAndEquipped() {
+        std::string out;
+        ASSERT_EQ(RunCommand(Tool("dump '" + Save().string() + "' > '" +
+                                  (dir / "after.json").string() + "'"),
+                             &out),
+                  0)
+            << out;
+        const nlohmann::json after = ReadJson(dir / "after.json");
+        ASSERT_FALSE(after.is_discarded());
+        const nlohmann::json upgrade = ReadJson(INKSTRIDE_UPGRADE_FILE);
+        const int base = upgrade["speedUpgradeBaseCost"];
+        const int increase = upgrade["speedUpgradePriceIncreasePerLevel"];
+        const int multiplier = upgrade["speedUpgradeMultiplier"];
+        EXPECT_EQ(after["speedUpgradeLevel"], 2);
+        EXPECT_EQ(after["speedSliderValue"], 2 * multiplier) << "the slider stopped at the lock";
+        EXPECT_EQ(after["playerCoins"], 1000 - base - (base + increase));
+        EXPECT_EQ(after["stabilityUpgradeLevel"], 0);
+        EXPECT_EQ(after["currentBodySkin"], 2004);
+        EXPECT_EQ(after["currentLegSkin"], 1004);
+    }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(ShopPlaythroughTest, BuysSpeedLocksTheSliderAndEquipsSkinsHeadless) {
+    Play("", "--headless");
+    ExpectBoughtAndEquipped();
+}
+
+TEST_F(ShopPlaythroughTest, SameRunInTheWindowWithScreenshots) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+#ifdef INKSTRIDE_SANITIZED
+    GTEST_SKIP() << "software GL under the sanitizers is too slow for a script on the real clock";
+#endif
+    const std::string shop = (dir / "shop.png").string(), skins = (dir / "skins.png").string();
+    Play("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24'",
+         "--screenshot-at 4.2:'" + shop + "' --screenshot-at 6.8:'" + skins + "'");
+    ExpectBoughtAndEquipped();
+    for (const std::string& shot : {shop, skins})
+        EXPECT_GT(std::filesystem::file_size(shot), 1000u) << shot;
+}
+
+}  // namespace
