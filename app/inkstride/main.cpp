@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/inkstride/RenderCheckScene.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/Mixer.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -33,6 +35,7 @@
 #include "game/ads/DesktopServiceScreens.h"
 #include "game/data/PersistentData.h"
 #include "game/frame/GameManager.h"
+#include "game/frame/SoundBoard.h"
 #include "game/menus/DesktopReviewDialog.h"
 #include "game/race/LevelManager.h"
 #include "game/scenes/ContentLoader.h"
@@ -256,6 +259,23 @@ bool WriteReport(const std::string& path, engine::World& world, long long frames
             r["playerCoins"] = data->liveSaveData.playerCoins;
             r["levelLeftOffIndex"] = data->liveSaveData.levelLeftOffIndex;
         }
+        // The sounds of the run: what played at which frame, and where its first sample landed
+        // in the output (sample frames since the stream began; -1 if it never got there).
+        if (SoundBoard* board = gm->gameObject().GetComponent<SoundBoard>()) {
+            engine::Mixer& mixer = board->Mixer();
+            nlohmann::json sounds = nlohmann::json::array();
+            for (const SoundBoard::Cue& c : board->cues())
+                sounds.push_back(
+                    {{"sound",
+                      c.music ? std::string("music")
+                              : std::string(kSoundEffectNames[static_cast<std::size_t>(c.effect)])},
+                     {"frame", c.frame},
+                     {"time", c.time},
+                     {"outputSample", mixer.StartSample(c.voice)}});
+            r["sounds"] = sounds;
+            r["soundRate"] = mixer.outputRate();
+            r["soundDevice"] = engine::Audio::Device() ? engine::Audio::Device()->driver() : "";
+        }
     }
     std::ofstream out(path);
     out << r.dump(2) << "\n";
@@ -321,6 +341,16 @@ int main(int argc, char** argv) {
         opt.shots.clear();
     }
 
+    // Sound: the window's run plays on the audio device (one warning and silence where there is
+    // none); a headless run opens no device and keeps the mixer's stream on the frame clock.
+    engine::Mixer& mixer = engine::Audio::Shared();
+    mixer.EnableStartLog(!opt.report.empty());
+    if (window) engine::Audio::OpenDevice();
+    // The device stops (and a disk driver's file is complete) before the program's statics go.
+    struct CloseAudio {
+        ~CloseAudio() { engine::Audio::CloseDevice(); }
+    } closeAudio;
+
     engine::World world;
     // Rigid bodies of every scene; made after the world and gone before it.
     engine::PhysicsWorld physics(world);
@@ -338,6 +368,8 @@ int main(int argc, char** argv) {
     world.AddSystem(&renderer);
     world.AddSystem(&ui);
     world.AddSystem(&screenshots);
+    engine::AudioSystem audio(mixer);
+    world.AddSystem(&audio);
     if (window) {
         presenter = std::make_unique<engine::WindowPresenter>(*window);
         world.AddSystem(presenter.get());

@@ -3,7 +3,9 @@
 namespace engine {
 
 void Button::Press() {
-    if (IsInteractable()) onClick.Invoke();
+    if (!IsInteractable()) return;
+    AnyClicked().Invoke(*this);
+    onClick.Invoke();
 }
 
 void Button::OnPointerClick(const PointerEventData&) {

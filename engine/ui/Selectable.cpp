@@ -38,4 +38,9 @@ void Selectable::UpdateVisuals() {
         g->SetTint(normalColor);
 }
 
+Event<const Selectable&>& Selectable::AnyClicked() {
+    static Event<const Selectable&> clicked;
+    return clicked;
+}
+
 }  // namespace engine

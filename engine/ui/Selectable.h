@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Graphic.h"
 
@@ -47,6 +48,10 @@ class Selectable : public Component {
 
     void OnCreate() override;
     void OnDisable() override;
+
+    // Raised for every click that a button or a toggle acts on, anywhere on the canvas (the
+    // sound board clicks with it).
+    static Event<const Selectable&>& AnyClicked();
 
   protected:
     bool pressed_ = false;

@@ -15,7 +15,9 @@ void Toggle::SetIsOnWithoutNotify(bool on) {
 }
 
 void Toggle::OnPointerClick(const PointerEventData&) {
-    if (IsInteractable()) SetIsOn(!isOn_);
+    if (!IsInteractable()) return;
+    AnyClicked().Invoke(*this);
+    SetIsOn(!isOn_);
 }
 
 void Toggle::UpdateVisuals() {

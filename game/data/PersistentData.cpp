@@ -15,6 +15,8 @@
 
 namespace {
 constexpr const char* kVibrationKey = "vibration";
+constexpr const char* kSoundKey = "sound";
+constexpr const char* kMusicKey = "music";
 
 // A copy whose play time is negative (a flipped sign bit does it) counts as one of no play time.
 void ZeroNegativePlayTime(std::optional<GameData>& copy, const char* which) {
@@ -250,9 +252,13 @@ void PersistentData::SettleData(const GameData& data) {
 void PersistentData::SavePrefs() {
     engine::PreferenceStore& prefs = Preferences();
     prefs.SetInt(kVibrationKey, vibration);
+    prefs.SetInt(kSoundKey, sound);
+    prefs.SetInt(kMusicKey, music);
     prefs.Save();
 }
 
 void PersistentData::LoadPrefs() {
     vibration = Preferences().GetInt(kVibrationKey, 1);
+    sound = Preferences().GetInt(kSoundKey, 1);
+    music = Preferences().GetInt(kMusicKey, 1);
 }

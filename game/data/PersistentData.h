@@ -38,6 +38,10 @@ class PersistentData : public engine::Component {
     SessionData sessionData;
     // 1 = vibration on, 0 = off.
     std::int32_t vibration = 1;
+    // 1 = sound effects on, 0 = off; stored under "sound".
+    std::int32_t sound = 1;
+    // 1 = music on, 0 = off; stored under "music".
+    std::int32_t music = 1;
     // Raised by SetPlayerCoins with the new balance.
     engine::Event<float> OnPlayerCoinsUpdated;
     // Raised by SetSpeedSliderValue.
@@ -91,9 +95,10 @@ class PersistentData : public engine::Component {
     void LoadFile();
     // Blocks until every save handed to the writer so far is on the disk (or has failed).
     void WaitForSaves();
-    // Stores vibration under "vibration" and writes the preference store.
+    // Stores vibration under "vibration" (and the sound and music switches under "sound" and
+    // "music") and writes the preference store.
     void SavePrefs();
-    // vibration = the stored "vibration", or 1 when none is stored.
+    // vibration = the stored "vibration", or 1 when none is stored; the same for sound and music.
     void LoadPrefs();
 
     // Where the save file is: the data folder + "/" + saveFileName. Waits for the saves still

@@ -160,6 +160,7 @@ engine::Routine LevelManager::countdown() {
     co_await engine::WaitForSeconds{0.7f};
     SetText(countdown_txt, std::to_string(countdownNum));
     if (countdownAnimator) countdownAnimator->SetTrigger("fadein");
+    OnCountdown.Invoke(countdownNum);
     if (countdownNum == 0) {
         StartGame();
     } else if (countdownNum == 1) {
@@ -272,6 +273,7 @@ void LevelManager::EndGame() {
     }
     gameState = GameState::Ended;
     TakeSelfie();
+    OnRaceEnded.Invoke(GetPlayerPlacement());
     if (coinsCollectedThisLevel > 0 && endgameCoinManager) endgameCoinManager->SpawnCoins();
 }
 
@@ -302,6 +304,7 @@ void LevelManager::TakeSelfie() {
 
 void LevelManager::PickedCoin() {
     ++coinsCollectedThisLevel;
+    OnCoinPicked.Invoke(coinsCollectedThisLevel);
 }
 
 void LevelManager::UICountCoinsCollected() {
@@ -310,6 +313,7 @@ void LevelManager::UICountCoinsCollected() {
     const float old = data->liveSaveData.playerCoins;
     const float balance = old + static_cast<float>(coinsCollectedThisLevel);
     data->liveSaveData.playerCoins = balance;
+    OnCoinsCounted.Invoke(old, balance);
     engine::Ref<engine::Text> label = coins_txt;
     engine::Tweens::Value(old, balance, 1.0f, [label](float v) {
         SetText(label, std::to_string(static_cast<int>(v)));

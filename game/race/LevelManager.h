@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Template.h"
 #include "engine/time/Routine.h"
@@ -70,6 +71,15 @@ class LevelManager : public engine::Component {
     std::int32_t firstBotRandomLeg = 0;
     engine::Ref<EndgameCoinManager> endgameCoinManager;
     engine::Ref<engine::GameObject> coinsPanel;
+
+    // What happens in the race, for whoever follows it (the sound board): the countdown shows a
+    // number (3, 2, 1, then 0 as the race starts); the race ends, with the player's placing; the
+    // player's walker picks a coin, with the level's count after it; the level's coins start
+    // counting into the balance, from the old balance to the new one.
+    engine::Event<int> OnCountdown;
+    engine::Event<int> OnRaceEnded;
+    engine::Event<int> OnCoinPicked;
+    engine::Event<float, float> OnCoinsCounted;
 
     // Brings the bots in: called by the drawing board when a stroke begins while
     // the player's walker is not ready yet. Every call starts a placing run.

@@ -20,6 +20,7 @@
 #include "game/scenes/CaseContent.h"
 #include "game/scenes/ContentField.h"
 #include "game/scenes/MenusContent.h"
+#include "game/scenes/SoundContent.h"
 #include "game/shop/BodySkin.h"
 #include "game/shop/ItemTable.h"
 #include "game/shop/LegSkin.h"
@@ -716,6 +717,10 @@ GameContent LoadGameContent(const std::filesystem::path& folder, bool withLegLib
     {
         auto [t, n] = read("menus.json");
         c.menus = ParseMenus(t, n);
+    }
+    {
+        auto [t, n] = read("sounds.json");
+        c.sounds = ParseSounds(t, n);
     }
     auto [scenesText, scenesName] = read("scenes.json");
     const Document scenes(scenesText, scenesName);

@@ -20,6 +20,7 @@ class Mesh;
 struct PhysicsMaterial;
 }  // namespace engine
 struct UpgradeConfig;
+struct SoundRecipes;
 class ItemTable;
 class LegSkin;
 class BodySkin;
@@ -267,6 +268,8 @@ struct GameContent {
     MenuLinks menus;
     // The loot cases and the chest (content/cases.json).
     std::shared_ptr<const CasesContent> cases;
+    // content/sounds.json.
+    std::shared_ptr<const SoundRecipes> sounds;
 };
 
 // The content folder: $INKSTRIDE_CONTENT_DIR, else the source tree's content/.

@@ -19,6 +19,7 @@
 #include "game/drawing/UILineDrawer.h"
 #include "game/frame/GameManager.h"
 #include "game/frame/Pooler.h"
+#include "game/frame/SoundBank.h"
 #include "game/menus/MenuBar.h"
 #include "game/menus/MenuScreens.h"
 #include "game/menus/SettingsUI.h"
@@ -289,12 +290,18 @@ void FillGameLibraries(GameManager& manager, const GameContent& content) {
 std::vector<engine::SceneInfo> MakeGameScenes(std::shared_ptr<const GameContent> content,
                                               LevelBuildOptions options) {
     std::vector<engine::SceneInfo> scenes;
-    scenes.push_back({"Loading", [content](engine::World& world) {
+    // The sounds are made once, when the loading scene is first built.
+    auto sounds = std::make_shared<std::shared_ptr<SoundBank>>();
+    scenes.push_back({"Loading", [content, sounds](engine::World& world) {
                           BuildLoadingScene(world);
+                          if (!*sounds && content->sounds)
+                              *sounds = std::make_shared<SoundBank>(content->sounds);
                           // The manager is not entered as the instance before the scene's
                           // build ends; fill every manager there is (a duplicate goes anyway).
-                          for (GameManager* manager : world.FindObjectsOfType<GameManager>(true))
+                          for (GameManager* manager : world.FindObjectsOfType<GameManager>(true)) {
                               FillGameLibraries(*manager, *content);
+                              if (*sounds) AddSoundBoard(*manager, *sounds);
+                          }
                       }});
     for (std::size_t i = 0; i < content->levels.size(); ++i) {
         scenes.push_back({content->levels[i].name, [content, i, options](engine::World& world) {

@@ -7,6 +7,7 @@
 #include "game/data/PersistentData.h"
 #include "game/frame/GameManager.h"
 #include "game/frame/Pooler.h"
+#include "game/frame/SoundBoard.h"
 #include "game/menus/ReviewBeggar.h"
 #include "game/race/LoadingScreen.h"
 #include "game/scenes/CourseBuilder.h"
@@ -61,6 +62,11 @@ engine::GameObject* BuildGameManagerObject(engine::World& world) {
     manager->LegLibrary.Reset(legs);
     manager->CosmeticLibrary.Reset(cosmetics);
     return root;
+}
+
+void AddSoundBoard(GameManager& manager, std::shared_ptr<SoundBank> bank) {
+    auto* board = manager.gameObject().AddComponent<SoundBoard>();
+    board->bank = std::move(bank);
 }
 
 void BuildLoadingScene(engine::World& world) {

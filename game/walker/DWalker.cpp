@@ -172,6 +172,7 @@ void DWalker::Mount(engine::GameObject* _right, engine::GameObject* _left) {
 
     _areLegsMounted = true;
     ++counters_.legChanges;
+    OnLegsMounted.Invoke();
 
     LevelManager* level = Level();
     if (level && level->gameState == GameState::Pre && readyState != ReadyState::Ready) {
@@ -208,7 +209,9 @@ void DWalker::LegContact() {
         GameManager* gm = GameManager::Instance;
         if (gm && gm->Refs && gm->Refs->followCam) gm->Refs->followCam->RequestShake(0.2f, 0.5f);
         MakeEnemiesJump();
+        OnHardLanding.Invoke();
     }
+    OnLegContact.Invoke();
     _lastLegContact = now;
     _lastLegContactPosition = body;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Template.h"
 #include "engine/time/Routine.h"
@@ -50,6 +51,13 @@ class DWalker : public engine::Component {
     float leftBehindMultiplier = 4.0f;
     // Left-behind checks at which this bot trailed the leader by more than 5.
     std::int32_t badLegPerformCounter = 0;
+
+    // What the walker feels, for whoever follows it (the sound board): a new pair of legs is
+    // mounted; a leg of the player's walker begins touching something; the player's walker
+    // lands hard.
+    engine::Event<> OnLegsMounted;
+    engine::Event<> OnLegContact;
+    engine::Event<> OnHardLanding;
 
     // What happened to the walker in this level, for the simulator and tests; no
     // game rule reads these.

@@ -4,11 +4,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "tests/render/run_command.h"
 
@@ -25,8 +32,17 @@ class PlaythroughTest : public ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
+    // A fresh data folder with the sound and music switches as the settings screen stores them.
+    void SetSwitches(int sound, int music) {
+        std::filesystem::remove_all(dir / "data");
+        std::filesystem::create_directories(dir / "data");
+        std::ofstream(dir / "data" / "preferences.json")
+            << nlohmann::json{{"sound", sound}, {"music", music}}.dump();
+    }
+
     nlohmann::json Play(const std::string& launcher, const std::string& extra,
-                        const std::string& script = INKSTRIDE_SCRIPT, int frames = 1500) {
+                        const std::string& script = INKSTRIDE_SCRIPT, int frames = 1500,
+                        std::string* output = nullptr) {
         const std::string report = (dir / "report.json").string();
         const std::string cmd = "INKSTRIDE_DATA_DIR='" + (dir / "data").string() + "' " + launcher +
                                 " '" + INKSTRIDE_PROGRAM + "' --frames " + std::to_string(frames) +
@@ -35,6 +51,7 @@ class PlaythroughTest : public ::testing::Test {
         std::string out;
         const int code = RunCommand(cmd, &out);
         EXPECT_EQ(code, 0) << out;
+        if (output) *output = out;
         std::ifstream in(report);
         return nlohmann::json::parse(in, nullptr, false);
     }
@@ -88,6 +105,198 @@ TEST_F(PlaythroughTest, SameRunInTheWindowWithScreenshots) {
     EXPECT_EQ(r["placement"], "----------------------- \n #1 PLACE \n-------------------");
     for (const std::string& shot : shots)
         EXPECT_GT(std::filesystem::file_size(shot), 1000u) << shot;
+}
+
+// --- sound ---
+
+// The cues of one sound in a run's report, in order.
+std::vector<nlohmann::json> CuesOf(const nlohmann::json& report, const std::string& sound) {
+    std::vector<nlohmann::json> out;
+    for (const auto& c : report["sounds"])
+        if (c["sound"] == sound) out.push_back(c);
+    return out;
+}
+
+TEST_F(PlaythroughTest, SoundsFollowTheRaceFrameByFrameHeadless) {
+    const nlohmann::json r = Play("", "--headless");
+    ASSERT_FALSE(r.is_discarded());
+    ASSERT_EQ(r["gameState"], "Ended");
+    EXPECT_EQ(r["soundDevice"], "");  // headless opens no device
+    // Without a device the stream still runs on the frame clock: 800 samples a frame at 48 kHz,
+    // and each sound starts at the beginning of the frame after the one that asked for it.
+    for (const auto& c : r["sounds"])
+        EXPECT_EQ(c["outputSample"].get<long long>(), (c["frame"].get<long long>() - 1) * 800)
+            << c.dump();
+
+    const auto ticks = CuesOf(r, "countdownTick");
+    const auto go = CuesOf(r, "countdownGo");
+    ASSERT_EQ(ticks.size(), 3u);
+    ASSERT_EQ(go.size(), 1u);
+    // "3", "2", "1", "0" at 0.7 s steps of game time: 42 frames.
+    EXPECT_EQ(ticks[1]["frame"].get<int>() - ticks[0]["frame"].get<int>(), 42);
+    EXPECT_EQ(ticks[2]["frame"].get<int>() - ticks[1]["frame"].get<int>(), 42);
+    EXPECT_EQ(go[0]["frame"].get<int>() - ticks[2]["frame"].get<int>(), 42);
+    // One stroke, one leg swap, before the countdown; steps only once the walker walks.
+    const auto swaps = CuesOf(r, "legSwap");
+    ASSERT_EQ(swaps.size(), 1u);
+    EXPECT_LT(swaps[0]["frame"], ticks[0]["frame"]);
+    const auto steps = CuesOf(r, "legStep");
+    ASSERT_GT(steps.size(), 10u);
+    EXPECT_GT(steps[0]["frame"], go[0]["frame"]);
+    // A coin sound for every coin picked; the win sting as the race ends; then the count into
+    // the balance ticks once a coin (up to 16).
+    const int coins = r["coinsCollectedThisLevel"];
+    ASSERT_GT(coins, 0);
+    EXPECT_EQ(CuesOf(r, "coinPickup").size(), static_cast<std::size_t>(coins));
+    const auto win = CuesOf(r, "winSting");
+    ASSERT_EQ(win.size(), 1u);
+    EXPECT_TRUE(CuesOf(r, "loseSting").empty());
+    const auto counts = CuesOf(r, "coinCount");
+    EXPECT_EQ(counts.size(), static_cast<std::size_t>(std::min(coins, 16)));
+    ASSERT_FALSE(counts.empty());
+    EXPECT_GT(counts.front()["frame"], win[0]["frame"]);
+    // The consent dialog's button clicked.
+    EXPECT_FALSE(CuesOf(r, "buttonClick").empty());
+}
+
+TEST_F(PlaythroughTest, TheAdvertRewardSoundsAndTheSoundSwitchSilencesEffects) {
+    const nlohmann::json r = Play("", "--headless", INKSTRIDE_BONUS_SCRIPT, 2100);
+    ASSERT_FALSE(r.is_discarded());
+    ASSERT_EQ(r["scene"], 2);
+    const auto reward = CuesOf(r, "advertReward");
+    ASSERT_EQ(reward.size(), 1u);
+    EXPECT_GT(reward[0]["frame"], CuesOf(r, "winSting").at(0)["frame"]);
+
+    SetSwitches(0, 1);
+    const nlohmann::json quiet = Play("", "--headless", INKSTRIDE_BONUS_SCRIPT, 2100);
+    ASSERT_FALSE(quiet.is_discarded());
+    EXPECT_EQ(quiet["scene"], 2);  // the same game, without a sound
+    for (const auto& c : quiet["sounds"])
+        EXPECT_EQ(c["sound"], "music") << c.dump();
+}
+
+// The disk audio driver writes what the device would play: 16-bit stereo at the report's rate.
+struct DiskOutput {
+    std::vector<std::int16_t> samples;
+    int rate = 48000;
+    long long Frames() const { return static_cast<long long>(samples.size()) / 2; }
+    // RMS of both channels over [from, from + seconds), in full-scale units.
+    double Rms(long long from, double seconds) const {
+        const long long to = std::min(Frames(), from + static_cast<long long>(seconds * rate));
+        from = std::max(0LL, from);
+        if (to <= from) return 0.0;
+        double sum = 0.0;
+        for (long long i = from * 2; i < to * 2; ++i)
+            sum += static_cast<double>(samples[i]) * samples[i];
+        return std::sqrt(sum / static_cast<double>((to - from) * 2)) / 32768.0;
+    }
+    int Peak() const {
+        int peak = 0;
+        for (std::int16_t s : samples)
+            peak = std::max(peak, std::abs(static_cast<int>(s)));
+        return peak;
+    }
+};
+
+DiskOutput ReadDiskOutput(const std::filesystem::path& file, const nlohmann::json& report) {
+    DiskOutput out;
+    out.rate = report.value("soundRate", 48000);
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    out.samples.resize(bytes.size() / 2);
+    std::memcpy(out.samples.data(), bytes.data(), out.samples.size() * 2);
+    return out;
+}
+
+class SoundWindowTest : public PlaythroughTest {
+  protected:
+    void SetUp() override {
+        PlaythroughTest::SetUp();
+        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+            GTEST_SKIP() << "xvfb-run is not installed";
+#ifdef INKSTRIDE_SANITIZED
+        GTEST_SKIP()
+            << "software GL under the sanitizers is too slow for a script on the real clock";
+#endif
+    }
+    // A run in the window with the given audio driver, writing to dir/audio.raw.
+    nlohmann::json PlayWithDriver(const std::string& driver, int frames, std::string* output) {
+        return Play("SDL_AUDIODRIVER=" + driver + " SDL_DISKAUDIOFILE='" +
+                        (dir / "audio.raw").string() +
+                        "' ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24'",
+                    "", INKSTRIDE_SCRIPT, frames, output);
+    }
+};
+
+TEST_F(SoundWindowTest, TheRaceIsHeardAtItsEventsAndSilentBetweenWithTheMusicOff) {
+    SetSwitches(1, 0);
+    std::string log;
+    const nlohmann::json r = PlayWithDriver("disk", 1500, &log);
+    ASSERT_FALSE(r.is_discarded());
+    ASSERT_EQ(r["gameState"], "Ended");
+    ASSERT_EQ(r["soundDevice"], "disk");
+    EXPECT_TRUE(CuesOf(r, "music").empty());
+    const DiskOutput out = ReadDiskOutput(dir / "audio.raw", r);
+    ASSERT_GT(out.Frames(), out.rate * 15) << log;
+
+    // Each event is heard where its sound landed in the output; before the countdown's first
+    // tick and between its ticks (the walker still hangs, the music is off) it is silent.
+    for (const char* sound : {"countdownTick", "countdownGo", "coinPickup", "winSting"}) {
+        const auto cues = CuesOf(r, sound);
+        ASSERT_FALSE(cues.empty()) << sound;
+        for (const auto& c : cues) {
+            const long long at = c["outputSample"];
+            ASSERT_GE(at, 0) << c.dump();
+            EXPECT_GT(out.Rms(at, 0.05), 0.05) << c.dump();
+        }
+    }
+    const auto ticks = CuesOf(r, "countdownTick");
+    ASSERT_EQ(ticks.size(), 3u);
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        const long long at = ticks[i]["outputSample"];
+        EXPECT_LT(out.Rms(at - out.rate / 4, 0.2), 0.002) << "before tick " << i;
+        EXPECT_GT(out.Rms(at, 0.05), 20.0 * out.Rms(at - out.rate / 4, 0.2)) << "tick " << i;
+        // The ticks are 0.7 s apart in the output as in the game.
+        if (i > 0) {
+            const double apart =
+                static_cast<double>(at - ticks[i - 1]["outputSample"].get<long long>()) / out.rate;
+            EXPECT_NEAR(apart, 0.7, 0.1) << "tick " << i;
+        }
+    }
+}
+
+TEST_F(SoundWindowTest, MusicAloneWhenEffectsAreOffAndSilenceWhenBothAre) {
+    SetSwitches(0, 1);
+    std::string log;
+    const nlohmann::json music = PlayWithDriver("disk", 300, &log);
+    ASSERT_FALSE(music.is_discarded());
+    const auto cues = music["sounds"];
+    ASSERT_EQ(cues.size(), 1u) << cues.dump();
+    EXPECT_EQ(cues[0]["sound"], "music");
+    const DiskOutput withMusic = ReadDiskOutput(dir / "audio.raw", music);
+    const long long from = cues[0]["outputSample"];
+    EXPECT_GT(withMusic.Rms(from + withMusic.rate * 3 / 2, 1.5), 0.01) << log;
+
+    SetSwitches(0, 0);
+    const nlohmann::json none = PlayWithDriver("disk", 300, &log);
+    ASSERT_FALSE(none.is_discarded());
+    EXPECT_TRUE(none["sounds"].empty());
+    const DiskOutput silent = ReadDiskOutput(dir / "audio.raw", none);
+    EXPECT_GT(silent.Frames(), silent.rate * 3);
+    EXPECT_EQ(silent.Peak(), 0);
+}
+
+TEST_F(SoundWindowTest, NoDeviceGivesOneWarningAndTheGamePlaysOn) {
+    std::string log;
+    const nlohmann::json r = PlayWithDriver("no-such-driver", 120, &log);
+    ASSERT_FALSE(r.is_discarded());
+    EXPECT_EQ(r["frames"], 120);
+    EXPECT_EQ(r["soundDevice"], "");
+    EXPECT_NE(log.find("no audio device"), std::string::npos) << log;
+    EXPECT_NE(log.find("the game plays on without sound"), std::string::npos) << log;
+    // The game went on past the consent click to the level.
+    EXPECT_EQ(r["scene"], 1);
+    EXPECT_FALSE(r["sounds"].empty());
 }
 
 }  // namespace

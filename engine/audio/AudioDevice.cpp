@@ -1,0 +1,115 @@
+#include "engine/audio/AudioDevice.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/Mixer.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+std::unique_ptr<AudioDevice> AudioDevice::Open(Mixer& mixer, std::string* why) {
+    auto fail = [&](std::string text) -> std::unique_ptr<AudioDevice> {
+        if (why) *why = std::move(text);
+        return nullptr;
+    };
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(SDL_GetError());
+
+    SDL_AudioSpec want{};
+    want.freq = mixer.outputRate();
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 480;  // 10 ms at 48 kHz
+    want.callback = &AudioDevice::Callback;
+    std::unique_ptr<AudioDevice> device(new AudioDevice());
+    device->mixer_ = &mixer;
+    want.userdata = device.get();
+    SDL_AudioSpec have{};
+    const SDL_AudioDeviceID id =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (id == 0) {
+        std::string text = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return fail(text.empty() ? "no output device" : text);
+    }
+    device->device_ = id;
+    device->rate_ = have.freq;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    device->driver_ = driver ? driver : "";
+    device->bufferFrames_ = std::max<int>(have.samples, 256);
+    device->buffer_ =
+        std::make_unique<float[]>(static_cast<std::size_t>(device->bufferFrames_) * 2);
+    mixer.SetOutputRate(have.freq);
+    SDL_PauseAudioDevice(id, 0);
+    return device;
+}
+
+AudioDevice::~AudioDevice() {
+    if (device_ != 0) {
+        SDL_CloseAudioDevice(device_);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+void AudioDevice::Callback(void* self, unsigned char* stream, int bytes) {
+    auto* d = static_cast<AudioDevice*>(self);
+    auto* out = reinterpret_cast<Sint16*>(stream);
+    int frames = bytes / static_cast<int>(2 * sizeof(Sint16));
+    while (frames > 0) {
+        const int n = std::min(frames, d->bufferFrames_);
+        d->mixer_->Render(d->buffer_.get(), n);
+        for (int i = 0; i < n * 2; ++i) {
+            const float v = std::clamp(d->buffer_[i], -1.0f, 1.0f);
+            *out++ = static_cast<Sint16>(std::lround(v * 32767.0f));
+        }
+        frames -= n;
+    }
+}
+
+namespace {
+std::unique_ptr<AudioDevice>& DeviceSlot() {
+    static std::unique_ptr<AudioDevice> device;
+    return device;
+}
+}  // namespace
+
+Mixer& Audio::Shared() {
+    static Mixer mixer;
+    return mixer;
+}
+
+bool Audio::OpenDevice() {
+    if (DeviceSlot()) return true;
+    std::string why;
+    DeviceSlot() = AudioDevice::Open(Shared(), &why);
+    if (!DeviceSlot()) {
+        Log::WarningF("no audio device ({}): the game plays on without sound", why);
+        return false;
+    }
+    Log::InfoF("sound: {} at {} Hz", DeviceSlot()->driver(), DeviceSlot()->sampleRate());
+    return true;
+}
+
+void Audio::CloseDevice() {
+    DeviceSlot().reset();
+}
+
+bool Audio::HasDevice() {
+    return DeviceSlot() != nullptr;
+}
+
+const AudioDevice* Audio::Device() {
+    return DeviceSlot().get();
+}
+
+void AudioSystem::EndFrame() {
+    if (Audio::HasDevice() && &mixer_ == &Audio::Shared()) return;
+    carry_ += static_cast<double>(World::Current().clock().unscaledDeltaTime) * mixer_.outputRate();
+    const int frames = static_cast<int>(std::floor(carry_));
+    carry_ -= frames;
+    mixer_.Skip(frames);
+}
+
+}  // namespace engine
