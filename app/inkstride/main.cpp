@@ -243,9 +243,11 @@ class Screenshots : public engine::FrameSystem {
 };
 
 // What a run ended on, for scripted checks: the scene, the race and the record.
-bool WriteReport(const std::string& path, engine::World& world, long long frames) {
+bool WriteReport(const std::string& path, engine::World& world, long long frames,
+                 const engine::Window* window) {
     nlohmann::json r;
     r["frames"] = frames;
+    if (window) r["screenSaverAllowed"] = window->screenSaverAllowed();
     r["scene"] = world.activeSceneIndex();
     r["timeScale"] = engine::Time::timeScale();
     if (GameManager* gm = GameManager::Instance) {
@@ -446,7 +448,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "inkstride: %s\n", screenshots.error().c_str());
         return 2;
     }
-    if (!opt.report.empty() && !WriteReport(opt.report, world, runner.framesRun())) return 2;
+    if (!opt.report.empty() && !WriteReport(opt.report, world, runner.framesRun(), window.get()))
+        return 2;
     std::printf("inkstride: ran %lld frames\n", runner.framesRun());
     return 0;
 }

@@ -164,10 +164,7 @@ bool WriteFileAtomically(const std::filesystem::path& requested,
         return fail(Reason("cannot follow the links of", requested, ELOOP), ELOOP);
     std::filesystem::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
-    if (!EnsureFolder(folder, error)) {
-        if (code) *code = EACCES;
-        return false;
-    }
+    if (!EnsureFolder(folder, error, code)) return false;
 
     static std::atomic<unsigned> counter{0};
     std::filesystem::path temp =
@@ -222,6 +219,8 @@ std::string ShortWriteFailure(int code) {
             return "the disk failed";
         case ELOOP:
             return "the save file is a broken link";
+        case ENOTDIR:
+            return "the data folder is a file";
         default:
             return code != 0 ? std::strerror(code) : "unknown error";
     }

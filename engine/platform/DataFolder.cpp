@@ -48,12 +48,13 @@ void SetDataFolder(std::filesystem::path folder) {
     }
 }
 
-bool EnsureFolder(const std::filesystem::path& folder, std::string* error) {
+bool EnsureFolder(const std::filesystem::path& folder, std::string* error, int* code) {
     std::error_code ec;
     if (std::filesystem::is_directory(folder, ec)) return true;
     std::filesystem::create_directories(folder, ec);
     if (ec && !std::filesystem::is_directory(folder)) {
         if (error) *error = "cannot create folder " + folder.string() + ": " + ec.message();
+        if (code) *code = ec.value();
         return false;
     }
     return true;

@@ -15,7 +15,9 @@ std::filesystem::path DataFolder();
 // back to the environment's folder.
 void SetDataFolder(std::filesystem::path folder);
 
-// Creates `folder` and its parents when missing. Returns false and sets `error` when it cannot.
-bool EnsureFolder(const std::filesystem::path& folder, std::string* error = nullptr);
+// Creates `folder` and its parents when missing. Returns false and sets `error` (and the system's
+// error number in `code`) when it cannot.
+bool EnsureFolder(const std::filesystem::path& folder, std::string* error = nullptr,
+                  int* code = nullptr);
 
 }  // namespace engine

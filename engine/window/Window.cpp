@@ -148,4 +148,16 @@ void Window::Present() {
     SDL_GL_SwapWindow(window_);
 }
 
+void Window::SetScreenSaverAllowed(bool allowed) {
+    if (allowed) {
+        SDL_EnableScreenSaver();
+    } else {
+        SDL_DisableScreenSaver();
+    }
+}
+
+bool Window::screenSaverAllowed() const {
+    return SDL_IsScreenSaverEnabled() == SDL_TRUE;
+}
+
 }  // namespace engine

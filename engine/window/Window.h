@@ -34,6 +34,10 @@ class Window {
     void PollEvents();
     // Shows what was drawn this frame.
     void Present();
+    // Whether the screen may blank or the screen saver start while the window is open. The
+    // presenter keeps it in step with the world's screenNeverSleeps.
+    void SetScreenSaverAllowed(bool allowed);
+    bool screenSaverAllowed() const;
 
     bool closeRequested() const { return closeRequested_; }
     glm::ivec2 drawableSize() const;
@@ -58,7 +62,13 @@ class Window {
 class WindowPresenter : public FrameSystem {
   public:
     explicit WindowPresenter(Window& window) : window_(window) {}
-    void EndFrame() override { window_.Present(); }
+    void EndFrame() override {
+        // The game keeps the display on while it runs (a phone port does the same with its own
+        // keep-screen-on call here).
+        const bool allowed = !World::Current().screenNeverSleeps;
+        if (allowed != window_.screenSaverAllowed()) window_.SetScreenSaverAllowed(allowed);
+        window_.Present();
+    }
 
   private:
     Window& window_;

@@ -124,6 +124,10 @@ void LevelManager::PlayerCoinsUpdated(float newBalance) {
 // --- placing and readiness ---
 
 void LevelManager::StartPlacingPlayers() {
+    // One placing run per level: a tap, then a new stroke before the first legs, would bring
+    // in more bots than the level has places, whose readiness would start the race without
+    // the player's legs.
+    if (playersPlacing) return;
     playersPlacing = true;
     StartRoutine(PlacePlayers());
 }

@@ -32,7 +32,8 @@ class PersistentData;
 class LevelManager : public engine::Component {
   public:
     GameState gameState = GameState::Pre;
-    // Set when the first stroke starts placing the players; the menu bar hides from then on.
+    // Set when the first stroke starts placing the players (later calls are ignored); the menu
+    // bar hides from then on.
     bool playersPlacing = false;
     // The bot walker: a walker with a BotOperator.
     engine::Template BotTemplate;
@@ -82,7 +83,8 @@ class LevelManager : public engine::Component {
     engine::Event<float, float> OnCoinsCounted;
 
     // Brings the bots in: called by the drawing board when a stroke begins while
-    // the player's walker is not ready yet. Every call starts a placing run.
+    // the player's walker is not ready yet. Only the first call of the level starts a
+    // placing run; later ones are ignored.
     void StartPlacingPlayers();
     // Called by a walker the first time it has legs mounted before the race; the
     // last walker of the level to report starts the countdown.

@@ -2,9 +2,14 @@
 
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/ads/AdsContent.h"
 #include "game/data/GoogleSavedGames.h"
 #include "game/data/PersistentData.h"
+#include "game/data/SaveFailedNotice.h"
 #include "game/frame/GameManager.h"
 #include "game/frame/Pooler.h"
 #include "game/frame/SoundBoard.h"
@@ -19,6 +24,31 @@ namespace {
 const glm::vec4 kBackdrop{0.98f, 0.96f, 0.90f, 1.0f};
 const glm::vec4 kTitle{0.13f, 0.15f, 0.22f, 1.0f};
 const glm::vec4 kSubtitle{0.40f, 0.42f, 0.48f, 1.0f};
+const glm::vec4 kNoticeBack{0.13f, 0.15f, 0.22f, 0.92f};
+const glm::vec4 kNoticeText{1.0f, 0.86f, 0.45f, 1.0f};
+
+// The failed-save notice: a band at the top of the screen over every screen of the game, on the
+// manager's own object so it lives as long as the save owner. It takes no presses.
+void BuildSaveFailedNotice(engine::World& world, engine::GameObject* root, PersistentData* data) {
+    engine::GameObject* canvasObject = world.CreateObject("SaveNoticeCanvas", &root->transform());
+    canvasObject->AddComponent<engine::RectTransform>();
+    canvasObject->AddComponent<engine::Canvas>()->sortingOrder = 2000;
+    auto* scaler = canvasObject->AddComponent<engine::CanvasScaler>();
+    scaler->referenceResolution = {1080.0f, 1920.0f};
+    scaler->matchWidthOrHeight = 0.5f;
+    engine::Image* band = uikit::Panel(world, "SaveNotice", &canvasObject->transform(),
+                                       {{0.06f, 0.875f}, {0.94f, 0.935f}}, kNoticeBack);
+    band->raycastTarget = false;
+    engine::Text* text = uikit::Label(world, "SaveNoticeText", &band->transform(), {},
+                                      "Could not save", 44.0f, kNoticeText);
+    text->raycastTarget = false;
+    text->alignment = engine::TextAnchor::MiddleCenter;
+    band->gameObject().SetActive(false);
+    auto* notice = canvasObject->AddComponent<SaveFailedNotice>();
+    notice->persistentData.Reset(data);
+    notice->panel.Reset(&band->gameObject());
+    notice->label.Reset(text);
+}
 }  // namespace
 
 engine::GameObject* BuildGameManagerObject(engine::World& world) {
@@ -51,6 +81,7 @@ engine::GameObject* BuildGameManagerObject(engine::World& world) {
     data->saveFileName = "gamedata.sav";
     data->vibration = 1;
 
+    BuildSaveFailedNotice(world, root, data);
     // Asks for a review once in a run, after the third win.
     root->AddComponent<ReviewBeggar>();
 

@@ -7,10 +7,16 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <limits>
 
+#include "engine/core/GameObject.h"
+#include "engine/platform/AtomicFile.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "tests/data/DataFixture.h"
 
 namespace {
@@ -221,6 +227,46 @@ TEST_F(HostileSave, SavesStillQueuedWhenTheGameEndsAreWrittenBeforeItGoesOn) {
     auto saved = GameDataFromBytes(ReadFileBytes(path));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->playerCoins, 10);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HostileSave, AFailedSaveShowsANoticeThatGoesAndTheGameGoesOn) {
+    RunUntilLoaded();
+    // The data folder's place is taken by a file: every save fails.
+    WriteFileText(tmp / "taken", "not a folder");
+    engine::SetDataFolder(tmp / "taken" / "data");
+    data->SaveFile();
+    engine::GameObject* notice = world.Find("SaveNotice", /*includeInactive=*/true);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->activeInHierarchy());
+    data->WaitForSaves();
+    runner.Advance(1);  // the outcome comes back on the main loop
+    EXPECT_TRUE(notice->activeInHierarchy());
+    EXPECT_EQ(world.Find("SaveNoticeText", true)->GetComponent<engine::Text>()->text,
+              "Could not save: the data folder is a file");
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "could not be saved"));
+    // It takes no presses, and it goes after a few seconds of real time, also at time scale 0.
+    EXPECT_FALSE(notice->GetComponent<engine::Image>()->raycastTarget);
+    engine::Time::SetTimeScale(0.0f);
+    runner.Advance(60 * 5);
+    engine::Time::SetTimeScale(1.0f);
+    EXPECT_FALSE(notice->activeInHierarchy());
+}
+
+TEST(SaveFailureWords, AreShortEnoughForTheNotice) {
+    const std::pair<int, const char*> cases[] = {
+        {ENOSPC, "disk full"},
+        {EDQUOT, "disk quota reached"},
+        {EROFS, "the disk is read-only"},
+        {EACCES, "the folder is read-only"},
+        {EFBIG, "the file is too large"},
+        {ENOTDIR, "the data folder is a file"},
+    };
+    for (const auto& [code, words] : cases)
+        EXPECT_EQ(engine::ShortWriteFailure(code), words);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // finger drives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -70,20 +71,36 @@ class BoardTest : public ::testing::Test {
         ASSERT_EQ(world.activeSceneIndex(), scene);
         drawer = world.FindObjectOfType<UILineDrawer>();
         ASSERT_NE(drawer, nullptr);
-        drawer->useMouse = false;  // a phone reads touches only
+        // A phone reads touches only; the desktop reads the mouse as well.
+        drawer->useMouse = mouse;
         pulses.clear();
     }
 
+    // The finger, or with `mouse` the left mouse button, goes down, moves and lifts.
     void Down(glm::vec2 p, int finger = 0) {
-        InputFeed::TouchDown(finger, p);
+        if (mouse) {
+            InputFeed::MouseMove(p);
+            InputFeed::MouseDown(0);
+        } else {
+            InputFeed::TouchDown(finger, p);
+        }
         runner.Step(1.0 / 60.0);
     }
     void Move(glm::vec2 p, int finger = 0) {
-        InputFeed::TouchMove(finger, p);
+        if (mouse) {
+            InputFeed::MouseMove(p);
+        } else {
+            InputFeed::TouchMove(finger, p);
+        }
         runner.Step(1.0 / 60.0);
     }
     void Up(glm::vec2 p, int finger = 0) {
-        InputFeed::TouchUp(finger, p);
+        if (mouse) {
+            InputFeed::MouseMove(p);
+            InputFeed::MouseUp(0);
+        } else {
+            InputFeed::TouchUp(finger, p);
+        }
         runner.Step(1.0 / 60.0);
     }
     // A stroke of `count` points 40 px apart along x, finger lifted on the board.
@@ -109,6 +126,7 @@ class BoardTest : public ::testing::Test {
     }
     int Bots() { return static_cast<int>(world.FindObjectsOfType<BotOperator>(true).size()); }
 
+    bool mouse = false;
     TempFolder tmp;
     std::vector<int> pulses;
     World world;
@@ -121,7 +139,19 @@ class BoardTest : public ::testing::Test {
     UILineDrawer* drawer = nullptr;
 };
 
-TEST_F(BoardTest, StrokeBuildsLegsAndWipesTheBoard) {
+// The cases both pointers share: the finger on a phone, the mouse on the desktop.
+class BoardPointerTest : public BoardTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        BoardTest::SetUp();
+        mouse = GetParam();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Board, BoardPointerTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Mouse" : "Touch"; });
+
+TEST_P(BoardPointerTest, StrokeBuildsLegsAndWipesTheBoard) {
     Open(1);
     Stroke(5);
     EXPECT_EQ(LegPoints(), 5);
@@ -133,22 +163,31 @@ TEST_F(BoardTest, StrokeBuildsLegsAndWipesTheBoard) {
     EXPECT_FALSE(level->guidelinerenderer->gameObject().activeSelf());
 }
 
-TEST_F(BoardTest, TapBuildsNothingAndTheNextStrokePlacesPlayersAgain) {
-    Open(2);  // two walkers: every placing run brings a bot
+TEST_P(BoardPointerTest, ATapBuildsNothingAndTheNextStrokeBringsNoSecondBot) {
+    Open(2);  // two walkers: one bot
     Down(kOnBoard);
     Up(kOnBoard);
     EXPECT_EQ(LegPoints(), 0);
     EXPECT_EQ(level->player1->readyState, ReadyState::NotReady);
     EXPECT_FALSE(level->guidelinerenderer->gameObject().activeSelf());
+    // A second tap, then a stroke, all before the player's first legs: the placing already
+    // going ignores them.
+    Down(kOnBoard);
+    Up(kOnBoard);
     runner.AdvanceSeconds(2.0);
     EXPECT_EQ(Bots(), 1);
     Stroke(3);
     runner.AdvanceSeconds(2.0);
-    EXPECT_EQ(Bots(), 2);  // the second opening placed players once more
+    EXPECT_EQ(Bots(), 1);
     EXPECT_EQ(LegPoints(), 3);
+    // The race starts with the player's walker and its legs, and the one bot.
+    runner.AdvanceSeconds(6.0);
+    EXPECT_EQ(level->gameState, GameState::Playing);
+    EXPECT_EQ(level->readyPlayers, 2);
+    EXPECT_EQ(std::count(level->players.begin(), level->players.end(), level->player1), 1);
 }
 
-TEST_F(BoardTest, SlidingOffEveryElementEndsTheStrokeWithItsPoints) {
+TEST_P(BoardPointerTest, SlidingOffEveryElementEndsTheStrokeWithItsPoints) {
     Open(1);
     Down({100, 200});
     Move({160, 200});
@@ -158,7 +197,7 @@ TEST_F(BoardTest, SlidingOffEveryElementEndsTheStrokeWithItsPoints) {
     EXPECT_EQ(LegPoints(), 3);
 }
 
-TEST_F(BoardTest, CrossingAnotherElementAddsNothingUntilBackOnTheBoard) {
+TEST_P(BoardPointerTest, CrossingAnotherElementAddsNothingUntilBackOnTheBoard) {
     Open(1);
     // A button-like element beside the board's middle.
     {
@@ -181,7 +220,7 @@ TEST_F(BoardTest, CrossingAnotherElementAddsNothingUntilBackOnTheBoard) {
     EXPECT_EQ(LegPoints(), 3);
 }
 
-TEST_F(BoardTest, PointsCloserThanTheMinimumAreSkippedIncludingExactlyIt) {
+TEST_P(BoardPointerTest, PointsCloserThanTheMinimumAreSkippedIncludingExactlyIt) {
     Open(1);
     struct Case {
         float dx;
@@ -210,6 +249,41 @@ TEST_F(BoardTest, BoardScaleDividesPointsAndTheDistanceUsesTheRawTouch) {
     const glm::vec3 a = drawer->worldSpacePositions[0], b = drawer->worldSpacePositions[1];
     const float perPixel = glm::distance(a, b) / 15.0f;
     EXPECT_NEAR(perPixel, 2.0f * content->board.drawCamera.orthographicSize / 960.0f, 1e-4f);
+}
+
+TEST_F(BoardTest, TheMouseKeepsRawPositionsForDistanceAndWorldPointsAndGivesNoPulse) {
+    mouse = true;
+    Open(1);
+    data->vibration = 1;
+    drawer->rectTransform->transform().SetLocalScale({2.0f, 2.0f, 1.0f});
+    runner.Step(1.0 / 60.0);
+    Down({200, 200});
+    ASSERT_EQ(drawer->screenSpacePositions.size(), 1u);
+    EXPECT_EQ(drawer->screenSpacePositions[0], glm::vec2(100, 100));
+    EXPECT_EQ(drawer->previousMousePosition, glm::vec3(200, 200, 0));
+    // 20 px from the last raw position: skipped, though 120 px from the stored board point.
+    Move({220, 200});
+    EXPECT_EQ(drawer->screenSpacePositions.size(), 1u);
+    Move({230, 200});
+    ASSERT_EQ(drawer->screenSpacePositions.size(), 2u);
+    EXPECT_EQ(drawer->screenSpacePositions[1], glm::vec2(115, 100));
+    // World points come from the raw mouse positions, not the scaled ones.
+    const glm::vec3 a = drawer->worldSpacePositions[0], b = drawer->worldSpacePositions[1];
+    const float perPixel = glm::distance(a, b) / 30.0f;
+    EXPECT_NEAR(perPixel, 2.0f * content->board.drawCamera.orthographicSize / 960.0f, 1e-4f);
+    Up({230, 200});
+    EXPECT_EQ(LegPoints(), 2);
+    EXPECT_TRUE(pulses.empty());
+}
+
+TEST_F(BoardTest, TheMouseIsNotReadOnAPhone) {
+    Open(1);  // touches only
+    InputFeed::MouseMove({100, 200});
+    InputFeed::MouseDown(0);
+    runner.Step(1.0 / 60.0);
+    EXPECT_FALSE(drawer->drawingInProgress);
+    InputFeed::MouseUp(0);
+    runner.Step(1.0 / 60.0);
 }
 
 TEST_F(BoardTest, OnePulsePerAddedPointOnlyWithVibrationOn) {

@@ -103,6 +103,8 @@ TEST_F(PlaythroughTest, SameRunInTheWindowWithScreenshots) {
     ASSERT_FALSE(r.is_discarded());
     EXPECT_EQ(r["gameState"], "Ended");
     EXPECT_EQ(r["placement"], "----------------------- \n #1 PLACE \n-------------------");
+    // The game keeps the display on while it runs.
+    EXPECT_EQ(r["screenSaverAllowed"], false);
     for (const std::string& shot : shots)
         EXPECT_GT(std::filesystem::file_size(shot), 1000u) << shot;
 }

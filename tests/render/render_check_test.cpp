@@ -1,10 +1,13 @@
 // The real program in a window on a virtual display with software GL: a screenshot of the
 // render-check scene must show every element where the scene puts it, in its colour.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "app/inkstride/RenderCheckScene.h"
@@ -52,8 +55,12 @@ class RenderCheckTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         if (!HaveXvfb()) return;
+        // ctest runs each test of the suite as a process of its own, at the same time: each
+        // has its own files.
         const std::string dir = ::testing::TempDir();
-        const std::string png = dir + "/render_check.png";
+        const std::string stem = dir + "/render_check-" + std::to_string(::getpid());
+        const std::string png = stem + ".png";
+        report_ = stem + ".json";
         std::remove(png.c_str());
         // The GL driver and the desktop bus library keep a few allocations to the end of the
         // process; under the sanitizers only they are let off the leak check, for this run only.
@@ -63,7 +70,7 @@ class RenderCheckTest : public ::testing::Test {
         const std::string cmd = env + "xvfb-run -a -s \"-screen 0 1280x1024x24\" '" +
                                 INKSTRIDE_PROGRAM +
                                 "' --demo render-check --frames 45 --screenshot-at 0.4:'" + png +
-                                "' > '" + dir + "/render_check.log' 2>&1";
+                                "' --report '" + report_ + "' > '" + stem + ".log' 2>&1";
         exitCode_ = std::system(cmd.c_str());
         int n = 0;
         unsigned char* data = stbi_load(png.c_str(), &picture_.width, &picture_.height, &n, 4);
@@ -75,15 +82,17 @@ class RenderCheckTest : public ::testing::Test {
     }
     void SetUp() override {
         if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
-        ASSERT_EQ(exitCode_, 0) << "the program failed; see render_check.log in "
-                                << ::testing::TempDir();
+        ASSERT_EQ(exitCode_, 0) << "the program failed; see render_check-" << ::getpid()
+                                << ".log in " << ::testing::TempDir();
         ASSERT_FALSE(picture_.rgba.empty()) << "no screenshot was written";
     }
     static int exitCode_;
     static Picture picture_;
+    static std::string report_;
 };
 int RenderCheckTest::exitCode_ = -1;
 Picture RenderCheckTest::picture_;
+std::string RenderCheckTest::report_;
 
 glm::vec2 Lerp(const rc::Area& a, glm::vec2 t) {
     return a.min + (a.max - a.min) * t;
@@ -92,6 +101,14 @@ glm::vec2 Lerp(const rc::Area& a, glm::vec2 t) {
 TEST_F(RenderCheckTest, ScreenshotHasThePortraitWindowSize) {
     EXPECT_EQ(picture_.width, 540);
     EXPECT_EQ(picture_.height, 960);
+}
+
+TEST_F(RenderCheckTest, WithoutTheGameTheScreenMaySleep) {
+    // Only the game keeps the display on (the game's playthrough checks that side).
+    std::ifstream in(report_);
+    const nlohmann::json r = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(r.is_discarded());
+    EXPECT_EQ(r["screenSaverAllowed"], true);
 }
 
 TEST_F(RenderCheckTest, SkyAndLitMeshShowWhereTheCameraPutsThem) {
