@@ -64,13 +64,20 @@ MenuScreens BuildMenuScreens(engine::World& world, engine::Transform& canvas,
     engine::GridLayoutGroup* list = uikit::List(
         world, "SettingsToggles", parts.body, {{0.0f, 0.62f}, {1.0f, 1.0f}}, 110.0f, 820.0f, 20.0f);
     settings->toggleList.Reset(&list->transform());
-    engine::Toggle* vibration =
-        uikit::ToggleRow(world, "VibrationToggle", list->transform(), "VIBRATION");
-    settings->vibrationToggle.Reset(vibration);
-    engine::Ref<engine::Toggle> vibrationRef(vibration);
-    vibration->onValueChanged.Add(settings, [self, vibrationRef](bool) {
-        if (SettingsUI* s = self.Get()) s->ToggleVibration(vibrationRef.Get());
-    });
+    // One row per switch; flipping it calls the panel's handler, which stores it at once.
+    auto addSwitch = [&](const char* name, const char* caption, engine::Ref<engine::Toggle>& field,
+                         void (SettingsUI::*handler)(engine::Toggle*)) {
+        engine::Toggle* toggle = uikit::ToggleRow(world, name, list->transform(), caption);
+        field.Reset(toggle);
+        engine::Ref<engine::Toggle> ref(toggle);
+        toggle->onValueChanged.Add(settings, [self, ref, handler](bool) {
+            if (SettingsUI* s = self.Get()) (s->*handler)(ref.Get());
+        });
+    };
+    addSwitch("VibrationToggle", "VIBRATION", settings->vibrationToggle,
+              &SettingsUI::ToggleVibration);
+    addSwitch("SoundToggle", "SOUND", settings->soundToggle, &SettingsUI::ToggleSound);
+    addSwitch("MusicToggle", "MUSIC", settings->musicToggle, &SettingsUI::ToggleMusic);
 
     // The cloud: who is signed in, and the button that signs in.
     settings->signedInAsText.Reset(uikit::Label(world, "SignedInAsText", parts.body,

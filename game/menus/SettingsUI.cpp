@@ -20,6 +20,14 @@ GoogleSavedGames* Cloud() {
     return data ? data->googleSavedGames.Get() : nullptr;
 }
 
+// A switch's preference: 1 when it is on, 0 when off, stored at once.
+void StoreSwitch(std::int32_t PersistentData::*preference, engine::Toggle* toggle) {
+    PersistentData* data = Data();
+    if (!data || !toggle) return;
+    data->*preference = toggle->isOn() ? 1 : 0;
+    data->SavePrefs();
+}
+
 }  // namespace
 
 void SettingsUI::OpenThis() {
@@ -35,6 +43,8 @@ void SettingsUI::RefreshUI() {
     PersistentData* data = Data();
     // Raises the toggle's change when the state moves, which writes the same value back.
     if (vibrationToggle && data) vibrationToggle->SetIsOn(data->vibration == 1);
+    if (soundToggle && data) soundToggle->SetIsOn(data->sound == 1);
+    if (musicToggle && data) musicToggle->SetIsOn(data->music == 1);
 
     GoogleSavedGames* cloud = Cloud();
     const bool signedIn = cloud && cloud->signInStatus == engine::SignInStatus::Success;
@@ -52,10 +62,15 @@ void SettingsUI::RefreshUI() {
 }
 
 void SettingsUI::ToggleVibration(engine::Toggle* toggle) {
-    PersistentData* data = Data();
-    if (!data || !toggle) return;
-    data->vibration = toggle->isOn() ? 1 : 0;
-    data->SavePrefs();
+    StoreSwitch(&PersistentData::vibration, toggle);
+}
+
+void SettingsUI::ToggleSound(engine::Toggle* toggle) {
+    StoreSwitch(&PersistentData::sound, toggle);
+}
+
+void SettingsUI::ToggleMusic(engine::Toggle* toggle) {
+    StoreSwitch(&PersistentData::music, toggle);
 }
 
 void SettingsUI::ManualSignIn() {

@@ -11,13 +11,17 @@ class Toggle;
 class Transform;
 }  // namespace engine
 
-// The settings panel: the vibration switch, who is signed in to the cloud with the sign-in
-// button, and the game's version. Opening it brings its texts up to date; they do not change by
-// themselves while it is open (a sign-in shows the next time it opens).
+// The settings panel: the vibration, sound and music switches, who is signed in to the cloud with
+// the sign-in button, and the game's version. Opening it brings its texts up to date; they do not
+// change by themselves while it is open (a sign-in shows the next time it opens).
 class SettingsUI : public UIScreen {
   public:
     // Vibration on or off.
     engine::Ref<engine::Toggle> vibrationToggle;
+    // Sound effects on or off.
+    engine::Ref<engine::Toggle> soundToggle;
+    // Music on or off.
+    engine::Ref<engine::Toggle> musicToggle;
     // Who is signed in.
     engine::Ref<engine::Text> signedInAsText;
     // Starts a manual sign-in.
@@ -34,6 +38,9 @@ class SettingsUI : public UIScreen {
     void CloseThis() override;
     // The vibration switch changed: stores the preference at once.
     void ToggleVibration(engine::Toggle* toggle);
+    // The sound and music switches changed: each stores the preferences at once, like vibration.
+    void ToggleSound(engine::Toggle* toggle);
+    void ToggleMusic(engine::Toggle* toggle);
     // The sign-in button: asks the cloud part to sign in.
     void ManualSignIn();
 

@@ -224,6 +224,7 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
     if (content.cases) {
         const CaseScreenObjects cases =
             BuildCaseScreen(world, *ui.screens, *content.cases, content.items.itemTable.get());
+        // The chest stands in the menu bar's slot: before the race and on the end panel.
         if (ui.bar && ui.bar->chestSlot)
             BuildChest(world, ui.bar->chestSlot->transform(), *content.cases, cases);
     }

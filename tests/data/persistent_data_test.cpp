@@ -210,8 +210,11 @@ TEST_F(PlayerData, ALoadKeepsTheLiveRecordObject) {
 TEST_F(PlayerData, VibrationPreference) {
     EXPECT_EQ(data->vibration, 1);
     data->vibration = 5;
+    data->sound = data->music = 5;
     data->LoadPrefs();
     EXPECT_EQ(data->vibration, 1);  // nothing stored
+    EXPECT_EQ(data->sound, 1);      // the sound and music switches start on too
+    EXPECT_EQ(data->music, 1);
     data->vibration = 0;
     data->SavePrefs();
     engine::PreferenceStore fromDisk(tmp / "preferences.json");

@@ -7,9 +7,9 @@
 #include "engine/core/FrameLoop.h"
 #include "engine/core/World.h"
 #include "engine/input/InputFeed.h"
+#include "engine/platform/AppInfo.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Haptics.h"
-#include "engine/platform/AppInfo.h"
 #include "engine/platform/OpenUrl.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/services/DesktopReview.h"
@@ -340,6 +340,32 @@ TEST_F(MenusTest, VibrationSwitchStoresAtOnceAndRefreshWritesTheSameValueBack) {
     EXPECT_EQ(Data()->vibration, 1);
     EXPECT_EQ(PreferenceStore(PreferenceStore::Shared().File()).GetInt("vibration", -1), 1);
     toggle->onValueChanged.Remove(this);
+}
+
+TEST_F(MenusTest, SoundAndMusicSwitchesShowTheStoredChoiceAndStoreAChangeAtOnce) {
+    Open(1);
+    Data()->sound = 0;
+    Data()->music = 1;
+    auto* sound = world.Find("SoundToggle", true)->GetComponent<Toggle>();
+    auto* music = world.Find("MusicToggle", true)->GetComponent<Toggle>();
+    Settings()->OpenThis();
+    EXPECT_FALSE(sound->isOn());
+    EXPECT_TRUE(music->isOn());
+
+    // Each flip is in the preference file at once, beside "vibration"; the others keep theirs.
+    music->SetIsOn(false);
+    sound->SetIsOn(true);
+    const PreferenceStore stored(PreferenceStore::Shared().File());
+    EXPECT_EQ(stored.GetInt("music", -1), 0);
+    EXPECT_EQ(stored.GetInt("sound", -1), 1);
+    EXPECT_EQ(stored.GetInt("vibration", -1), Data()->vibration);
+    EXPECT_EQ(Data()->sound, 1);
+    EXPECT_EQ(Data()->music, 0);
+    // They come back on the next start.
+    Data()->sound = Data()->music = 7;
+    Data()->LoadPrefs();
+    EXPECT_EQ(Data()->sound, 1);
+    EXPECT_EQ(Data()->music, 0);
 }
 
 TEST_F(MenusTest, GoToUrlMarksTheRecordEvenWhenTheAddressCannotOpen) {

@@ -2,6 +2,8 @@
 // level's music, and the sounds file with its errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -19,6 +21,11 @@ class SoundBoardTest : public WalkerFixture {
     void SetUp() override {
         WalkerFixture::SetUp();
         bank = std::make_shared<SoundBank>(content->sounds);
+    }
+    void TearDown() override {
+        // The test's mixer goes before the fixture's world; the board ends on the program's.
+        if (board) board->mixer = nullptr;
+        WalkerFixture::TearDown();
     }
     // Level 1 with a board on the manager's object, playing on the test's own mixer.
     void LoadWithBoard(int players = 1) {
@@ -111,6 +118,24 @@ TEST_F(SoundBoardTest, TheLevelsMusicPlaysAndTheSwitchesStopAndStartItAndTheEffe
     const engine::VoiceId music = board->musicVoice();
     ASSERT_TRUE(music.valid());
     EXPECT_TRUE(mixer.IsPlaying(music));
+
+    // While the app is away (a full-screen advert) nothing is heard; back, the music is.
+    auto heard = [&] {
+        std::vector<float> out(4800 * 2);
+        mixer.Render(out.data(), 4800);
+        float peak = 0.0f;
+        for (std::size_t i = out.size() / 2; i < out.size(); ++i)
+            peak = std::max(peak, std::fabs(out[i]));
+        return peak;
+    };
+    mixer.Skip(48000 * 2);  // past the music's fade-in
+    EXPECT_GT(heard(), 0.05f);
+    world.SetAppPaused(true);
+    Frames(1);
+    EXPECT_EQ(heard(), 0.0f);
+    world.SetAppPaused(false);
+    Frames(1);
+    EXPECT_GT(heard(), 0.05f);
 
     data->music = 0;
     Frames(2);
