@@ -369,7 +369,8 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
 ChestController* BuildChest(World& world, Transform& parent, const CasesContent& cases,
                             const CaseScreenObjects& screen) {
     World::BuildScope scope(world);
-    engine::RectTransform* holder = uikit::Element(world, "Chest", &parent);
+    engine::RectTransform* holder = uikit::ElementAt(
+        world, "Chest", &parent, {{0.0f, 1.0f}, {125.0f, -280.0f}, {190.0f, 170.0f}});
     auto* chest = holder->gameObject().AddComponent<ChestController>();
     engine::Image* picture =
         Picture(world, "ChestButton", &holder->transform(), {}, ChestPicture());
