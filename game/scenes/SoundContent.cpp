@@ -102,11 +102,14 @@ std::shared_ptr<const SoundRecipes> ParseSounds(const std::string& text, const s
     instruments.OnlyKeys({"bass", "pad", "arp", "kick", "snare", "hat"});
     for (auto it = instruments.raw().begin(); it != instruments.raw().end(); ++it) {
         const Field inst = instruments[it.key().c_str()];
-        inst.OnlyKeys({"tone", "steps", "octave"});
+        inst.OnlyKeys({"tone", "steps", "octave", "echoSteps", "echoFeedback"});
         MusicInstrument m;
         m.tone = ReadTone(inst["tone"]);
         if (auto steps = inst.Optional("steps")) m.steps = static_cast<int>(steps->Int(0, 16));
         if (auto octave = inst.Optional("octave")) m.octave = static_cast<int>(octave->Int(-4, 4));
+        if (auto echo = inst.Optional("echoSteps"))
+            m.echoSteps = static_cast<int>(echo->Int(0, 16));
+        Number(inst, "echoFeedback", m.echoFeedback, 0.0f, 0.9f);
         r->instruments[it.key()] = m;
     }
     const Field moods = music["moods"];

@@ -110,6 +110,38 @@ TEST_F(SoundBoardTest, CoinsClimbAScaleWhileTheyComeQuickly) {
     EXPECT_LE(ticks.back().time - ticks.front().time, 1.0);
 }
 
+TEST_F(SoundBoardTest, TheEndOfTheRaceStingsByThePlayersPlacing) {
+    struct Case {
+        float playerX, botX;
+        SoundEffect sting;
+    };
+    const Case cases[] = {
+        {55.0f, 52.0f, SoundEffect::WinSting},
+        {52.0f, 55.0f, SoundEffect::LoseSting},
+        {55.0f, 55.0f, SoundEffect::LoseSting},  // a tie counts against the player
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.playerX - c.botX);
+        LoadWithBoard(2);
+        DWalker* player = Player();
+        DWalker* bot = Bot();
+        Frames(2);
+        player->RequestParts(stroke);
+        bot->RequestParts(stroke);
+        PlaceAt(player, c.playerX);
+        PlaceAt(bot, c.botX);
+        const std::size_t before = board->cues().size();
+        level->WhoIsWinning();  // the leader is past the end: the race ends
+        ASSERT_EQ(level->gameState, GameState::Ended);
+        std::vector<SoundEffect> stings;
+        for (std::size_t i = before; i < board->cues().size(); ++i)
+            if (board->cues()[i].effect == SoundEffect::WinSting ||
+                board->cues()[i].effect == SoundEffect::LoseSting)
+                stings.push_back(board->cues()[i].effect);
+        EXPECT_EQ(stings, std::vector<SoundEffect>{c.sting});
+    }
+}
+
 TEST_F(SoundBoardTest, TheLevelsMusicPlaysAndTheSwitchesStopAndStartItAndTheEffects) {
     LoadWithBoard();
     EXPECT_EQ(board->musicMood(), bank->MoodOfLevel(1));
