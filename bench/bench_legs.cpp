@@ -11,13 +11,12 @@
 // Pin it to one core: taskset -c 3 ./build/bench/bench_legs [rounds]
 #include <btBulletDynamicsCommon.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "bench/alternating.h"
 #include "bench/bench_scene.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/GameObject.h"
@@ -26,14 +25,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Percentile(std::vector<double> v, double q) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    const size_t i = static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
-    return v[std::min(i, v.size() - 1)];
-}
+using bench_alternating::Clock;
+using bench_alternating::Micros;
 
 // The engine's way, one pair of legs per call, with the old pair's removal
 // outside the timing.
@@ -53,7 +46,7 @@ class EngineLegs {
         bench_scene::MountLeg(r, right_, -0.2f, false);
         bench_scene::MountLeg(l, left_, 0.2f, true);
         physics_.SyncToSimulation();
-        const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        const double us = Micros(t0);
         engine::Destroy(r);
         engine::Destroy(l);
         runner_.Step(0.02);
@@ -125,7 +118,7 @@ class PlainLegs {
         info.m_startWorldTransform = principal;
         auto body = std::make_unique<btRigidBody>(info);
         world_.addRigidBody(body.get());
-        const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        const double us = Micros(t0);
         world_.removeRigidBody(body.get());
         return us;
     }
@@ -142,40 +135,13 @@ class PlainLegs {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 30;
-    constexpr int kPerRound = 20;
     const std::vector<glm::vec3> stroke = bench_scene::Stroke(100);
     EngineLegs engineLegs;
     PlainLegs plainLegs;
     const std::vector<glm::vec3> vertices = engineLegs.Vertices(stroke);
-    std::vector<double> e, p, eRounds, pRounds, ratios;
-    for (int r = 0; r < rounds; ++r) {
-        std::vector<double> er, pr;
-        auto engineRound = [&] {
-            for (int i = 0; i < kPerRound; ++i)
-                er.push_back(engineLegs.Build(stroke));
-        };
-        auto plainRound = [&] {
-            for (int i = 0; i < kPerRound; ++i)
-                pr.push_back(plainLegs.Build(vertices));
-        };
-        if (r % 2 == 0) {
-            engineRound();
-            plainRound();
-        } else {
-            plainRound();
-            engineRound();
-        }
-        e.insert(e.end(), er.begin(), er.end());
-        p.insert(p.end(), pr.begin(), pr.end());
-        eRounds.push_back(Percentile(er, 0.5));
-        pRounds.push_back(Percentile(pr, 0.5));
-        ratios.push_back(eRounds.back() / pRounds.back());
-    }
-    const double em = Percentile(e, 0.5), pm = Percentile(p, 0.5);
-    std::printf(
-        "two legs of 100 points: engine %6.1f us [%5.1f..%5.1f]  bullet %6.1f us "
-        "[%5.1f..%5.1f]  ratio %.2f [%.2f..%.2f]\n",
-        em, Percentile(eRounds, 0.1), Percentile(eRounds, 0.9), pm, Percentile(pRounds, 0.1),
-        Percentile(pRounds, 0.9), em / pm, Percentile(ratios, 0.1), Percentile(ratios, 0.9));
+    const bench_alternating::Result r = bench_alternating::Alternate(
+        rounds, 20, [&] { return engineLegs.Build(stroke); },
+        [&] { return plainLegs.Build(vertices); });
+    std::printf("legs  %s\n", r.Describe().c_str());
     return 0;
 }

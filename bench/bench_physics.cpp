@@ -14,14 +14,12 @@
 // alike. Printed: medians of the per-step times, the spread of the per-round
 // medians (10th to 90th percentile) and the engine / Bullet ratio. Pin it to one
 // core: taskset -c 3 ./build/bench/bench_physics [rounds]
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <string>
 #include <vector>
 
+#include "bench/alternating.h"
 #include "bench/bench_scene.h"
 #include "bench/plain_bullet.h"
 #include "engine/core/FrameLoop.h"
@@ -32,63 +30,28 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Percentile(std::vector<double> v, double q) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    const size_t i = static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
-    return v[std::min(i, v.size() - 1)];
-}
-
-template <typename F>
-double TimeSteps(int steps, F&& step, std::vector<double>& all) {
-    std::vector<double> round;
-    for (int i = 0; i < steps; ++i) {
-        const auto t0 = Clock::now();
-        step();
-        const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
-        round.push_back(us);
-        all.push_back(us);
-    }
-    return Percentile(round, 0.5);
-}
+using bench_alternating::Clock;
+using bench_alternating::Micros;
 
 // Steps both worlds in alternating rounds and prints what they cost.
 void Compare(const char* name, engine::PhysicsWorld& physics, int rounds, int stepsPerRound,
              float (*walkedX)(engine::World&)) {
     bench_bullet::PlainBullet plain(physics);
-    std::vector<double> engineAll, plainAll, engineRounds, plainRounds, ratios;
-    for (int r = 0; r < rounds; ++r) {
-        double e = 0.0, p = 0.0;
-        auto engineRound = [&] {
-            e = TimeSteps(
-                stepsPerRound, [&] { physics.PhysicsStep(0.02f); }, engineAll);
-        };
-        auto plainRound = [&] {
-            p = TimeSteps(
-                stepsPerRound, [&] { plain.Step(0.02f); }, plainAll);
-        };
-        if (r % 2 == 0) {
-            engineRound();
-            plainRound();
-        } else {
-            plainRound();
-            engineRound();
-        }
-        engineRounds.push_back(e);
-        plainRounds.push_back(p);
-        ratios.push_back(p > 0.0 ? e / p : 0.0);
-    }
-    const double e = Percentile(engineAll, 0.5);
-    const double p = Percentile(plainAll, 0.5);
-    std::printf(
-        "%-5s engine %7.1f us [%6.1f..%6.1f]  bullet %7.1f us [%6.1f..%6.1f]  "
-        "ratio %.3f [%.3f..%.3f]  bodies %d/%d hinges %d  walked x %.1f / %.1f\n",
-        name, e, Percentile(engineRounds, 0.1), Percentile(engineRounds, 0.9), p,
-        Percentile(plainRounds, 0.1), Percentile(plainRounds, 0.9), p > 0 ? e / p : 0.0,
-        Percentile(ratios, 0.1), Percentile(ratios, 0.9), physics.simulatedBodyCount(),
-        plain.bodyCount(), plain.hingeCount(), walkedX(physics.world()), plain.firstPushedX());
+    const bench_alternating::Result r = bench_alternating::Alternate(
+        rounds, stepsPerRound,
+        [&] {
+            const auto t0 = Clock::now();
+            physics.PhysicsStep(0.02f);
+            return Micros(t0);
+        },
+        [&] {
+            const auto t0 = Clock::now();
+            plain.Step(0.02f);
+            return Micros(t0);
+        });
+    std::printf("%-5s %s  bodies %d/%d hinges %d  walked x %.1f / %.1f\n", name,
+                r.Describe().c_str(), physics.simulatedBodyCount(), plain.bodyCount(),
+                plain.hingeCount(), walkedX(physics.world()), plain.firstPushedX());
 }
 
 // ------------------------------------------------------------------ game

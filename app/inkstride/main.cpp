@@ -29,6 +29,7 @@
 #include "engine/ui/CanvasUpdate.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/window/Window.h"
 #include "game/ads/AdsContent.h"
@@ -37,10 +38,12 @@
 #include "game/frame/GameManager.h"
 #include "game/frame/SoundBoard.h"
 #include "game/menus/DesktopReviewDialog.h"
+#include "game/menus/SettingsUI.h"
 #include "game/race/LevelManager.h"
 #include "game/scenes/ContentLoader.h"
 #include "game/scenes/LevelScene.h"
 #include "game/scenes/LoadingScene.h"
+#include "game/scenes/UIScreen.h"
 #include "game/shop/SkinIcons.h"
 
 namespace {
@@ -260,6 +263,7 @@ bool WriteReport(const std::string& path, engine::World& world, long long frames
         if (PersistentData* data = gm->PersistentData.Get()) {
             r["playerCoins"] = data->liveSaveData.playerCoins;
             r["levelLeftOffIndex"] = data->liveSaveData.levelLeftOffIndex;
+            r["vibration"] = data->vibration;
         }
         // The sounds of the run: what played at which frame, and where its first sample landed
         // in the output (sample frames since the stream began; -1 if it never got there).
@@ -278,6 +282,14 @@ bool WriteReport(const std::string& path, engine::World& world, long long frames
             r["soundRate"] = mixer.outputRate();
             r["soundDevice"] = engine::Audio::Device() ? engine::Audio::Device()->driver() : "";
         }
+    }
+    // The screens open at the end, the topmost last, and what the settings screen says.
+    r["openScreens"] = nlohmann::json::array();
+    for (UIScreen* screen : UIScreen::OpenScreens())
+        r["openScreens"].push_back(screen->gameObject().name());
+    if (SettingsUI* settings = world.FindObjectOfType<SettingsUI>(true)) {
+        if (settings->signedInAsText) r["settingsSignedInAs"] = settings->signedInAsText->text;
+        if (settings->vibrationToggle) r["settingsVibration"] = settings->vibrationToggle->isOn();
     }
     std::ofstream out(path);
     out << r.dump(2) << "\n";

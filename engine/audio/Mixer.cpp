@@ -289,6 +289,7 @@ void Mixer::Process(float* out, int frames) {
                 Finish(i);
                 continue;
             }
+            Glide(v.gain, v.volume, v.gainStep * static_cast<float>(frames));
             const long long length = v.clip->Frames();
             v.position += frames * (static_cast<double>(v.clip->sampleRate) / rate) * v.pitch;
             if (v.position >= static_cast<double>(length - 1)) {

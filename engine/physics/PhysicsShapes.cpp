@@ -385,7 +385,12 @@ void PhysicsWorld::Impl::SyncLoneColliders() {
         const Decomposed d = Decompose(world);
         const glm::vec3 scale = glm::abs(d.scale);
         const ColliderRole role = trigger ? ColliderRole::Trigger : ColliderRole::Static;
-        if (!c.object || c.shapeStale || scale != c.builtScale || role != c.role) {
+        // A turning object's scale wobbles in the last bits: only a real change
+        // of scale makes the shape again.
+        const glm::vec3 scaleChange = glm::abs(scale - c.builtScale);
+        const bool rescaled =
+            glm::any(glm::greaterThan(scaleChange, 1e-5f * glm::max(scale, c.builtScale)));
+        if (!c.object || c.shapeStale || rescaled || role != c.role) {
             c.shapeStale = false;
             DropObject(c);
             Built built;
@@ -419,9 +424,15 @@ void PhysicsWorld::Impl::SyncLoneColliders() {
             else
                 dyn->addCollisionObject(c.object.get(), kGroupStatic, kMaskStatic);
         } else {
-            c.object->setWorldTransform(d.pose * c.shapeLocal);
-            c.object->setInterpolationWorldTransform(d.pose * c.shapeLocal);
-            dyn->updateSingleAabb(c.object.get());
+            const btTransform pose = d.pose * c.shapeLocal;
+            // A ball that only turned (a spinning coin) is where it was.
+            const bool same =
+                c.sig.kind == 2 && pose.getOrigin() == c.object->getWorldTransform().getOrigin();
+            if (!same) {
+                c.object->setWorldTransform(pose);
+                c.object->setInterpolationWorldTransform(pose);
+                dyn->updateSingleAabb(c.object.get());
+            }
         }
         c.poseStamp = stamp;
     }

@@ -20,11 +20,13 @@ class ConstantForce;
 // components already live. From then on Rigidbody, Collider, Joint and
 // ConstantForce components take part while they are active and enabled.
 //
-// Every 0.02 s physics step of game time (none while the time scale is 0): moves
-// made by game code (transforms, kinematic moves, velocity changes, forces) go
-// into the simulation, the simulation advances one step, every body's pose is
-// written back into its object's transform, and then trigger and collision
-// callbacks are delivered. The same inputs give the same results.
+// Every 0.02 s physics step of game time (none while the time scale is 0): what
+// game code changed (transforms, colliders, kinematic moves, velocity changes,
+// forces) goes into the simulation, and only that; the simulation advances one
+// step; the pose of every body that moved is written back into its object's
+// transform (a body welded to its parent's body follows its parent); then
+// trigger and collision callbacks are delivered. The same inputs give the same
+// results.
 //
 // When the last physics component leaves (a scene load), the simulation is
 // rebuilt from scratch, so every scene starts from the same state.

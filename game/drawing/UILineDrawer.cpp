@@ -115,7 +115,9 @@ void UILineDrawer::OnFrame() {
         return events && events->IsPointerOverGameObject(pointer);
     };
 
-    if (useMouse) {
+    // Where the pointer is matters only when a stroke opens or is open: the
+    // look-up through the canvases is left out on every other frame.
+    if (useMouse && (engine::Input::GetMouseButtonDown(0) || drawingInProgress)) {
         const glm::vec3 mouse = engine::Input::mousePosition();
         const bool overMouse = overUi(engine::EventSystem::kMousePointer);
         if (engine::Input::GetMouseButtonDown(0) && overMouse && BoardSelected()) {

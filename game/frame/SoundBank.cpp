@@ -1,6 +1,8 @@
 #include "game/frame/SoundBank.h"
 
 #include <chrono>
+#include <cmath>
+#include <map>
 
 namespace {
 
@@ -79,6 +81,9 @@ engine::ClipPtr SoundBank::MakeMusic(const SoundRecipes& recipes, const std::str
     const MusicInstrument* snare = Instrument(recipes, "snare");
     const MusicInstrument* hat = Instrument(recipes, "hat");
 
+    // Instruments with an echo play into a buffer of their own, which is mixed in with its
+    // repeats at the end.
+    std::map<const MusicInstrument*, std::vector<float>> echoed;
     auto note = [&](const MusicInstrument& inst, float start, float midi, float pan, float length) {
         engine::Tone t = inst.tone;
         t.start = start;
@@ -86,7 +91,13 @@ engine::ClipPtr SoundBank::MakeMusic(const SoundRecipes& recipes, const std::str
         if (t.freqEnd > 0.0f) t.freqEnd = t.freqEnd * t.freq / inst.tone.freq;
         if (length > 0.0f) t.duration = length;
         t.pan = pan;
-        engine::AddTone(samples, 2, rate, t, true);
+        if (inst.echoSteps > 0 && inst.echoFeedback > 0.0f) {
+            auto& own = echoed[&inst];
+            if (own.empty()) own.assign(samples.size(), 0.0f);
+            engine::AddTone(own, 2, rate, t, true);
+        } else {
+            engine::AddTone(samples, 2, rate, t, true);
+        }
     };
     auto drum = [&](const MusicInstrument* inst, const std::string& pattern, float barStart) {
         if (!inst) return;
@@ -124,6 +135,24 @@ engine::ClipPtr SoundBank::MakeMusic(const SoundRecipes& recipes, const std::str
         drum(kick, mood.kick, barStart);
         drum(snare, mood.snare, barStart);
         drum(hat, mood.hat, barStart);
+    }
+    // Each repeat comes echoSteps later, quieter by the feedback, with left and right swapped;
+    // the loop wraps, so the echo of the last notes falls at the start.
+    const std::size_t frames = samples.size() / 2;
+    for (const auto& [inst, own] : echoed) {
+        const std::size_t delay =
+            static_cast<std::size_t>(std::lround(step * inst->echoSteps * rate)) % frames;
+        float gain = 1.0f;
+        for (int repeat = 0; repeat < 4 && gain > 0.02f; ++repeat) {
+            const std::size_t shift = delay * static_cast<std::size_t>(repeat) % frames;
+            const bool swap = repeat % 2 == 1;
+            for (std::size_t i = 0; i < frames; ++i) {
+                const std::size_t j = (i + shift) % frames;
+                samples[j * 2] += gain * own[i * 2 + (swap ? 1 : 0)];
+                samples[j * 2 + 1] += gain * own[i * 2 + (swap ? 0 : 1)];
+            }
+            gain *= inst->echoFeedback;
+        }
     }
     engine::Normalize(samples, 0.9f);
     return engine::MakeClip("music " + moodName, rate, 2, std::move(samples));

@@ -39,11 +39,15 @@ struct SoundEffectRecipe {
 };
 
 // One instrument of the music: its sound, how many pattern steps a note lasts (0: the tone's own
-// duration; the pad holds the whole bar) and its octave against the mood's key.
+// duration; the pad holds the whole bar), its octave against the mood's key and its echo.
 struct MusicInstrument {
     engine::Tone tone;
     int steps = 0;
     int octave = 0;
+    // An echo of the instrument's notes: this many steps later, each repeat this much quieter
+    // and on the other side (0 steps: none).
+    int echoSteps = 0;
+    float echoFeedback = 0.0f;
 };
 
 // A mood: a tempo, a key, a bar per chord and a 16-step pattern per instrument.

@@ -77,8 +77,11 @@ MenuBar* BuildMenuBar(engine::World& world, engine::Transform& parent, EndgameUI
     bar->endgame.Reset(endgame);
     engine::Transform* t = &row->transform();
 
-    // Under the coin balance at the top, where the thumb does not draw.
-    const glm::vec2 top{0.5f, 1.0f};
+    // Along the top, where the thumb does not draw: the gear and the privacy button in the
+    // upper-left corner, UPGRADES and SKINS down the right edge under the coin balance, and
+    // the whole window left to the chest, which keeps to the left below the gear.
+    const glm::vec2 topLeft{0.0f, 1.0f};
+    const glm::vec2 topRight{1.0f, 1.0f};
     auto add = [&](const char* name, engine::Button* button) {
         bar->buttons_[name].Reset(button);
         engine::Ref<MenuBar> self(bar);
@@ -88,19 +91,19 @@ MenuBar* BuildMenuBar(engine::World& world, engine::Transform& parent, EndgameUI
         });
     };
     add(MenuBar::kUpgrades,
-        uikit::CaptionButtonAt(world, "UpgradesButton", t, {top, {-200, -190}, {380, 130}},
+        uikit::CaptionButtonAt(world, "UpgradesButton", t, {topRight, {-220, -190}, {380, 120}},
                                "UPGRADES", th.gold, th.buttonTextSize, nullptr, th.ink));
     add(MenuBar::kSkins,
-        uikit::CaptionButtonAt(world, "SkinsButton", t, {top, {200, -190}, {380, 130}}, "SKINS",
-                               th.blue, th.buttonTextSize, nullptr, th.paper));
+        uikit::CaptionButtonAt(world, "SkinsButton", t, {topRight, {-220, -330}, {380, 120}},
+                               "SKINS", th.blue, th.buttonTextSize, nullptr, th.paper));
     add(MenuBar::kSettings,
-        uikit::IconButton(world, "SettingsButton", t, {{0.0f, 1.0f}, {90, -90}, {130, 130}},
+        uikit::IconButton(world, "SettingsButton", t, {topLeft, {90, -90}, {130, 130}},
                           uikit::GearIcon(), th.ink, th.paper));
 
     // The privacy button opens the consent form again; its controller shows it only where the
     // player must be able to change their answer, each time the bar comes up.
     engine::Button* privacy =
-        uikit::IconButton(world, "PrivacyButton", t, {{0.0f, 1.0f}, {90, -240}, {130, 130}},
+        uikit::IconButton(world, "PrivacyButton", t, {topLeft, {240, -90}, {130, 130}},
                           uikit::ShieldIcon(), th.ink, th.paper);
     auto* consent = row->gameObject().AddComponent<UIConsentController>();
     consent->signInButton.Reset(&privacy->gameObject());
@@ -109,8 +112,7 @@ MenuBar* BuildMenuBar(engine::World& world, engine::Transform& parent, EndgameUI
         if (UIConsentController* c = consentRef.Get()) c->OnPrivacyButton();
     });
 
-    bar->chestSlot.Reset(
-        uikit::ElementAt(world, "ChestSlot", t, {{1.0f, 1.0f}, {-110, -340}, {180, 180}}));
+    bar->chestSlot.Reset(uikit::Element(world, "ChestSlot", t));
     row->gameObject().SetActive(false);
     return bar;
 }

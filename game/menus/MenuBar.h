@@ -37,7 +37,9 @@ class MenuBar : public engine::Component {
     engine::Ref<engine::GameObject> row;
     // The end-of-race panel, whose buttons bring the bar back.
     engine::Ref<EndgameUI> endgame;
-    // The element the chest of the cases goes into.
+    // The element the chest of the cases goes into: the whole window, under the bar's row, so
+    // the chest comes and goes with the bar; the bar's buttons keep clear of its upper left
+    // below the gear.
     engine::Ref<engine::RectTransform> chestSlot;
 
     // What the button `name` opens; an empty function detaches it.

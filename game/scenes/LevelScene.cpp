@@ -224,7 +224,8 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
     if (content.cases) {
         const CaseScreenObjects cases =
             BuildCaseScreen(world, *ui.screens, *content.cases, content.items.itemTable.get());
-        BuildChest(world, ui.pregame->transform(), *content.cases, cases);
+        // The chest stands in the menu bar's slot: before the race and on the end panel.
+        BuildChest(world, ui.bar->chestSlot->transform(), *content.cases, cases);
     }
     LegLibrary* library = GameManager::Instance ? GameManager::Instance->LegLibrary.Get() : nullptr;
     const BoardObjects board =

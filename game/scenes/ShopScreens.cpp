@@ -45,6 +45,8 @@ ModSliderController* SliderPair(World& world, const std::string& prefix, Transfo
     Slider* drag = uikit::ProgressSlider(world, prefix + "Slider", &track->transform(), {},
                                          glm::vec4(0.0f), th.green, th.ink, true);
     drag->handleRect->sizeDelta = {44.0f, 34.0f};
+    // The handle slides between the track's ends rather than hanging over them.
+    if (RectTransform* area = drag->handleRect->parentRect()) area->sizeDelta = {-44.0f, 0.0f};
     drag->SetWholeNumbers(true);
     Text* output =
         uikit::LabelAt(world, prefix + "Output", &row->transform(),

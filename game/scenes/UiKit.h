@@ -39,7 +39,7 @@ class UIScreen;
 //     auto* settings = parts.root->AddComponent<SettingsUI>();
 //     uikit::BindClose(parts, settings);               // the X and the back key close it
 //     engine::Transform& rows = uikit::List(world, "Rows", parts.body, {}, 130)->transform();
-//     settings->vibrationToggle = uikit::ToggleRow(world, "VibrationToggle", rows, "VIBRATION");
+//     settings->vibrationToggle.Reset(uikit::ToggleRow(world, "VibrationToggle", rows, "VIBRATION"));
 //     parts.root->SetActive(false);                    // closed until a button opens it
 //
 // A screen lives on a screens canvas (MakeCanvas with kScreensSortOrder) above the level's

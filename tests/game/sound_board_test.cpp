@@ -2,6 +2,8 @@
 // level's music, and the sounds file with its errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -108,6 +110,38 @@ TEST_F(SoundBoardTest, CoinsClimbAScaleWhileTheyComeQuickly) {
     EXPECT_LE(ticks.back().time - ticks.front().time, 1.0);
 }
 
+TEST_F(SoundBoardTest, TheEndOfTheRaceStingsByThePlayersPlacing) {
+    struct Case {
+        float playerX, botX;
+        SoundEffect sting;
+    };
+    const Case cases[] = {
+        {55.0f, 52.0f, SoundEffect::WinSting},
+        {52.0f, 55.0f, SoundEffect::LoseSting},
+        {55.0f, 55.0f, SoundEffect::LoseSting},  // a tie counts against the player
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.playerX - c.botX);
+        LoadWithBoard(2);
+        DWalker* player = Player();
+        DWalker* bot = Bot();
+        Frames(2);
+        player->RequestParts(stroke);
+        bot->RequestParts(stroke);
+        PlaceAt(player, c.playerX);
+        PlaceAt(bot, c.botX);
+        const std::size_t before = board->cues().size();
+        level->WhoIsWinning();  // the leader is past the end: the race ends
+        ASSERT_EQ(level->gameState, GameState::Ended);
+        std::vector<SoundEffect> stings;
+        for (std::size_t i = before; i < board->cues().size(); ++i)
+            if (board->cues()[i].effect == SoundEffect::WinSting ||
+                board->cues()[i].effect == SoundEffect::LoseSting)
+                stings.push_back(board->cues()[i].effect);
+        EXPECT_EQ(stings, std::vector<SoundEffect>{c.sting});
+    }
+}
+
 TEST_F(SoundBoardTest, TheLevelsMusicPlaysAndTheSwitchesStopAndStartItAndTheEffects) {
     LoadWithBoard();
     EXPECT_EQ(board->musicMood(), bank->MoodOfLevel(1));
@@ -116,6 +150,24 @@ TEST_F(SoundBoardTest, TheLevelsMusicPlaysAndTheSwitchesStopAndStartItAndTheEffe
     const engine::VoiceId music = board->musicVoice();
     ASSERT_TRUE(music.valid());
     EXPECT_TRUE(mixer.IsPlaying(music));
+
+    // While the app is away (a full-screen advert) nothing is heard; back, the music is.
+    auto heard = [&] {
+        std::vector<float> out(4800 * 2);
+        mixer.Render(out.data(), 4800);
+        float peak = 0.0f;
+        for (std::size_t i = out.size() / 2; i < out.size(); ++i)
+            peak = std::max(peak, std::fabs(out[i]));
+        return peak;
+    };
+    mixer.Skip(48000 * 2);  // past the music's fade-in
+    EXPECT_GT(heard(), 0.05f);
+    world.SetAppPaused(true);
+    Frames(1);
+    EXPECT_EQ(heard(), 0.0f);
+    world.SetAppPaused(false);
+    Frames(1);
+    EXPECT_GT(heard(), 0.05f);
 
     data->music = 0;
     Frames(2);

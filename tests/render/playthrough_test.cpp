@@ -109,6 +109,37 @@ TEST_F(PlaythroughTest, SameRunInTheWindowWithScreenshots) {
         EXPECT_GT(std::filesystem::file_size(shot), 1000u) << shot;
 }
 
+// Settings played as a player would from a first start: answer the advert question, open
+// settings with the gear, switch vibration off, sign in, close and open again. The desktop
+// services make the player's profile in the cloud folder; the preference file holds 0.
+TEST_F(PlaythroughTest, SettingsSwitchVibrationOffAndSignIn) {
+    const nlohmann::json r = Play("", "--headless", INKSTRIDE_SETTINGS_SCRIPT, 400);
+    ASSERT_FALSE(r.is_discarded());
+    EXPECT_EQ(r["openScreens"], nlohmann::json::array({"SettingsScreen"}));
+    const std::string line = r.value("settingsSignedInAs", "");
+    EXPECT_EQ(line.rfind("Signed in as ", 0), 0u) << line;
+    EXPECT_GT(line.size(), std::string("Signed in as ").size()) << "a display name";
+    EXPECT_EQ(r["settingsVibration"], false);
+    EXPECT_EQ(r["vibration"], 0);
+
+    std::ifstream prefs(dir / "data" / "preferences.json");
+    const nlohmann::json stored = nlohmann::json::parse(prefs, nullptr, false);
+    ASSERT_TRUE(stored.is_object());
+    EXPECT_EQ(stored["vibration"], 0);
+    std::ifstream profile(dir / "data" / "cloud" / "profile.json");
+    const nlohmann::json player = nlohmann::json::parse(profile, nullptr, false);
+    ASSERT_TRUE(player.is_object());
+    EXPECT_EQ("Signed in as " + player.value("displayName", std::string("?")), line);
+
+    // The next start signs in silently with that profile: settings say so at once.
+    const std::string reopen = (dir / "reopen.json").string();
+    std::ofstream(reopen) << R"([{"t": 0.5, "type": "wait", "target": "SettingsButton"},
+                                 {"t": 0.6, "type": "click", "target": "SettingsButton"}])";
+    const nlohmann::json again = Play("", "--headless", reopen, 120);
+    ASSERT_FALSE(again.is_discarded());
+    EXPECT_EQ(again["settingsSignedInAs"], line);
+}
+
 // --- sound ---
 
 // The cues of one sound in a run's report, in order.
