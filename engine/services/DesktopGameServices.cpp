@@ -233,7 +233,11 @@ DesktopGameServices::DesktopGameServices(DesktopGameServicesOptions options)
     : folder_(options.folder.empty() ? DefaultFolder() : std::move(options.folder)),
       accountName_(options.accountName.empty() ? UserAccountName()
                                                : std::move(options.accountName)),
-      post_(std::move(options.post)) {}
+      post_(std::move(options.post)) {
+    // What slot writes that were killed half way left behind.
+    if (int n = RemoveStaleTemporaryFiles(folder_); n > 0)
+        Log::InfoF("removed {} temporary file(s) left by interrupted cloud slot writes", n);
+}
 
 std::filesystem::path DesktopGameServices::DefaultFolder() {
     if (const char* dir = std::getenv("INKSTRIDE_CLOUD_DIR"); dir != nullptr && dir[0] != '\0') {

@@ -36,7 +36,8 @@ struct DesktopGameServicesOptions {
 // makes it the plain file and renames the others to "<file>.superseded-<time>". A version that
 // cannot be read is renamed to "<file>.unreadable-<time>" with a warning. Nothing is deleted.
 //
-// File work happens inside the calls; completions go through `post` to the main loop.
+// Temporary files of slot writes that were killed half way are removed when the services are
+// made. File work happens inside the calls; completions go through `post` to the main loop.
 class DesktopGameServices final : public GameServices {
   public:
     explicit DesktopGameServices(DesktopGameServicesOptions options);

@@ -16,9 +16,26 @@
 #include "engine/ui/Text.h"
 #include "game/ads/DesktopAdvertPanel.h"
 #include "game/ads/DesktopConsentDialog.h"
+#include "game/scenes/UIScreen.h"
 #include "game/scenes/UiKit.h"
 
 namespace {
+
+// The consent dialog as a screen on the stack while it shows. The back key closes the privacy
+// options without a change; the first-start question must be answered, so there it does
+// nothing (and keeps the key from the screens below).
+class ConsentDialogScreen : public UIScreen {
+  public:
+    std::shared_ptr<engine::DesktopConsent> consent;
+    void OnFrame() override {
+        closesOnBack =
+            consent && consent->dialog() == engine::DesktopConsent::Dialog::PrivacyOptions;
+        UIScreen::OnFrame();
+    }
+    void CloseThis() override {
+        if (consent) consent->Dismiss();
+    }
+};
 
 using engine::GameObject;
 using glm::vec2;
@@ -107,6 +124,7 @@ void BuildConsentDialog(engine::World& world, GameObject* canvas,
     close->gameObject().SetActive(false);
     dialog->SetActive(false);
 
+    dialog->AddComponent<ConsentDialogScreen>()->consent = consent;
     auto* view = holder->AddComponent<DesktopConsentDialog>();
     view->consent = std::move(consent);
     view->dialog.Reset(dialog);

@@ -153,6 +153,9 @@ void SoundBoard::UpdateMusic(PersistentData* data) {
         return;
     }
     if (musicVoice_.valid()) return;
+    // Nothing hears the program's mixer without a device (a headless run, tests): the loop is
+    // not worth making there.
+    if (!mixer && !engine::Audio::HasDevice()) return;
     // The loop is made on a worker the first time; the music starts the frame it is ready.
     engine::ClipPtr clip = bank->Music(mood_);
     if (!clip) return;

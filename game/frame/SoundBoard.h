@@ -25,7 +25,8 @@ class PersistentData;
 class SoundBoard : public engine::Component {
   public:
     std::shared_ptr<SoundBank> bank;
-    // The mixer it plays on; the program's when not set.
+    // The mixer it plays on; the program's when not set. Music is made and played on a mixer
+    // set here, or on the program's once it has a device.
     engine::Mixer* mixer = nullptr;
 
     // A sound the board started: which, at which frame and real time, and its voice (the

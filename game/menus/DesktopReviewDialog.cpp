@@ -7,7 +7,21 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/scenes/UIScreen.h"
 #include "game/scenes/UiKit.h"
+
+namespace {
+
+// The dialog as a screen on the stack while it shows: the back key puts the review off.
+class ReviewDialogScreen : public UIScreen {
+  public:
+    std::shared_ptr<engine::DesktopReview> review;
+    void CloseThis() override {
+        if (review) review->Later();
+    }
+};
+
+}  // namespace
 
 void DesktopReviewDialog::OnEnable() {
     if (rateButton)
@@ -66,6 +80,7 @@ engine::GameObject* BuildDesktopReviewDialog(engine::World& world,
                                                    {{0.5f, 0.0f}, {195, 110}, {360, 130}}, "LATER",
                                                    th.grey, th.buttonTextSize));
     view->dialog.Reset(&dialog->gameObject());
+    dialog->gameObject().AddComponent<ReviewDialogScreen>()->review = view->review;
     dialog->gameObject().SetActive(false);
     world.DontDestroyOnLoad(root);
     return root;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/GameObject.h"
+#include "engine/input/InputFeed.h"
 #include "engine/services/DesktopAdverts.h"
 #include "engine/services/DesktopConsent.h"
 #include "engine/ui/Button.h"
@@ -14,6 +15,7 @@
 #include "game/ads/DesktopServiceScreens.h"
 #include "game/ads/SkinRedeemRewardedUnit.h"
 #include "game/ads/UIConsentController.h"
+#include "game/scenes/UIScreen.h"
 #include "tests/game/ads_fixture.h"
 
 namespace {
@@ -149,6 +151,38 @@ TEST_F(DesktopScreensTest, SkippingEarlyPaysNothingAndThePrivacyButtonReopensThe
     runner.Advance(1);
     EXPECT_FALSE(Shown("ConsentDialog"));
     EXPECT_TRUE(desktopConsent->answer()->personalisedAds);
+}
+
+TEST_F(DesktopScreensTest, BackKeyClosesThePrivacyOptionsButNotTheFirstQuestion) {
+    engine::InputFeed::Reset();
+    engine::InputSystem input;
+    world.AddSystem(&input);
+    auto back = [&] {
+        engine::InputFeed::KeyDown(engine::Key::Escape);
+        runner.Advance(1);
+        engine::InputFeed::KeyUp(engine::Key::Escape);
+        runner.Advance(1);
+    };
+    // A screen of the game under the dialog.
+    engine::GameObject* below = world.CreateObject("Below");
+    auto* screen = below->AddComponent<UIScreen>();
+    runner.Advance(5);
+    ASSERT_TRUE(Shown("ConsentDialog"));
+    back();
+    EXPECT_TRUE(Shown("ConsentDialog")) << "the first question needs an answer";
+    EXPECT_TRUE(screen->IsOpen()) << "the key does not pass the dialog";
+    Click("ConsentGeneralButton");
+    runner.Advance(1);
+
+    desktopConsent->ShowPrivacyOptionsForm({});
+    runner.Advance(1);
+    ASSERT_TRUE(Shown("ConsentDialog"));
+    back();
+    EXPECT_FALSE(Shown("ConsentDialog"));
+    EXPECT_TRUE(screen->IsOpen()) << "one press closes one screen";
+    EXPECT_FALSE(desktopConsent->answer()->personalisedAds) << "closed without a change";
+    world.RemoveSystem(&input);
+    engine::InputFeed::Reset();
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "game/drawing/GuideLineRendererDrawLoop.h"
 #include "game/drawing/UILineDrawer.h"
 #include "game/frame/GameManager.h"
+#include "game/menus/DesktopReviewDialog.h"
 #include "game/menus/MenuBar.h"
 #include "game/menus/ReviewBeggar.h"
 #include "game/menus/ReviewUI.h"
@@ -453,6 +454,41 @@ TEST_F(ReviewFlowTest, ALossCountsNothing) {
     EndRace();
     EXPECT_EQ(level->GetPlayerPlacement(), 2);
     EXPECT_EQ(Beggar()->firstPlaceFinishes(), 0);
+}
+
+TEST_F(MenusTest, ReviewDialogShowsWhileTheFlowIsOnAndTheBackKeyPutsItOff) {
+    Open(1);
+    auto review = std::make_shared<DesktopReview>(DesktopReview::Options{
+        "https://inkstride.example.com/review",
+        [this](std::function<void()> work) { world.Post(std::move(work)); }});
+    BuildDesktopReviewDialog(world, review);
+    std::vector<std::string> opened;
+    SetUrlOpener([&](const std::string& a) {
+        opened.push_back(a);
+        return true;
+    });
+    UIScreen* below = AddScreen("Below");
+    below->OpenThis();
+    auto launch = [&] {
+        review->RequestReviewFlow(
+            [review](std::optional<ReviewInfo> info, std::optional<ReviewError>) {
+                if (info) review->LaunchReviewFlow(*info, {});
+            });
+        runner.Advance(3);
+    };
+    launch();
+    ASSERT_TRUE(world.Find("ReviewDialog", true)->activeInHierarchy());
+    Back();
+    Step();
+    EXPECT_FALSE(world.Find("ReviewDialog", true)->activeInHierarchy());
+    EXPECT_TRUE(below->IsOpen()) << "one press, one screen";
+    EXPECT_TRUE(opened.empty());
+
+    launch();
+    world.Find("ReviewRateButton")->GetComponent<Button>()->Press();
+    Step();
+    EXPECT_FALSE(world.Find("ReviewDialog", true)->activeInHierarchy());
+    EXPECT_EQ(opened, std::vector<std::string>{"https://inkstride.example.com/review"});
 }
 
 TEST(DesktopReviewTest, RateOpensTheReviewPageLaterDoesNotAndATicketServesOnce) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <chrono>
+
 #include <cstdlib>
 #include <deque>
 #include <functional>
@@ -223,6 +226,28 @@ TEST_F(DesktopServices, FolderComesFromTheEnvironment) {
     unsetenv("INKSTRIDE_CLOUD_DIR");
     SignIn(services, engine::SignInMode::Interactive);
     EXPECT_TRUE(std::filesystem::exists(tmp / "synced" / "profile.json"));
+}
+
+TEST_F(DesktopServices, SpecialFilesAndKilledWritesLeaveNothingBehind) {
+    // A FIFO as the profile or a slot is unreadable at once (no hang) and kept aside; a
+    // temporary file of a killed slot write, a minute old, goes when the services are made.
+    ::mkfifo((tmp / "profile.json").c_str(), 0644);
+    WriteFileText(tmp / ".save.inkslot.tmp-99-3", "half a slot");
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2);
+    std::filesystem::last_write_time(tmp / ".save.inkslot.tmp-99-3", old);
+    engine::DesktopGameServices services({tmp.path(), "Ada", loop.Post()});
+    EXPECT_FALSE(std::filesystem::exists(tmp / ".save.inkslot.tmp-99-3"));
+    EXPECT_EQ(SignIn(services, engine::SignInMode::Silent), engine::SignInStatus::InternalError);
+    EXPECT_FALSE(std::filesystem::exists(tmp / "profile.json"));
+    EXPECT_EQ(SignIn(services, engine::SignInMode::Interactive), engine::SignInStatus::Success);
+    ::mkfifo((tmp / "save.inkslot").c_str(), 0644);
+    auto [status, meta] = Open(services, "save");
+    EXPECT_EQ(status, SavedGameRequestStatus::Success);
+    EXPECT_EQ(Read(services, meta).first, SavedGameRequestStatus::InternalError);
+    int aside = 0;
+    for (const std::string& f : tmp.Files())
+        aside += f.rfind("save.inkslot.unreadable-", 0) == 0;
+    EXPECT_EQ(aside, 1);
 }
 
 TEST(ScriptedServices, AnswersAsScriptedAndHoldsAnswers) {

@@ -204,8 +204,8 @@ TEST_F(PlaythroughTest, TheAdvertRewardSoundsAndTheSoundSwitchSilencesEffects) {
     const nlohmann::json quiet = Play("", "--headless", INKSTRIDE_BONUS_SCRIPT, 2100);
     ASSERT_FALSE(quiet.is_discarded());
     EXPECT_EQ(quiet["scene"], 2);  // the same game, without a sound
-    for (const auto& c : quiet["sounds"])
-        EXPECT_EQ(c["sound"], "music") << c.dump();
+    // No effect at all (and, without a device, no music either).
+    EXPECT_TRUE(quiet["sounds"].empty()) << quiet["sounds"].dump();
 }
 
 // The disk audio driver writes what the device would play: 16-bit stereo at the report's rate.
