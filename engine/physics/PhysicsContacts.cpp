@@ -51,11 +51,13 @@ void PhysicsWorld::Impl::CollectTouches(std::vector<TouchPoint>& out) {
             t.key = t.aIsBody0 ? PairKey{c0->uid, c1->uid} : PairKey{c1->uid, c0->uid};
             t.a = t.aIsBody0 ? c0 : c1;
             t.b = t.aIsBody0 ? c1 : c0;
+            t.order = static_cast<int>(out.size());
             out.push_back(t);
         }
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const TouchPoint& x, const TouchPoint& y) { return x.key < y.key; });
+    std::sort(out.begin(), out.end(), [](const TouchPoint& x, const TouchPoint& y) {
+        return x.key == y.key ? x.order < y.order : x.key < y.key;
+    });
 }
 
 glm::vec3 PhysicsWorld::Impl::VelocityAt(const ColliderRec& c, const btVector3& p) const {
@@ -67,9 +69,11 @@ glm::vec3 PhysicsWorld::Impl::VelocityAt(const ColliderRec& c, const btVector3& 
 }
 
 void PhysicsWorld::Impl::Contacts(std::vector<Event>& events) {
-    std::vector<TouchPoint> now;
+    std::vector<TouchPoint>& now = touchPoints;
+    now.clear();
     CollectTouches(now);
-    std::vector<LivePair> next;
+    std::vector<LivePair>& next = nextTouching;
+    next.clear();
     size_t i = 0;
     while (i < now.size()) {
         size_t k = i;
@@ -94,7 +98,8 @@ void PhysicsWorld::Impl::Contacts(std::vector<Event>& events) {
         if (it == next.end() || !(it->key == old.key))
             events.push_back({false, old.trigger, old.a, old.b, {}});
     }
-    touching = std::move(next);
+    touching.swap(next);
+    next.clear();
 }
 
 void PhysicsWorld::Impl::Receivers(Collider& c, GameObject* out[2]) {

@@ -116,6 +116,20 @@ class Compound : public btCompoundShape {
     }
 };
 
+// A convex hull with its margin set as it is made: the box around it is moved
+// by the change of margin instead of being searched for again.
+class MarginHull : public btConvexHullShape {
+  public:
+    MarginHull(const btVector3* points, int count, btScalar margin)
+        : btConvexHullShape(&points[0].x(), count, sizeof(btVector3)) {
+        btVector3 lo, hi;
+        getCachedLocalAabb(lo, hi);
+        const btScalar grow = margin - getMargin();
+        setMargin(margin);
+        setCachedLocalAabb(lo - btVector3(grow, grow, grow), hi + btVector3(grow, grow, grow));
+    }
+};
+
 // Makes the Bullet hinge motor one that only ever speeds the hinge up: the
 // motor row may push towards the target but never hold it back.
 class FreeSpinHinge : public btHingeConstraint {
@@ -285,6 +299,7 @@ struct TouchPoint {
     const btPersistentManifold* manifold = nullptr;
     int point = 0;
     bool aIsBody0 = true;
+    int order = 0;  // as found: ties of one pair keep this order
 };
 
 struct LivePair {
@@ -359,6 +374,9 @@ struct PhysicsWorld::Impl {
     float dt = 0.02f;
 
     std::vector<LivePair> touching;  // after the last step, sorted by key
+    // Kept between steps so that a step's contacts allocate nothing.
+    std::vector<TouchPoint> touchPoints;
+    std::vector<LivePair> nextTouching;
 
     LayerFilter layers;
     bool layersChanged = false;  // the matrix changed: every pair is looked at again

@@ -297,11 +297,17 @@ bool PhysicsWorld::Impl::HullFrom(const glm::vec3* verts, size_t n, const glm::m
     if (auto shared = share ? FindHull(key, centred) : nullptr) {
         out.shape = std::move(shared);
     } else {
-        auto hull = std::make_shared<btConvexHullShape>(
-            &centred[0].x(), static_cast<int>(centred.size()), sizeof(btVector3));
-        if (pts.size() > 64) hull->optimizeConvexHull();
-        hull->setMargin(kHullMargin);
-        hull->recalcLocalAabb();
+        std::shared_ptr<btConvexHullShape> hull;
+        if (pts.size() > 64) {
+            hull = std::make_shared<btConvexHullShape>(
+                &centred[0].x(), static_cast<int>(centred.size()), sizeof(btVector3));
+            hull->optimizeConvexHull();
+            hull->setMargin(kHullMargin);
+            hull->recalcLocalAabb();
+        } else {
+            hull = std::make_shared<MarginHull>(centred.data(), static_cast<int>(centred.size()),
+                                                kHullMargin);
+        }
         if (share) hulls[key].push_back({centred, hull});
         out.shape = std::move(hull);
     }

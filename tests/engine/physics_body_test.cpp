@@ -224,6 +224,35 @@ std::vector<float> RunPile(World& w, FrameRunner& r) {
     return out;
 }
 
+// The step writes back only what moved: a body held in place keeps its
+// transform untouched, and a part welded under a falling parent follows it
+// through the parent alone, at the placement it was welded with.
+TEST_F(PhysicsBodyTest, OnlyBodiesThatMoveAreWrittenBack) {
+    Rigidbody* held = Box("held", {5, 3, 0}, glm::vec3(0.5f), 1);
+    held->SetConstraints(FreezeAll);
+    Rigidbody* parent = Box("parent", {0, 5, 0}, glm::vec3(0.5f), 1);
+    parent->SetAngularVelocity({0, 0, 2});
+    GameObject* child = world.CreateObject("child", &parent->transform());
+    child->transform().SetLocalPosition({0.8f, 0.1f, 0});
+    child->AddComponent<BoxCollider>()->size = glm::vec3(0.3f);
+    child->AddComponent<Rigidbody>()->SetMass(0.5f);
+    child->AddComponent<FixedJoint>()->connectedBody = parent;
+    Steps(2);
+    const unsigned long long heldStamp = held->transform().LocalStamp();
+    const unsigned long long childStamp = child->transform().LocalStamp();
+    const glm::vec3 parentWas = parent->position();
+    Steps(40);
+    EXPECT_EQ(held->transform().LocalStamp(), heldStamp);
+    EXPECT_EQ(held->position(), glm::vec3(5, 3, 0));
+    EXPECT_LT(parent->position().y, parentWas.y - 1.0f);
+    EXPECT_EQ(child->transform().LocalStamp(), childStamp);
+    EXPECT_NEAR(glm::length(child->transform().localPosition() - glm::vec3(0.8f, 0.1f, 0)), 0.0f,
+                1e-6f);
+    EXPECT_NEAR(glm::length(child->GetComponent<Rigidbody>()->angularVelocity() -
+                            parent->angularVelocity()),
+                0.0f, 1e-4f);
+}
+
 TEST_F(PhysicsBodyTest, SameInputsGiveTheSameResult) {
     const std::vector<float> first = RunPile(world, runner);
     // The same world again, after everything went (a scene load): the
