@@ -1,4 +1,5 @@
 // The inkstride program: the game in a window, or headless for tests and tools.
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/FrameCapture.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
+#include "engine/render/Texture2D.h"
 #include "engine/services/DesktopAdverts.h"
 #include "engine/services/DesktopAnalytics.h"
 #include "engine/services/DesktopConsent.h"
@@ -28,6 +31,8 @@
 #include "engine/time/Time.h"
 #include "engine/ui/CanvasUpdate.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiSystem.h"
@@ -60,7 +65,12 @@ constexpr const char* kUsage =
     "  --seed N               seed the random source (repeatable runs)\n"
     "  --script FILE          play the timed input events of a JSON script\n"
     "  --screenshot-at S:PNG  write what the window shows after S seconds to the PNG file\n"
-    "                         (repeatable; skipped without a window)\n"
+    "                         (repeatable; skipped without a window); S may also be the name\n"
+    "                         of a canvas element: the first frame it shows (a label: with\n"
+    "                         its text)\n"
+    "  --screenshot-labels    with every screenshot FILE.png write FILE.png.labels.json (each\n"
+    "                         label on the screen: text, screen rectangle, colour) and\n"
+    "                         FILE.png.glyphs.png (where each label's letters are)\n"
     "  --font FILE            the TrueType font of the interface (default: DejaVu Sans)\n"
     "  --no-ads               no adverts in this run (the screens offer none)\n"
     "  --report FILE          at exit, write the scene, race state, placing and balance as JSON\n"
@@ -71,6 +81,7 @@ constexpr const char* kUsage =
 
 struct Shot {
     double at = 0.0;
+    std::string element;  // when set: the first frame this element shows
     std::string path;
     bool done = false;
 };
@@ -80,6 +91,7 @@ struct Options {
     bool realtime = false;
     bool verbose = false;
     bool noAds = false;
+    bool shotLabels = false;
     long long frames = -1;
     unsigned long long seed = 0;
     bool seeded = false;
@@ -130,6 +142,8 @@ int Parse(int argc, char** argv, Options& opt) {
             opt.verbose = true;
         } else if (a == "--no-ads") {
             opt.noAds = true;
+        } else if (a == "--screenshot-labels") {
+            opt.shotLabels = true;
         } else if (a == "--frames" || a == "--seed") {
             const char* v = needValue(argv[i]);
             long long n = 0;
@@ -187,12 +201,16 @@ int Parse(int argc, char** argv, Options& opt) {
             const std::string_view s = v;
             const size_t colon = s.find(':');
             Shot shot;
+            const bool named = colon != std::string_view::npos && colon > 0 &&
+                               !ParseSeconds(s.substr(0, colon), shot.at) &&
+                               (std::isalpha(static_cast<unsigned char>(s[0])) != 0);
+            if (named) shot.element = std::string(s.substr(0, colon));
             if (colon == std::string_view::npos || colon + 1 >= s.size() ||
-                !ParseSeconds(s.substr(0, colon), shot.at)) {
+                (!named && !ParseSeconds(s.substr(0, colon), shot.at))) {
                 std::fprintf(
                     stderr,
-                    "inkstride: --screenshot-at wants SECONDS:FILE.png, e.g. 1.5:shot.png, "
-                    "not '%s'\n",
+                    "inkstride: --screenshot-at wants SECONDS:FILE.png or ELEMENT:FILE.png, e.g. "
+                    "1.5:shot.png or NextButton:end.png, not '%s'\n",
                     v);
                 return 2;
             }
@@ -216,14 +234,104 @@ class SteppedClock : public engine::FrameClock {
     double now_ = 0.0;
 };
 
+// Whether the named canvas element shows in this frame (a label only once it has text).
+bool ElementShows(const engine::World& world, const std::string& name) {
+    for (const auto& o : world.objects()) {
+        if (o->name() != name || !o->activeInHierarchy() || o->IsDestroying()) continue;
+        if (const auto* text = o->GetComponent<engine::Text>())
+            if (!text->enabled() || text->text.empty()) continue;
+        return true;
+    }
+    return false;
+}
+
+// Every label painted this frame: its object, text, screen rectangle (lower left corner and
+// size, in pixels from the bottom left), the colour drawn and its outline and backdrop.
+nlohmann::json LabelsOnScreen(const engine::World& world) {
+    nlohmann::json labels = nlohmann::json::array();
+    for (const engine::CanvasEntry& e : engine::CollectCanvasGraphics(world)) {
+        const auto* text = dynamic_cast<const engine::Text*>(e.graphic);
+        if (!text || text->text.empty()) continue;
+        const engine::RectTransform* rt = text->rectTransform();
+        if (!rt) continue;
+        const engine::Rect b = rt->ScreenBounds();
+        const glm::vec4 c = text->drawColor();
+        nlohmann::json l;
+        l["name"] = text->gameObject().name();
+        l["text"] = text->text;
+        l["rect"] = {b.x, b.y, b.width, b.height};
+        l["color"] = {c.r, c.g, c.b, c.a};
+        l["outline"] = text->outlineWidth > 0.0f && text->outlineColor.a > 0.0f;
+        l["backdrop"] = text->backdropColor.a > 0.0f;
+        if (e.clip) l["clip"] = {e.clip->x, e.clip->y, e.clip->width, e.clip->height};
+        labels.push_back(std::move(l));
+    }
+    return labels;
+}
+
+// A picture of where each label's letters are: the red channel is 1 + the label's place in
+// LabelsOnScreen where a letter covers at least half of the pixel, 0 elsewhere. Rows from the
+// top.
+engine::RgbaImage GlyphMask(const engine::World& world) {
+    engine::RgbaImage mask(engine::Screen::width(), engine::Screen::height(), 0x000000FF);
+    int index = 0;
+    for (const engine::CanvasEntry& e : engine::CollectCanvasGraphics(world)) {
+        const auto* text = dynamic_cast<const engine::Text*>(e.graphic);
+        if (!text || text->text.empty() || !text->rectTransform()) continue;
+        ++index;
+        if (index > 255) break;
+        const std::shared_ptr<engine::Font> font = text->usedFont();
+        if (!font) continue;
+        std::vector<engine::Vertex2D> quads;
+        engine::UiPainter painter(false, &quads);
+        text->PaintGlyphs(painter);
+        // The atlas the label was baked into: the one its size on the screen asks for.
+        const float scale = std::abs(text->rectTransform()->transform().lossyScale().y);
+        const int px = std::max(1, static_cast<int>(std::lround(text->fontSize * scale)));
+        const engine::Texture2D& atlas = *font->AtlasFor(px).texture;
+        for (size_t q = 0; q + 5 < quads.size(); q += 6) {
+            // Corners: lower left first, upper right third; letters stand upright on the canvas.
+            const engine::Vertex2D& ll = quads[q];
+            const engine::Vertex2D& ur = quads[q + 2];
+            const float w = ur.position.x - ll.position.x, h = ur.position.y - ll.position.y;
+            if (w <= 0.0f || h <= 0.0f) continue;
+            const int x0 = std::max(0, static_cast<int>(std::floor(ll.position.x)));
+            const int x1 = std::min(mask.width, static_cast<int>(std::ceil(ur.position.x)));
+            const int y0 = std::max(0, static_cast<int>(std::floor(ll.position.y)));
+            const int y1 = std::min(mask.height, static_cast<int>(std::ceil(ur.position.y)));
+            for (int y = y0; y < y1; ++y) {
+                for (int x = x0; x < x1; ++x) {
+                    const float fx = (static_cast<float>(x) + 0.5f - ll.position.x) / w;
+                    const float fy = (static_cast<float>(y) + 0.5f - ll.position.y) / h;
+                    if (fx < 0.0f || fy < 0.0f || fx > 1.0f || fy > 1.0f) continue;
+                    const float u = ll.uv.x + (ur.uv.x - ll.uv.x) * fx;
+                    const float v = ll.uv.y + (ur.uv.y - ll.uv.y) * fy;
+                    const int tx =
+                        std::clamp(static_cast<int>(u * atlas.width()), 0, atlas.width() - 1);
+                    const int ty =
+                        std::clamp(static_cast<int>(v * atlas.height()), 0, atlas.height() - 1);
+                    const std::uint8_t cover =
+                        atlas.pixels()[static_cast<size_t>(ty) * atlas.width() + tx];
+                    if (cover < 128) continue;
+                    mask.pixels[(static_cast<size_t>(mask.height - 1 - y) * mask.width + x) * 4] =
+                        static_cast<std::uint8_t>(index);
+                }
+            }
+        }
+    }
+    return mask;
+}
+
 // Writes the screenshots that are due at the end of a frame, before the frame is shown.
 class Screenshots : public engine::FrameSystem {
   public:
-    explicit Screenshots(std::vector<Shot> shots) : shots_(std::move(shots)) {}
+    Screenshots(std::vector<Shot> shots, bool labels) : shots_(std::move(shots)), labels_(labels) {}
     void EndFrame() override {
-        const double now = engine::World::Current().clock().unscaledTime;
+        const engine::World& world = engine::World::Current();
+        const double now = world.clock().unscaledTime;
         for (Shot& s : shots_) {
-            if (s.done || s.at > now + 1e-9) continue;
+            if (s.done) continue;
+            if (s.element.empty() ? s.at > now + 1e-9 : !ElementShows(world, s.element)) continue;
             s.done = true;
             const auto image = engine::CaptureWholeScreen();
             if (!image) {
@@ -235,6 +343,14 @@ class Screenshots : public engine::FrameSystem {
                 error_ = "cannot write the screenshot '" + s.path + "': " + why;
                 return;
             }
+            if (labels_) {
+                std::ofstream out(s.path + ".labels.json");
+                out << LabelsOnScreen(world).dump(1) << "\n";
+                if (!out || !engine::WritePngFile(s.path + ".glyphs.png", GlyphMask(world), &why)) {
+                    error_ = "cannot write the labels of '" + s.path + "'";
+                    return;
+                }
+            }
             engine::Log::InfoF("screenshot at {:.2f} s: {}", now, s.path);
         }
     }
@@ -242,6 +358,7 @@ class Screenshots : public engine::FrameSystem {
 
   private:
     std::vector<Shot> shots_;
+    bool labels_;
     std::string error_;
 };
 
@@ -374,7 +491,7 @@ int main(int argc, char** argv) {
     if (player) input.AddBackend([&] { player->Poll(world.clock().unscaledTime); });
     engine::Renderer renderer;
     engine::UiSystem ui;
-    Screenshots screenshots(opt.shots);
+    Screenshots screenshots(opt.shots, opt.shotLabels);
     std::unique_ptr<engine::WindowPresenter> presenter;
     // The frame's systems, in order: input first; the canvas draws over the cameras; screenshots
     // read the finished frame before it is shown.

@@ -9,6 +9,8 @@ const glm::vec3 kDefaultAmbient{0.35f, 0.36f, 0.40f};
 const glm::vec4 kDefaultSky{0.53f, 0.74f, 0.92f, 1.0f};
 glm::vec3 g_ambient = kDefaultAmbient;
 glm::vec4 g_sky = kDefaultSky;
+glm::vec4 g_horizon{0.0f};
+glm::vec3 g_rim{0.0f};
 }  // namespace
 
 glm::vec3 Light::direction() const {
@@ -21,9 +23,17 @@ glm::vec3& RenderSettings::ambientLight() {
 glm::vec4& RenderSettings::skyColor() {
     return g_sky;
 }
+glm::vec4& RenderSettings::skyHorizonColor() {
+    return g_horizon;
+}
+glm::vec3& RenderSettings::rimLight() {
+    return g_rim;
+}
 void RenderSettings::Reset() {
     g_ambient = kDefaultAmbient;
     g_sky = kDefaultSky;
+    g_horizon = glm::vec4(0.0f);
+    g_rim = glm::vec3(0.0f);
 }
 
 }  // namespace engine

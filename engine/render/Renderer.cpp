@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
 
@@ -27,11 +28,13 @@ layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
+uniform mat4 uShadowMatrix;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vUv;
 out vec3 vLocal;
 out vec3 vLocalNormal;
+out vec4 vShadow;
 void main() {
     vNormal = uNormalMatrix * aNormal;
     vUv = aUv;
@@ -39,6 +42,7 @@ void main() {
     vLocalNormal = aNormal;
     vec4 world = uModel * vec4(aPos, 1.0);
     vWorld = world.xyz;
+    vShadow = uShadowMatrix * world;
     gl_Position = uViewProj * world;
 }
 )";
@@ -49,6 +53,7 @@ in vec3 vWorld;
 in vec2 vUv;
 in vec3 vLocal;
 in vec3 vLocalNormal;
+in vec4 vShadow;
 uniform vec4 uColor;
 uniform vec3 uEye;
 uniform vec3 uViewForward;
@@ -62,7 +67,27 @@ uniform float uProjected;
 uniform float uTexScale;
 uniform float uSpecular;
 uniform float uShininess;
+uniform vec3 uRim;
+uniform highp sampler2DShadow uShadowMap;
+uniform float uShadowStrength;
+uniform vec2 uShadowTexel;
 out vec4 fragColor;
+// How much of the light reaches this point: nine filtered looks into the shadow map (each one
+// already blends four texels), so the shadow's edge is soft even on software GL.
+float Lit(vec3 n) {
+    if (uShadowStrength <= 0.0) return 1.0;
+    vec3 p = vShadow.xyz / vShadow.w;
+    if (p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    // Surfaces that face away from the light are in their own shade: no acne from them.
+    float facing = dot(n, -uLightDir);
+    if (facing <= 0.0) return 1.0 - uShadowStrength;
+    float bias = 0.0015 + 0.003 * (1.0 - facing);
+    float sum = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x)
+            sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel * 1.5, p.z - bias));
+    return 1.0 - uShadowStrength * (1.0 - sum / 9.0);
+}
 // The texture projected along the mesh's own axes, each face taking the axis it faces most.
 vec4 Projected() {
     vec3 w = abs(vLocalNormal);
@@ -80,17 +105,24 @@ void main() {
     // the camera is the one lit.
     float diffuse = 1.0;
     float highlight = 0.0;
+    vec3 ambient = uAmbient;
+    vec3 rim = vec3(0.0);
     if (len > 1e-6) {
         vec3 n = vNormal / len;
-        vec3 toEye = mix(uEye - vWorld, -uViewForward, uOrthographic);
+        vec3 toEye = normalize(mix(uEye - vWorld, -uViewForward, uOrthographic));
         if (dot(n, toEye) < 0.0) n = -n;
-        diffuse = max(dot(n, -uLightDir), 0.0);
+        // The sky lights what faces up a little more than what faces the ground.
+        ambient *= 0.85 + 0.15 * n.y;
+        float light = uUnlit > 0.5 ? 1.0 : Lit(n);
+        diffuse = max(dot(n, -uLightDir), 0.0) * light;
         if (uSpecular > 0.0 && diffuse > 0.0) {
-            vec3 h = normalize(normalize(toEye) - uLightDir);
-            highlight = uSpecular * pow(max(dot(n, h), 0.0), uShininess);
+            vec3 h = normalize(toEye - uLightDir);
+            highlight = uSpecular * pow(max(dot(n, h), 0.0), uShininess) * light;
         }
+        float edge = 1.0 - max(dot(n, toEye), 0.0);
+        rim = uRim * edge * edge * edge;
     }
-    vec3 lit = base.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * highlight;
+    vec3 lit = base.rgb * (ambient + uLightColor * diffuse) + uLightColor * highlight + rim;
     fragColor = vec4(mix(lit, base.rgb, uUnlit), base.a);
 }
 )";
@@ -112,6 +144,34 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
+// Depth only, from the light.
+const char* kShadowVertex = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uLightModel;
+void main() { gl_Position = uLightModel * vec4(aPos, 1.0); }
+)";
+const char* kShadowFragment = R"(
+void main() {}
+)";
+
+// The sky: one triangle over the whole viewport, the horizon colour at the bottom blending into
+// the sky colour at the top.
+const char* kSkyVertex = R"(
+out float vHeight;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vHeight = p.y * 0.5;
+    gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+}
+)";
+const char* kSkyFragment = R"(
+in float vHeight;
+uniform vec4 uHorizon;
+uniform vec4 uZenith;
+out vec4 fragColor;
+void main() { fragColor = mix(uHorizon, uZenith, smoothstep(0.0, 1.0, vHeight)); }
+)";
+
 bool Draws(const Camera& camera, const GameObject& object) {
     const int layer = object.layer();
     return layer < 0 || layer > 31 || (camera.cullingMask & (1u << layer)) != 0;
@@ -125,6 +185,10 @@ Renderer::~Renderer() {
         if (ribbonProgram_) glDeleteProgram(ribbonProgram_);
         if (ribbonVao_) glDeleteVertexArrays(1, &ribbonVao_);
         if (ribbonVbo_) glDeleteBuffers(1, &ribbonVbo_);
+        if (shadowProgram_) glDeleteProgram(shadowProgram_);
+        if (skyProgram_) glDeleteProgram(skyProgram_);
+        if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+        if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
     }
 }
 
@@ -134,12 +198,16 @@ bool Renderer::Prepare() {
     std::string error;
     meshProgram_ = gpu::BuildProgram(kMeshVertex, kMeshFragment, &error);
     if (meshProgram_) ribbonProgram_ = gpu::BuildProgram(kRibbonVertex, kRibbonFragment, &error);
-    if (!meshProgram_ || !ribbonProgram_) {
+    if (ribbonProgram_) shadowProgram_ = gpu::BuildProgram(kShadowVertex, kShadowFragment, &error);
+    if (shadowProgram_) skyProgram_ = gpu::BuildProgram(kSkyVertex, kSkyFragment, &error);
+    if (!meshProgram_ || !ribbonProgram_ || !shadowProgram_ || !skyProgram_) {
         Log::ErrorF("the mesh shaders do not build: {}", error);
         failed_ = true;
         return false;
     }
     epoch_ = gpu::Epoch();
+    shadowFbo_ = shadowTexture_ = 0;
+    shadowSize_ = 0;
     glGenVertexArrays(1, &ribbonVao_);
     glGenBuffers(1, &ribbonVbo_);
     glBindVertexArray(ribbonVao_);
@@ -207,6 +275,9 @@ void Renderer::DrawCamera(const Camera& camera) {
             break;
     }
 
+    if (camera.clearFlags == Camera::ClearFlags::Sky && RenderSettings::skyHorizonColor().a > 0.0f)
+        DrawSky();
+
     const glm::mat4 viewProj = camera.projectionMatrix() * camera.worldToCameraMatrix();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -214,11 +285,24 @@ void Renderer::DrawCamera(const Camera& camera) {
 
     // The first active light; none leaves the ambient light alone.
     glm::vec3 lightDir(0.0f, -1.0f, 0.0f), lightColor(0.0f);
+    const Light* light = nullptr;
     for (Light* l : World::Current().FindObjectsOfType<Light>()) {
         if (!l->enabled()) continue;
         lightDir = l->direction();
         lightColor = l->color * l->intensity;
+        light = l;
         break;
+    }
+    const std::vector<MeshRenderer*> renderers = World::Current().FindObjectsOfType<MeshRenderer>();
+    glm::mat4 shadowMatrix(1.0f);
+    const bool shadowed = light && light->shadows && light->shadowStrength > 0.0f &&
+                          RenderShadowMap(camera, *light, renderers, &shadowMatrix);
+    if (shadowed) {
+        // Back to the camera's own target and viewport.
+        glViewport(x, y, w, h);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, y, w, h);
+        glEnable(GL_DEPTH_TEST);
     }
 
     glUseProgram(meshProgram_);
@@ -244,6 +328,17 @@ void Renderer::DrawCamera(const Camera& camera) {
                  glm::value_ptr(viewForward));
     glUniform1f(glGetUniformLocation(meshProgram_, "uOrthographic"),
                 camera.orthographic ? 1.0f : 0.0f);
+    glUniform3fv(glGetUniformLocation(meshProgram_, "uRim"), 1,
+                 glm::value_ptr(RenderSettings::rimLight()));
+    glUniformMatrix4fv(glGetUniformLocation(meshProgram_, "uShadowMatrix"), 1, GL_FALSE,
+                       glm::value_ptr(shadowMatrix));
+    glUniform1i(glGetUniformLocation(meshProgram_, "uShadowMap"), 1);
+    glUniform1f(glGetUniformLocation(meshProgram_, "uShadowStrength"),
+                shadowed ? std::clamp(light->shadowStrength, 0.0f, 1.0f) : 0.0f);
+    const float texel = shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f;
+    glUniform2f(glGetUniformLocation(meshProgram_, "uShadowTexel"), texel, texel);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowed ? shadowTexture_ : 0);
     glActiveTexture(GL_TEXTURE0);
 
     // Opaque surfaces first, then the see-through ones blended over them.
@@ -277,7 +372,7 @@ void Renderer::DrawCamera(const Camera& camera) {
         ++stats_.meshes;
     };
     glDisable(GL_BLEND);
-    for (MeshRenderer* mr : World::Current().FindObjectsOfType<MeshRenderer>()) {
+    for (MeshRenderer* mr : renderers) {
         if (!mr->enabled() || !Draws(camera, mr->gameObject())) continue;
         if (mr->material && mr->material->color.a < 0.999f) {
             transparent.push_back(mr);
@@ -314,6 +409,108 @@ void Renderer::DrawCamera(const Camera& camera) {
         ++stats_.trails;
     }
     DrawRibbons(viewProj);
+}
+
+void Renderer::DrawSky() {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glUseProgram(skyProgram_);
+    glUniform4fv(glGetUniformLocation(skyProgram_, "uHorizon"), 1,
+                 glm::value_ptr(RenderSettings::skyHorizonColor()));
+    glUniform4fv(glGetUniformLocation(skyProgram_, "uZenith"), 1,
+                 glm::value_ptr(RenderSettings::skyColor()));
+    glBindVertexArray(ribbonVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+}
+
+bool Renderer::RenderShadowMap(const Camera& camera, const Light& light,
+                               const std::vector<MeshRenderer*>& renderers, glm::mat4* matrix) {
+    const int size = std::clamp(light.shadowResolution, 256, 4096);
+    if (size != shadowSize_ || !shadowFbo_) {
+        if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+        if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
+        shadowSize_ = 0;
+        glGenTextures(1, &shadowTexture_);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        glGenFramebuffers(1, &shadowFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_,
+                               0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+        if (!complete) {
+            Log::Error("the shadow map's frame buffer cannot be made; drawing without shadows");
+            glDeleteFramebuffers(1, &shadowFbo_);
+            glDeleteTextures(1, &shadowTexture_);
+            shadowFbo_ = shadowTexture_ = 0;
+            return false;
+        }
+        shadowSize_ = size;
+    }
+
+    // The light looks at the point ahead of the camera from far enough back to see everything
+    // in the square; the square moves in whole texels so that shadow edges stay still.
+    const glm::vec3 dir = light.direction();
+    const float r = std::max(light.shadowRadius, 1.0f);
+    const glm::vec3 focus =
+        camera.transform().position() + camera.transform().forward() * light.shadowDistance;
+    const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const glm::mat4 view = glm::lookAt(focus - dir * (3.0f * r), focus, up);
+    glm::mat4 lightViewProj = glm::ortho(-r, r, -r, r, 0.1f, 6.0f * r) * view;
+    const glm::vec4 origin = lightViewProj * glm::vec4(0, 0, 0, 1);
+    const float half = static_cast<float>(size) * 0.5f;
+    const glm::vec2 snapped = glm::round(glm::vec2(origin) * half) / half;
+    lightViewProj = glm::translate(glm::mat4(1.0f), glm::vec3(snapped - glm::vec2(origin), 0.0f)) *
+                    lightViewProj;
+
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, size, size);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(shadowProgram_);
+    const GLint uLightModel = glGetUniformLocation(shadowProgram_, "uLightModel");
+    for (MeshRenderer* mr : renderers) {
+        if (!mr->enabled() || !mr->castShadows || !Draws(camera, mr->gameObject())) continue;
+        if (mr->material && mr->material->color.a < 0.999f) continue;
+        MeshFilter* mf = mr->gameObject().GetComponent<MeshFilter>();
+        if (!mf || !mf->mesh) continue;
+        int count = 0;
+        const unsigned vao = gpu::MeshArray(mf->mesh, &count);
+        if (!vao || count == 0) continue;
+        const glm::mat4 m = lightViewProj * mr->transform().localToWorldMatrix();
+        glUniformMatrix4fv(uLightModel, 1, GL_FALSE, glm::value_ptr(m));
+        glBindVertexArray(vao);
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        ++stats_.shadowCasters;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    // From clip space to the map's 0..1 texture and depth range.
+    const glm::mat4 toMap = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) *
+                            glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+    *matrix = toMap * lightViewProj;
+    return true;
 }
 
 void Renderer::AddRibbon(const std::vector<glm::vec3>& p, float startWidth, float endWidth,

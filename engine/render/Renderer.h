@@ -8,13 +8,16 @@
 namespace engine {
 
 class Camera;
+class Light;
+class MeshRenderer;
 class Texture2D;
 
 // Draws the world once per frame (the frame's render step): the screen is cleared to the sky
 // colour, then every active and enabled camera, from low to high depth, draws the active mesh
-// renderers, line renderers and trails whose layer it sees. Meshes are shaded flat with one
-// directional light and the ambient light; faces are drawn from both sides and lit from both
-// sides. Without a GPU it does nothing.
+// renderers, line renderers and trails whose layer it sees. Meshes are lit by one directional
+// light (with its shadows when it casts them), the ambient light (a little more from above than
+// from below) and the rim light; faces are drawn from both sides and lit from both sides. A sky
+// with a horizon colour is a gradient. Without a GPU it does nothing.
 class Renderer : public FrameSystem {
   public:
     ~Renderer() override;
@@ -31,6 +34,7 @@ class Renderer : public FrameSystem {
         int meshes = 0;
         int lines = 0;
         int trails = 0;
+        int shadowCasters = 0;
     };
     const Stats& lastFrame() const { return stats_; }
 
@@ -41,6 +45,11 @@ class Renderer : public FrameSystem {
     };
     bool Prepare();
     void DrawCamera(const Camera& camera);
+    void DrawSky();
+    // Draws the shadow casters' depth as the light sees them; the matrix takes world points to
+    // the map (x, y in 0..1, depth in 0..1). False when there can be no shadow map.
+    bool RenderShadowMap(const Camera& camera, const Light& light,
+                         const std::vector<MeshRenderer*>& renderers, glm::mat4* matrix);
     void DrawRibbons(const glm::mat4& viewProj);
     void AddRibbon(const std::vector<glm::vec3>& points, float startWidth, float endWidth,
                    const glm::vec4& startColor, const glm::vec4& endColor, const Camera& camera);
@@ -48,6 +57,9 @@ class Renderer : public FrameSystem {
     unsigned epoch_ = 0;
     unsigned meshProgram_ = 0, ribbonProgram_ = 0;
     unsigned ribbonVao_ = 0, ribbonVbo_ = 0;
+    unsigned shadowProgram_ = 0, skyProgram_ = 0;
+    unsigned shadowFbo_ = 0, shadowTexture_ = 0;
+    int shadowSize_ = 0;
     bool failed_ = false;
     long long frames_ = 0;
     std::vector<RibbonVertex> ribbon_;

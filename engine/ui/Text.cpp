@@ -88,6 +88,10 @@ std::shared_ptr<Font> Text::usedFont() const {
 }
 
 void Text::Paint(UiPainter& painter) const {
+    PaintParts(painter, true);
+}
+
+void Text::PaintParts(UiPainter& painter, bool decorations) const {
     const RectTransform* rt = rectTransform();
     if (!rt || text.empty()) return;
     const std::shared_ptr<Font> f = usedFont();
@@ -115,27 +119,55 @@ void Text::Paint(UiPainter& painter) const {
     if (row == 1) top = r.y + (r.height + blockHeight) * 0.5f;
     if (row == 2) top = r.y + blockHeight;
     const glm::vec4 c = drawColor();
-    painter.SetTexture(atlas.texture.get());
-    float baseline = top - f->Ascent(pxf) * toLocal;
-    for (const Line& line : lines) {
-        const float width = line.width * toLocal;
-        float pen = r.x;
-        if (column == 1) pen = r.x + (r.width - width) * 0.5f;
-        if (column == 2) pen = r.x + r.width - width;
-        for (size_t i = line.begin; i < line.end; ++i) {
-            const Font::Glyph& g = Font::GlyphOf(atlas, cps[i]);
-            if (g.x1 > g.x0 && g.y1 > g.y0) {
-                const float x0 = pen + g.x0 * toLocal, x1 = pen + g.x1 * toLocal;
-                const float y0 = baseline + g.y0 * toLocal, y1 = baseline + g.y1 * toLocal;
-                painter.Quad({at(x0, y0), at(x0, y1), at(x1, y1), at(x1, y0)},
-                             {glm::vec2(g.u0, g.v0), glm::vec2(g.u0, g.v1), glm::vec2(g.u1, g.v1),
-                              glm::vec2(g.u1, g.v0)},
-                             c);
-            }
-            pen += (g.advance + widths.kern[i]) * toLocal;
-        }
-        baseline -= lineHeight;
+    if (decorations && backdropColor.a > 0.0f && !lines.empty()) {
+        float widest = 0.0f;
+        for (const Line& line : lines)
+            widest = std::max(widest, line.width * toLocal);
+        float left = r.x;
+        if (column == 1) left = r.x + (r.width - widest) * 0.5f;
+        if (column == 2) left = r.x + r.width - widest;
+        const glm::vec2 lo(left - backdropPadding.x, top - blockHeight - backdropPadding.y);
+        const glm::vec2 hi(left + widest + backdropPadding.x, top + backdropPadding.y);
+        glm::vec4 panel = backdropColor;
+        panel.a *= c.a;
+        painter.SetTexture(nullptr);
+        painter.Quad({at(lo.x, lo.y), at(lo.x, hi.y), at(hi.x, hi.y), at(hi.x, lo.y)},
+                     {glm::vec2(0, 0), glm::vec2(0, 1), glm::vec2(1, 1), glm::vec2(1, 0)}, panel);
     }
+    painter.SetTexture(atlas.texture.get());
+    auto paintGlyphs = [&](glm::vec2 offset, const glm::vec4& color) {
+        float baseline = top - f->Ascent(pxf) * toLocal;
+        for (const Line& line : lines) {
+            const float width = line.width * toLocal;
+            float pen = r.x + offset.x;
+            if (column == 1) pen += (r.width - width) * 0.5f;
+            if (column == 2) pen += r.width - width;
+            for (size_t i = line.begin; i < line.end; ++i) {
+                const Font::Glyph& g = Font::GlyphOf(atlas, cps[i]);
+                if (g.x1 > g.x0 && g.y1 > g.y0) {
+                    const float x0 = pen + g.x0 * toLocal, x1 = pen + g.x1 * toLocal;
+                    const float y0 = baseline + offset.y + g.y0 * toLocal;
+                    const float y1 = baseline + offset.y + g.y1 * toLocal;
+                    painter.Quad({at(x0, y0), at(x0, y1), at(x1, y1), at(x1, y0)},
+                                 {glm::vec2(g.u0, g.v0), glm::vec2(g.u0, g.v1),
+                                  glm::vec2(g.u1, g.v1), glm::vec2(g.u1, g.v0)},
+                                 color);
+                }
+                pen += (g.advance + widths.kern[i]) * toLocal;
+            }
+            baseline -= lineHeight;
+        }
+    };
+    if (decorations && outlineWidth > 0.0f && outlineColor.a > 0.0f) {
+        // The glyphs pushed out in sixteen directions make a solid rim; it fades with the text.
+        glm::vec4 rim = outlineColor;
+        rim.a *= c.a;
+        for (int k = 0; k < 16; ++k) {
+            const float angle = static_cast<float>(k) * 0.39269908f;  // 2 pi / 16
+            paintGlyphs(outlineWidth * glm::vec2(std::cos(angle), std::sin(angle)), rim);
+        }
+    }
+    paintGlyphs(glm::vec2(0.0f), c);
 }
 
 }  // namespace engine

@@ -237,6 +237,9 @@ EndgameUI* BuildEndgameUIPanel(engine::World& world, engine::Transform& parent,
     engine::Text* exhausted =
         uikit::LabelAt(world, "ExhaustedText", &t, FromBottom({0, 760}, {900, 260}),
                        "YOU HAVE RACED EVERY LEVEL!\nNEW COURSES ARE ON THE WAY.", 56.0f, th.paper);
+    // On a dark panel: the photo behind it may be pale sand or sky.
+    exhausted->backdropColor = {th.ink.r, th.ink.g, th.ink.b, 0.85f};
+    exhausted->backdropPadding = {40.0f, 24.0f};
     exhausted->gameObject().SetActive(false);
     ui->exhausted_txt.Reset(exhausted);
 

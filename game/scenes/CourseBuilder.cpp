@@ -76,7 +76,9 @@ void AddPart(engine::World& world, engine::Transform& parent, const CoursePartCo
     }
     collider->sharedMaterial = piece.physicsMaterial;
     o->AddComponent<engine::MeshFilter>()->mesh = s.mesh;
-    o->AddComponent<engine::MeshRenderer>()->material = piece.material;
+    auto* look = o->AddComponent<engine::MeshRenderer>();
+    look->material = piece.material;
+    look->castShadows = true;
 }
 
 engine::Rigidbody* AddKinematicBody(engine::GameObject& o) {
@@ -132,7 +134,9 @@ void BuildLaunchPad(engine::World& world, engine::Transform& course,
     plate->transform().SetLocalPosition({0.0f, (kPadPlateThickness - piece.size.y) * 0.5f, 0.0f});
     plate->AddComponent<engine::MeshFilter>()->mesh =
         engine::Mesh::Box({piece.size.x, kPadPlateThickness, piece.size.z});
-    plate->AddComponent<engine::MeshRenderer>()->material = piece.material;
+    auto* plateLook = plate->AddComponent<engine::MeshRenderer>();
+    plateLook->material = piece.material;
+    plateLook->castShadows = true;
 }
 
 void BuildFinishLine(engine::World& world, engine::Transform& course,

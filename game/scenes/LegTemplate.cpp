@@ -16,6 +16,7 @@ engine::Template MakeLegTemplate(const LegTemplateSettings& settings) {
                 root.AddComponent<engine::MeshFilter>();
                 auto* renderer = root.AddComponent<engine::MeshRenderer>();
                 renderer->material = settings.material;
+                renderer->castShadows = true;
                 auto* body = root.AddComponent<engine::Rigidbody>();
                 body->SetMass(settings.mass);
                 auto* joint = root.AddComponent<engine::FixedJoint>();

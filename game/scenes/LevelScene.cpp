@@ -19,6 +19,7 @@
 #include "game/drawing/UILineDrawer.h"
 #include "game/frame/GameManager.h"
 #include "game/frame/Pooler.h"
+#include "game/frame/Refs.h"
 #include "game/frame/SoundBank.h"
 #include "game/menus/MenuBar.h"
 #include "game/menus/MenuScreens.h"
@@ -35,6 +36,7 @@
 #include "game/scenes/LegTemplate.h"
 #include "game/scenes/LoadingScene.h"
 #include "game/scenes/ShopScreens.h"
+#include "game/scenes/Sprites.h"
 #include "game/scenes/UiKit.h"
 #include "game/scenes/WalkerTemplate.h"
 #include "game/shop/LoadoutUI.h"
@@ -47,6 +49,32 @@ namespace {
 
 const glm::vec4 kWhite{1.0f};
 const glm::vec4 kInk{0.12f, 0.12f, 0.16f, 1.0f};
+
+// The coins picked up in this race, beside a coin, while the balance is hidden for the race; each
+// new coin pops the number.
+class RaceCoinCounter : public engine::Component {
+  public:
+    engine::Ref<engine::Text> label;
+
+    void OnFrame() override {
+        GameManager* gm = GameManager::Instance;
+        LevelManager* level = gm && gm->Refs ? gm->Refs->LevelManager.Get() : nullptr;
+        if (!label || !level) return;
+        const int coins = level->coinsCollectedThisLevel;
+        if (coins == shown_) return;
+        const bool more = coins > shown_ && shown_ >= 0;
+        shown_ = coins;
+        label->text = std::to_string(coins);
+        if (more) {
+            label->transform().SetLocalScale(glm::vec3(1.35f));
+            engine::Tweens::Scale(label->gameObject(), glm::vec3(1.0f), 0.25f)
+                .SetEase(engine::Ease::OutBack);
+        }
+    }
+
+  private:
+    int shown_ = -1;
+};
 
 struct LevelCameras {
     engine::Camera* main = nullptr;
@@ -72,9 +100,19 @@ LevelCameras BuildCameras(engine::World& world, const GameContent& content,
     draw->cullingMask = 0;
     draw->SetEnabled(false);
 
+    // The sun stands high and a little behind the camera's left, so shadows fall beside the
+    // walkers onto the course, where the camera sees them touch the ground.
     engine::GameObject* light = world.CreateObject("Directional Light");
     light->transform().SetEulerAngles({50.0f, -30.0f, 0.0f});
-    light->AddComponent<engine::Light>();
+    auto* sun = light->AddComponent<engine::Light>();
+    sun->shadows = true;
+    sun->shadowStrength = 0.55f;
+    sun->shadowDistance = 14.0f;
+    sun->shadowRadius = 18.0f;
+    // A pale haze at the horizon under a deeper blue, and a cool rim that outlines dark legs.
+    engine::RenderSettings::skyColor() = {0.36f, 0.60f, 0.90f, 1.0f};
+    engine::RenderSettings::skyHorizonColor() = {0.80f, 0.89f, 0.97f, 1.0f};
+    engine::RenderSettings::rimLight() = {0.42f, 0.46f, 0.55f};
     return {camera, draw};
 }
 
@@ -88,7 +126,9 @@ void BuildCourse(engine::World& world, const LevelContent& level) {
         box->size = piece.size;
         box->sharedMaterial = piece.physicsMaterial;
         o->AddComponent<engine::MeshFilter>()->mesh = engine::Mesh::Box(piece.size);
-        o->AddComponent<engine::MeshRenderer>()->material = piece.material;
+        auto* look = o->AddComponent<engine::MeshRenderer>();
+        look->material = piece.material;
+        look->castShadows = true;
     }
     BuildCoursePieces(world, course->transform(), level);
 }
@@ -121,14 +161,17 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
     // Before the race: the status line and the drawing board's element.
     ui.pregame = &uikit::Element(world, "PregamePanel", root)->gameObject();
     ui.searching = uikit::Label(world, "SearchingPlayers", &ui.pregame->transform(),
-                                {{0.05f, 0.62f}, {0.95f, 0.70f}}, "", 48.0f, kInk);
+                                {{0.05f, 0.62f}, {0.95f, 0.70f}}, "", 50.0f, kInk);
+    uikit::Readable(ui.searching, 6.0f);
 
     // During the race: the level numbers and one progress marker per walker slot.
     ui.ingame = &uikit::Element(world, "IngamePanel", root)->gameObject();
     ui.startLevel = uikit::Label(world, "StartLevel", &ui.ingame->transform(),
-                                 {{0.02f, 0.93f}, {0.12f, 0.98f}}, "", 40.0f, kInk);
+                                 {{0.02f, 0.93f}, {0.12f, 0.98f}}, "", 56.0f, kInk);
     ui.nextLevel = uikit::Label(world, "NextLevel", &ui.ingame->transform(),
-                                {{0.88f, 0.93f}, {0.98f, 0.98f}}, "", 40.0f, kInk);
+                                {{0.88f, 0.93f}, {0.98f, 0.98f}}, "", 56.0f, kInk);
+    uikit::Readable(ui.startLevel, 6.0f, true);
+    uikit::Readable(ui.nextLevel, 6.0f, true);
     const glm::vec4 fills[3] = {
         {0.95f, 0.55f, 0.15f, 1.0f}, {0.25f, 0.55f, 0.95f, 1.0f}, {0.40f, 0.80f, 0.35f, 1.0f}};
     for (int i = 0; i < 3; ++i) {
@@ -138,11 +181,31 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
                                   {{0.15f, top - 0.02f}, {0.85f, top}}, {0.9f, 0.9f, 0.9f, 0.6f},
                                   fills[i], kWhite, false);
     }
+    // The coins of this race, under the progress bars on the right (the balance is hidden while
+    // the race runs).
+    engine::RectTransform* raceCoins = uikit::Element(world, "RaceCoins", &ui.ingame->transform(),
+                                                      {{0.74f, 0.775f}, {0.98f, 0.825f}});
+    engine::Image* coinIcon = uikit::Panel(world, "RaceCoinsIcon", &raceCoins->transform(),
+                                           {{0.0f, 0.5f}, {0.0f, 0.5f}}, kWhite);
+    coinIcon->sprite = sprites::Coin();
+    coinIcon->raycastTarget = false;
+    coinIcon->rectTransform()->Set({0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f},
+                                   {80.0f, 80.0f});
+    engine::Text* raceCoinsText = uikit::Label(world, "RaceCoinsText", &raceCoins->transform(),
+                                               {{0.0f, 0.0f}, {1.0f, 1.0f}}, "0", 60.0f, kInk);
+    raceCoinsText->rectTransform()->Set({0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {50.0f, 0.0f},
+                                        {-100.0f, 0.0f});
+    raceCoinsText->alignment = engine::TextAnchor::MiddleLeft;
+    uikit::Readable(raceCoinsText, 6.0f);
+    raceCoins->gameObject().AddComponent<RaceCoinCounter>()->label.Reset(raceCoinsText);
     ui.ingame->SetActive(false);
 
-    // The countdown, over everything; "fadein" pops the number.
-    ui.countdown =
-        uikit::Label(world, "Countdown", root, {{0.3f, 0.55f}, {0.7f, 0.75f}}, "", 160.0f, kInk);
+    // The countdown, large, on its own canvas over every other screen of the level; "fadein"
+    // pops the number.
+    engine::GameObject* countdownCanvas = uikit::MakeCanvas(world, "Countdown Canvas", 50);
+    ui.countdown = uikit::Label(world, "Countdown", &countdownCanvas->transform(),
+                                {{0.2f, 0.52f}, {0.8f, 0.78f}}, "", 300.0f, kInk);
+    uikit::Readable(ui.countdown, 12.0f);
     ui.countdownAnimator = ui.countdown->gameObject().AddComponent<engine::Animator>();
     ui.countdownAnimator->SetClip("fadein", [](engine::GameObject& target) {
         // The number pops in, then fades before the next one.
@@ -163,7 +226,8 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
     // The coin balance.
     ui.coinsPanel =
         &uikit::Element(world, "CoinsPanel", root, {{0.6f, 0.95f}, {0.98f, 1.0f}})->gameObject();
-    ui.coins = uikit::Label(world, "Coins", &ui.coinsPanel->transform(), {}, "", 44.0f, kInk);
+    ui.coins = uikit::Label(world, "Coins", &ui.coinsPanel->transform(), {}, "", 60.0f, kInk);
+    uikit::Readable(ui.coins, 6.0f);
 
     // After the race: the end-of-race screen and the placing.
     EndgameUI* endgame = BuildEndgameUIPanel(world, *root, ui.coinsPanel);
@@ -172,6 +236,7 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
     ui.bar = BuildMenuBar(world, *root, endgame);
     ui.placement =
         uikit::Label(world, "Placement", root, {{0.1f, 0.6f}, {0.9f, 0.8f}}, "", 64.0f, kInk);
+    uikit::Readable(ui.placement, 6.0f, true);
     ui.placement->SetEnabled(false);
 
     // The screens opened between races, over the level's canvas.

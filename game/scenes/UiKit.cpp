@@ -209,6 +209,17 @@ Button* IconButton(World& world, const std::string& name, Transform* parent, Spo
     return button;
 }
 
+void Readable(Text* text, float width, bool panel) {
+    if (!text) return;
+    text->color = glm::vec4(1.0f, 1.0f, 1.0f, text->color.a);
+    text->outlineColor = {0.06f, 0.07f, 0.11f, 1.0f};
+    text->outlineWidth = width;
+    if (panel) {
+        text->backdropColor = {0.08f, 0.09f, 0.14f, 0.82f};
+        text->backdropPadding = {36.0f, 18.0f};
+    }
+}
+
 Slider* ProgressSlider(World& world, const std::string& name, Transform* parent, Area area,
                        glm::vec4 back, glm::vec4 fill, glm::vec4 handle, bool interactable) {
     Image* background = Panel(world, name, parent, area, back);

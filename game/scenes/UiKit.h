@@ -54,7 +54,8 @@ struct Theme {
     glm::vec4 gold{1.0f, 0.76f, 0.16f, 1.0f};
     glm::vec4 goldDark{0.78f, 0.52f, 0.06f, 1.0f};
     glm::vec4 green{0.30f, 0.78f, 0.40f, 1.0f};
-    glm::vec4 blue{0.25f, 0.55f, 0.95f, 1.0f};
+    // Deep enough for paper-white captions to stand out (6:1).
+    glm::vec4 blue{0.12f, 0.32f, 0.70f, 1.0f};
     glm::vec4 grey{0.55f, 0.57f, 0.62f, 1.0f};
     glm::vec4 muted{0.62f, 0.64f, 0.70f, 1.0f};
     glm::vec4 red{0.88f, 0.30f, 0.28f, 1.0f};
@@ -131,6 +132,9 @@ engine::Button* CaptionButtonAt(engine::World& world, const std::string& name,
 engine::Button* IconButton(engine::World& world, const std::string& name, engine::Transform* parent,
                            Spot spot, std::shared_ptr<engine::Texture2D> icon, glm::vec4 color,
                            glm::vec4 iconColor);
+// Makes a label read over the 3D view: white letters with a dark rim of `width` canvas units
+// and, with `panel`, a dark panel behind the lines.
+void Readable(engine::Text* text, float width = 5.0f, bool panel = false);
 // A horizontal slider with a fill and a round handle.
 engine::Slider* ProgressSlider(engine::World& world, const std::string& name,
                                engine::Transform* parent, Area area, glm::vec4 back, glm::vec4 fill,

@@ -36,7 +36,9 @@ struct Shared {
 
 void AddVisual(engine::GameObject& o, const VisualContent& v) {
     o.AddComponent<engine::MeshFilter>()->mesh = v.shape.mesh;
-    o.AddComponent<engine::MeshRenderer>()->material = v.material;
+    auto* renderer = o.AddComponent<engine::MeshRenderer>();
+    renderer->material = v.material;
+    renderer->castShadows = true;
 }
 
 }  // namespace
@@ -67,8 +69,9 @@ struct WalkerBuilder {
         box->size = w.mainBody.size;
         box->sharedMaterial = w.mainBody.physicsMaterial;
         body->AddComponent<engine::MeshFilter>()->mesh = s.bodyMesh;
-        body->AddComponent<engine::MeshRenderer>()->material =
-            s.bodyMaterial ? s.bodyMaterial : w.mainBody.material;
+        auto* bodyLook = body->AddComponent<engine::MeshRenderer>();
+        bodyLook->material = s.bodyMaterial ? s.bodyMaterial : w.mainBody.material;
+        bodyLook->castShadows = true;
         auto* weight = body->AddComponent<engine::ConstantForce>();
 
         engine::GameObject* crown = world.CreateObject("Crown", &body->transform());
@@ -86,7 +89,9 @@ struct WalkerBuilder {
         rightRb->SetMaxAngularVelocity(w.mounts.maxAngularVelocity);
         rightRb->SetKinematic(true);
         right->AddComponent<engine::MeshFilter>()->mesh = s.mountMesh;
-        right->AddComponent<engine::MeshRenderer>()->material = w.mounts.material;
+        auto* rightLook = right->AddComponent<engine::MeshRenderer>();
+        rightLook->material = w.mounts.material;
+        rightLook->castShadows = true;
         auto* hinge = right->AddComponent<engine::HingeJoint>();
         hinge->connectedBody = bodyRb;
         hinge->axis = {0.0f, 0.0f, 1.0f};
@@ -101,7 +106,9 @@ struct WalkerBuilder {
         leftRb->SetMaxAngularVelocity(w.mounts.maxAngularVelocity);
         leftRb->SetKinematic(true);
         left->AddComponent<engine::MeshFilter>()->mesh = s.mountMesh;
-        left->AddComponent<engine::MeshRenderer>()->material = w.mounts.material;
+        auto* leftLook = left->AddComponent<engine::MeshRenderer>();
+        leftLook->material = w.mounts.material;
+        leftLook->castShadows = true;
         left->AddComponent<engine::FixedJoint>()->connectedBody = rightRb;
 
         walker->operatorType = s.bot ? OperatorType::Bot : OperatorType::Human;

@@ -1,0 +1,173 @@
+// What a player sees, measured on the captured frames of the real program under Xvfb: every label
+// of the level and end-of-race screens stands out from what is behind its glyphs by at least the
+// 4.5:1 contrast ratio of the web's accessibility guidelines, in a portrait and a landscape window.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/render/Picture.h"
+
+namespace {
+
+int RunCommand(const std::string& cmd, std::string* output) {
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+    if (!p) return -1;
+    std::array<char, 512> buf{};
+    while (fgets(buf.data(), buf.size(), p))
+        *output += buf.data();
+    const int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The relative luminance of an sRGB colour (0 to 255 a channel), and the contrast ratio of two.
+double Luminance(double r, double g, double b) {
+    auto lin = [](double c) {
+        c /= 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+}
+double Ratio(double la, double lb) {
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+struct Contrast {
+    int glyphPixels = 0;
+    int samples = 0;
+    double low = 0.0;  // the contrast that 95 in 100 samples reach
+};
+
+// The label's glyphs are the pixels its letters cover (the program's glyph mask, painted from the
+// font's coverage). What is behind them is the ring two pixels out from the glyphs, past their
+// anti-aliased edge: the outline, the panel, or the picture when the label has neither. A label
+// passes when all but a few stray pixels of that ring stand out from its colour.
+Contrast Measure(const test_picture::Picture& pic, const test_picture::Picture& mask, int index,
+                 const nlohmann::json& label) {
+    Contrast out;
+    const double fill =
+        Luminance(label["color"][0].get<double>() * 255.0, label["color"][1].get<double>() * 255.0,
+                  label["color"][2].get<double>() * 255.0);
+    constexpr int kRing = 2;
+    const int x0 = std::max(0, static_cast<int>(label["rect"][0].get<double>()) - 40);
+    const int y0 = std::max(0, static_cast<int>(label["rect"][1].get<double>()) - 40);
+    const int x1 = std::min(
+        pic.width,
+        static_cast<int>(label["rect"][0].get<double>() + label["rect"][2].get<double>()) + 40);
+    const int y1 = std::min(
+        pic.height,
+        static_cast<int>(label["rect"][1].get<double>() + label["rect"][3].get<double>()) + 40);
+    if (x1 <= x0 || y1 <= y0) return out;
+    const int w = x1 - x0, h = y1 - y0;
+    // Chebyshev distance to the nearest glyph pixel, up to the ring's outer edge.
+    std::vector<int> dist(static_cast<size_t>(w) * h, kRing + 1);
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            if (mask.Pixel(x, y).x != index) continue;
+            ++out.glyphPixels;
+            for (int dy = -kRing; dy <= kRing; ++dy)
+                for (int dx = -kRing; dx <= kRing; ++dx) {
+                    const int sx = x + dx - x0, sy = y + dy - y0;
+                    if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+                    int& d = dist[static_cast<size_t>(sy) * w + sx];
+                    d = std::min(d, std::max(std::abs(dx), std::abs(dy)));
+                }
+        }
+    }
+    std::vector<double> ratios;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int d = dist[static_cast<size_t>(y) * w + x];
+            if (d != kRing) continue;
+            const glm::ivec3 p = pic.Pixel(x + x0, y + y0);
+            ratios.push_back(Ratio(fill, Luminance(p.x, p.y, p.z)));
+        }
+    out.samples = static_cast<int>(ratios.size());
+    if (ratios.empty()) return out;
+    std::sort(ratios.begin(), ratios.end());
+    out.low = ratios[ratios.size() / 20];
+    return out;
+}
+
+class ReadableTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("inkstride-readable-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    // Every shot of the run, with its labels, in a window of this size.
+    void CheckRun(const std::string& size, const std::vector<std::string>& moments) {
+        std::string shots;
+        for (const std::string& m : moments)
+            shots +=
+                " --screenshot-at '" + m + ":" + (dir / (size + "-" + Name(m))).string() + ".png'";
+        const std::string cmd =
+            "INKSTRIDE_DATA_DIR='" + (dir / ("data-" + size)).string() +
+            "' ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 2000x2000x24' '" +
+            INKSTRIDE_PROGRAM + "' --window " + size + " --frames 1800 --seed 3 --script '" +
+            INKSTRIDE_ANY_WINDOW_SCRIPT + "' --screenshot-labels" + shots;
+        std::string out;
+        ASSERT_EQ(RunCommand(cmd, &out), 0) << out;
+        for (const std::string& m : moments) {
+            const std::string png = (dir / (size + "-" + Name(m))).string() + ".png";
+            const test_picture::Picture pic = test_picture::Load(png);
+            ASSERT_GT(pic.width, 0) << "no screenshot " << png << "\n" << out;
+            const test_picture::Picture mask = test_picture::Load(png + ".glyphs.png");
+            ASSERT_EQ(mask.width, pic.width) << "no glyph mask for " << png;
+            std::ifstream in(png + ".labels.json");
+            const nlohmann::json labels = nlohmann::json::parse(in, nullptr, false);
+            ASSERT_TRUE(labels.is_array()) << png;
+            int checked = 0, index = 0;
+            for (const nlohmann::json& label : labels) {
+                ++index;
+                // Labels in the middle of a fade are passing through; they are read once shown.
+                if (label["color"][3].get<double>() < 0.95) continue;
+                const Contrast c = Measure(pic, mask, index, label);
+                const std::string what = size + " " + m + ": " + label["name"].get<std::string>() +
+                                         " '" + label["text"].get<std::string>() + "'";
+                EXPECT_GT(c.glyphPixels, 0) << what << " shows no glyphs";
+                EXPECT_GE(c.low, 4.5) << what << " (" << c.glyphPixels << " glyph pixels, "
+                                      << c.samples << " samples)";
+                ++checked;
+            }
+            EXPECT_GT(checked, 0) << size << " " << m << ": no label on the screen";
+        }
+    }
+    static std::string Name(const std::string& moment) {
+        std::string n = moment;
+        std::replace(n.begin(), n.end(), '.', '_');
+        return n;
+    }
+
+    std::filesystem::path dir;
+};
+
+// Before the race (the status line and the balance), the countdown's first number, the race
+// (level numbers) and the winner's end screen (the placing, the offers, the buttons).
+const std::vector<std::string> kMoments = {"2.2", "Countdown", "9", "NextButton"};
+
+TEST_F(ReadableTest, LevelAndEndScreenLabelsStandOutInPortraitAndLandscape) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+#ifdef INKSTRIDE_SANITIZED
+    GTEST_SKIP() << "software GL under the sanitizers is too slow for a script on the real clock";
+#endif
+    CheckRun("540x960", kMoments);
+    CheckRun("1920x1080", kMoments);
+}
+
+}  // namespace
