@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/alternating.h"
@@ -62,6 +63,15 @@ std::shared_ptr<const GameContent> Content() {
     return content;
 }
 
+// The scene index of a level by its name (levels may be reordered).
+int SceneOf(const std::string& name) {
+    const std::vector<LevelContent>& levels = Content()->levels;
+    for (size_t i = 0; i < levels.size(); ++i)
+        if (levels[i].name == name) return static_cast<int>(i) + 1;
+    std::fprintf(stderr, "no level named %s\n", name.c_str());
+    std::exit(1);
+}
+
 float PlayerX(engine::World& world) {
     for (engine::Rigidbody* rb : world.FindObjectsOfType<engine::Rigidbody>())
         if (rb->gameObject().tag() == "D-Walker") return rb->transform().position().x;
@@ -70,7 +80,7 @@ float PlayerX(engine::World& world) {
 
 void GameWalkers(int rounds) {
     HeadlessRaceOptions o;
-    o.level = 3;  // Trio
+    o.level = SceneOf("Trio");
     o.playerStroke = Content()->legs.records.at(0).worldPositions;
     o.seed = 7;
     HeadlessRace race(Content(), o);

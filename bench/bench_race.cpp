@@ -4,7 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "engine/core/World.h"
 #include "game/race/LevelManager.h"
@@ -19,10 +22,19 @@ std::shared_ptr<const GameContent> Content() {
     return content;
 }
 
+// The scene index of a level by its name (levels may be reordered).
+int SceneOf(const std::string& name) {
+    const std::vector<LevelContent>& levels = Content()->levels;
+    for (size_t i = 0; i < levels.size(); ++i)
+        if (levels[i].name == name) return static_cast<int>(i) + 1;
+    std::fprintf(stderr, "no level named %s\n", name.c_str());
+    std::exit(1);
+}
+
 // Trio, three walkers to x 80; the player on a middling recording of the library.
 HeadlessRaceOptions TrioRace() {
     HeadlessRaceOptions o;
-    o.level = 3;
+    o.level = SceneOf("Trio");
     o.playerStroke = Content()->legs.records.at(0).worldPositions;
     o.seed = 7;
     return o;

@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/FileWriteQueue.h"
 
 namespace engine {
 
@@ -233,7 +234,8 @@ DesktopGameServices::DesktopGameServices(DesktopGameServicesOptions options)
     : folder_(options.folder.empty() ? DefaultFolder() : std::move(options.folder)),
       accountName_(options.accountName.empty() ? UserAccountName()
                                                : std::move(options.accountName)),
-      post_(std::move(options.post)) {
+      post_(std::move(options.post)),
+      writer_(std::make_unique<FileWriteQueue>(post_)) {
     // What slot writes that were killed half way left behind.
     if (int n = RemoveStaleTemporaryFiles(folder_); n > 0)
         Log::InfoF("removed {} temporary file(s) left by interrupted cloud slot writes", n);
@@ -294,6 +296,8 @@ std::optional<std::string> DesktopGameServices::LoadProfileName(bool& damaged) {
     Warn(message);
     return std::nullopt;
 }
+
+DesktopGameServices::~DesktopGameServices() = default;
 
 void DesktopGameServices::Authenticate(SignInMode mode, SignInDone done) {
     bool damaged = false;
@@ -403,6 +407,7 @@ void DesktopGameServices::OpenWithAutomaticConflictResolution(const std::string&
                                                               DataSource /*source*/,
                                                               ConflictResolutionStrategy strategy,
                                                               OpenDone done) {
+    WaitForWrites();  // the versions on disk include every commit made so far
     SavedGameMetadata metadata;
     SavedGameRequestStatus status = Open(filename, strategy, metadata);
     post_([done = std::move(done), status, metadata = std::move(metadata)] {
@@ -411,6 +416,7 @@ void DesktopGameServices::OpenWithAutomaticConflictResolution(const std::string&
 }
 
 void DesktopGameServices::ReadBinaryData(const SavedGameMetadata& game, ReadDone done) {
+    WaitForWrites();
     SavedGameRequestStatus status = SavedGameRequestStatus::Success;
     std::vector<std::uint8_t> data;
     if (!signedIn_) {
@@ -441,6 +447,7 @@ void DesktopGameServices::CommitUpdate(const SavedGameMetadata& game,
         status = SavedGameRequestStatus::BadInputError;
     } else {
         std::filesystem::path path = folder_ / SlotFileName(game.filename);
+        WaitForWrites();  // the slot as the previous commit left it
         bool missing = false;
         SlotFile slot = LoadSlotFile(path, missing).value_or(SlotFile{});
         slot.name = game.filename;
@@ -449,17 +456,28 @@ void DesktopGameServices::CommitUpdate(const SavedGameMetadata& game,
         if (update.description) slot.description = *update.description;
         if (update.coverImagePng) slot.cover = *update.coverImagePng;
         slot.modifiedUnixMs = NowUnixMs();
-        std::string error;
-        if (WriteFileAtomically(path, SerializeSlotFile(slot), &error)) {
-            metadata = MetadataOf(game.filename, &slot);
-        } else {
-            Warn("cannot write cloud slot " + game.filename + ": " + error);
-            status = SavedGameRequestStatus::InternalError;
-        }
+        // The slot file is replaced on the writer's thread; the answer comes when it is done.
+        const std::string text = SerializeSlotFile(slot);
+        writer_->Write(path, std::vector<std::uint8_t>(text.begin(), text.end()),
+                       [done = std::move(done), name = game.filename,
+                        written = MetadataOf(game.filename, &slot),
+                        metadata](const FileWriteOutcome& outcome) {
+                           if (!outcome.ok)
+                               Warn("cannot write cloud slot " + name + ": " + outcome.error);
+                           if (done)
+                               done(outcome.ok ? SavedGameRequestStatus::Success
+                                               : SavedGameRequestStatus::InternalError,
+                                    outcome.ok ? written : metadata);
+                       });
+        return;
     }
     post_([done = std::move(done), status, metadata = std::move(metadata)] {
         if (done) done(status, metadata);
     });
+}
+
+void DesktopGameServices::WaitForWrites() {
+    writer_->Flush();
 }
 
 }  // namespace engine

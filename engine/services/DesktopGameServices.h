@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,8 @@
 #include "engine/services/GameServices.h"
 
 namespace engine {
+
+class FileWriteQueue;
 
 struct DesktopGameServicesOptions {
     // The folder that holds the player profile and the cloud slots. Empty: the folder named by
@@ -37,10 +40,14 @@ struct DesktopGameServicesOptions {
 // cannot be read is renamed to "<file>.unreadable-<time>" with a warning. Nothing is deleted.
 //
 // Temporary files of slot writes that were killed half way are removed when the services are
-// made. File work happens inside the calls; completions go through `post` to the main loop.
+// made. A commit's slot file is written on a writer thread of its own, so the frame that saves
+// does not wait for the disk; opens and reads wait for the commits before them. The rest of the
+// file work happens inside the calls; completions go through `post` to the main loop.
 class DesktopGameServices final : public GameServices {
   public:
     explicit DesktopGameServices(DesktopGameServicesOptions options);
+    // Finishes the slot writes still queued.
+    ~DesktopGameServices() override;
 
     // The folder used when the options name none.
     static std::filesystem::path DefaultFolder();
@@ -50,6 +57,8 @@ class DesktopGameServices final : public GameServices {
     static std::string SlotFileName(std::string_view slotName);
 
     const std::filesystem::path& Folder() const { return folder_; }
+    // Blocks until every commit so far is on the disk (opens and reads do this first).
+    void WaitForWrites();
 
     void Authenticate(SignInMode mode, SignInDone done) override;
     bool IsAuthenticated() const override { return signedIn_; }
@@ -69,6 +78,8 @@ class DesktopGameServices final : public GameServices {
     std::filesystem::path folder_;
     std::string accountName_;
     MainLoopPost post_;
+    // Commits replace slot files on this writer's thread, in order, off the frame.
+    std::unique_ptr<FileWriteQueue> writer_;
     bool signedIn_ = false;
     std::string displayName_;
 };

@@ -51,14 +51,14 @@ bool Fail(std::string& why, std::string text) {
     return false;
 }
 
-// The character map subtable the rasteriser picks, as it picks it: the first Windows Unicode
+// The character map subtable the rasteriser picks, as it picks it: the last Windows Unicode
 // (BMP or full) or Unicode-platform one.
 bool CheckCmap(const Bytes& b, const Table& cmap, std::string& why) {
     if (cmap.length < 4) return Fail(why, "its character map is too short");
     const std::uint16_t n = b.U16(cmap.offset + 2);
     if (4 + 8ull * n > cmap.length) return Fail(why, "its character map lists more than it holds");
     std::optional<std::uint64_t> chosen;
-    for (std::uint16_t i = 0; i < n && !chosen; ++i) {
+    for (std::uint16_t i = 0; i < n; ++i) {
         const std::uint64_t rec = cmap.offset + 4 + 8ull * i;
         const std::uint16_t platform = b.U16(rec), encoding = b.U16(rec + 2);
         if ((platform == 3 && (encoding == 1 || encoding == 10)) || platform == 0)

@@ -24,14 +24,8 @@ void PhysicsContent::ApplyTo(engine::PhysicsWorld& physics) const {
 }
 
 PhysicsContent ParsePhysics(const std::string& text, const std::string& name) {
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        std::string why = e.what();
-        if (auto at = why.find("parse error"); at != std::string::npos) why = why.substr(at);
-        throw ContentError(name, "", "is not valid JSON (" + why + ")");
-    }
+    // The shared parser: also numbers past a double and nesting without end are one-line errors.
+    json doc = ParseContentJson(text, name);
     auto fail = [&](const std::string& field, const std::string& problem) {
         throw ContentError(name, field, problem);
     };

@@ -153,6 +153,9 @@ TEST_F(ContentTest, ABrokenFileIsNamedWithItsField) {
         {"a number past a double",
          [](ContentTest& t) { t.Write("walker.json", R"({"legs": {"mass": 1e400}})"); },
          "content/walker.json", "", "number overflow"},
+        {"a number past a double in the layers",
+         [](ContentTest& t) { t.Write("physics.json", R"({"layers": ["a"], "x": -1e999})"); },
+         "content/physics.json", "", "number overflow"},
         {"lists nested without end",
          [](ContentTest& t) {
              t.Write("board.json", std::string(100000, '[') + std::string(100000, ']'));

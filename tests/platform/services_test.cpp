@@ -87,6 +87,7 @@ class DesktopServices : public ::testing::Test {
         s.CommitUpdate(
             m, update, std::move(bytes),
             [&](SavedGameRequestStatus st, const engine::SavedGameMetadata&) { got = st; });
+        s.WaitForWrites();  // the answer comes once the slot file is on the disk
         loop.Drain();
         return got;
     }
