@@ -11,7 +11,7 @@ class Text;
 }  // namespace engine
 class PersistentData;
 
-// A short notice at the top of the screen when a save could not be written ("Could not save:
+// A short notice over the screen when a save could not be written ("Could not save:
 // disk full"). It does not stop the game and takes no presses; it goes after a few seconds of
 // real time, so it also goes while the world stands still after a race. The log keeps the full
 // reason (for headless runs too).

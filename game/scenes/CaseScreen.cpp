@@ -274,7 +274,7 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
     claim->iconImage = Picture(world, "ClaimIcon", &claimFrame->transform(),
                                {{0.08f, 0.08f}, {0.92f, 0.92f}}, nullptr);
     claim->itemNameText = Title(world, "ClaimItemName", &claimBack->transform(),
-                                {{0.05f, 0.3f}, {0.95f, 0.4f}}, "", 60.0f);
+                                {{0.05f, 0.3f}, {0.95f, 0.4f}}, "", 60.0f, kWhite);
     claim->extraText =
         Title(world, "ClaimOwnedNote", &claimBack->transform(), {{0.05f, 0.22f}, {0.95f, 0.3f}},
               "You own this skin already.", 40.0f, kMuted);
@@ -369,8 +369,8 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
 ChestController* BuildChest(World& world, Transform& parent, const CasesContent& cases,
                             const CaseScreenObjects& screen) {
     World::BuildScope scope(world);
-    engine::RectTransform* holder =
-        uikit::Element(world, "Chest", &parent, {{0.03f, 0.80f}, {0.23f, 0.89f}});
+    engine::RectTransform* holder = uikit::ElementAt(
+        world, "Chest", &parent, {{0.0f, 1.0f}, {125.0f, -280.0f}, {190.0f, 170.0f}});
     auto* chest = holder->gameObject().AddComponent<ChestController>();
     engine::Image* picture =
         Picture(world, "ChestButton", &holder->transform(), {}, ChestPicture());

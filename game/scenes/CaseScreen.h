@@ -35,6 +35,7 @@ struct CaseScreenObjects {
 CaseScreenObjects BuildCaseScreen(engine::World& world, engine::Transform& screens,
                                   const CasesContent& cases, const ItemTable* catalogue);
 
-// The chest under parent (the level screen's bar), leading to the case screen.
+// The chest in the upper-left corner of parent (the menu bar's chest slot, the whole window),
+// below the bar's gear, leading to the case screen; its button is "ChestButton".
 ChestController* BuildChest(engine::World& world, engine::Transform& parent,
                             const CasesContent& cases, const CaseScreenObjects& screen);

@@ -290,7 +290,8 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
         const CaseScreenObjects cases =
             BuildCaseScreen(world, *ui.screens, *content.cases, content.items.itemTable.get());
         // The chest stands in the menu bar's slot: before the race and on the end panel.
-        BuildChest(world, ui.bar->chestSlot->transform(), *content.cases, cases);
+        if (ui.bar && ui.bar->chestSlot)
+            BuildChest(world, ui.bar->chestSlot->transform(), *content.cases, cases);
     }
     LegLibrary* library = GameManager::Instance ? GameManager::Instance->LegLibrary.Get() : nullptr;
     const BoardObjects board =

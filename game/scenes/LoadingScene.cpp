@@ -27,8 +27,9 @@ const glm::vec4 kSubtitle{0.40f, 0.42f, 0.48f, 1.0f};
 const glm::vec4 kNoticeBack{0.13f, 0.15f, 0.22f, 0.92f};
 const glm::vec4 kNoticeText{1.0f, 0.86f, 0.45f, 1.0f};
 
-// The failed-save notice: a band at the top of the screen over every screen of the game, on the
-// manager's own object so it lives as long as the save owner. It takes no presses.
+// The failed-save notice: a band just above the drawing board, clear of the menu bar and the
+// status line, over every screen of the game, on the manager's own object so it lives as long
+// as the save owner. It takes no presses.
 void BuildSaveFailedNotice(engine::World& world, engine::GameObject* root, PersistentData* data) {
     engine::GameObject* canvasObject = world.CreateObject("SaveNoticeCanvas", &root->transform());
     canvasObject->AddComponent<engine::RectTransform>();
@@ -37,7 +38,7 @@ void BuildSaveFailedNotice(engine::World& world, engine::GameObject* root, Persi
     scaler->referenceResolution = {1080.0f, 1920.0f};
     scaler->matchWidthOrHeight = 0.5f;
     engine::Image* band = uikit::Panel(world, "SaveNotice", &canvasObject->transform(),
-                                       {{0.06f, 0.875f}, {0.94f, 0.935f}}, kNoticeBack);
+                                       {{0.06f, 0.47f}, {0.94f, 0.53f}}, kNoticeBack);
     band->raycastTarget = false;
     engine::Text* text = uikit::Label(world, "SaveNoticeText", &band->transform(), {},
                                       "Could not save", 44.0f, kNoticeText);
