@@ -62,38 +62,49 @@ bool CoinCaseController::IsCoinCaseAvailableAfterAd() const {
     return data && data->sessionData.isCoinCaseAvailableAfterAd;
 }
 
-void CoinCaseController::EvaluateCaseAvailability() {
+CoinCaseController::Controls CoinCaseController::OwnControls() const {
+    return {actionButton.Get(), watchAdButton.Get(), openAfterAdButton.Get(),
+            actionButtonText.Get()};
+}
+
+bool CoinCaseController::ApplyAvailability(const Controls& controls) {
     const bool a = IsWatchAdOnCooldown();
     const bool c = IsCaseOnCooldown();
     const bool f = IsCoinCaseAvailableAfterAd();
     const bool v = AdvertReady();
-    SetIsOpenAfterAdButtonEnabled(f);
+    if (controls.openAfterAd) controls.openAfterAd->gameObject().SetActive(f);
     if (c) {
-        SetIsActionButtonInteractable(false);
+        if (controls.action) controls.action->interactable = false;
         if (v && !a) {
-            SetIsWatchAdButtonEnabled(true);
-            return;
+            if (controls.watchAd) controls.watchAd->gameObject().SetActive(true);
+            return false;
         }
-        StartRoutine(CO_Countdown());
-        return;
+        // The advert button is left as it was.
+        return true;
     }
-    SetIsWatchAdButtonEnabled(false);
-    SetIsActionButtonInteractable(true);
-    if (actionButtonText) actionButtonText->text = "Open";
+    if (controls.watchAd) controls.watchAd->gameObject().SetActive(false);
+    if (controls.action) controls.action->interactable = true;
+    if (controls.label) controls.label->text = "Open";
+    return false;
+}
+
+bool CoinCaseController::CountdownTick(engine::Text* label) const {
+    const std::int64_t now = engine::LocalClock::Now();
+    // The label is written before the test, so its last text may read 00:00:00.
+    if (label)
+        label->text = CooldownLeftText(_lastTimeDailyCoinCaseOpened, minuteIntervalToOpen, now);
+    return !IsCooldownRunning(_lastTimeDailyCoinCaseOpened, minuteIntervalToOpen, now);
+}
+
+void CoinCaseController::EvaluateCaseAvailability() {
+    if (ApplyAvailability(OwnControls())) StartRoutine(CO_Countdown());
 }
 
 engine::Routine CoinCaseController::CO_Countdown() {
-    while (true) {
-        const std::int64_t now = engine::LocalClock::Now();
-        if (actionButtonText)
-            actionButtonText->text =
-                CooldownLeftText(_lastTimeDailyCoinCaseOpened, minuteIntervalToOpen, now);
-        if (!IsCooldownRunning(_lastTimeDailyCoinCaseOpened, minuteIntervalToOpen, now)) {
-            EvaluateCaseAvailability();
-            co_return;
-        }
+    // The cached opening is not read again from the record while the countdown runs.
+    while (!CountdownTick(actionButtonText.Get()))
         co_await _countdownInterval;
-    }
+    EvaluateCaseAvailability();
 }
 
 void CoinCaseController::WatchAd() {

@@ -50,6 +50,20 @@ class CoinCaseController : public Base::CaseController {
     // Asks for the advert (watchAdButton); its cooldown starts now.
     void WatchAd();
 
+    // The controls that show the case's state: the case's own, or its card's.
+    struct Controls {
+        engine::Button* action = nullptr;
+        engine::Button* watchAd = nullptr;
+        engine::Button* openAfterAd = nullptr;
+        engine::Text* label = nullptr;
+    };
+    // The evaluation's steps on a set of controls; true when the case cools down with no
+    // advert to offer, so the countdown is to start.
+    bool ApplyAvailability(const Controls& controls);
+    // One tick of a countdown: writes the time left (from the opening cached by the last
+    // IsCaseOnCooldown) into label; true once the interval has passed.
+    bool CountdownTick(engine::Text* label) const;
+
     void OnEnable() override;
     void OnDisable() override;
     void OnAppPause(bool paused) override;
@@ -58,6 +72,7 @@ class CoinCaseController : public Base::CaseController {
     std::int32_t PendingPayout() const { return payoutPending_ ? pendingCoins_ : 0; }
 
   private:
+    Controls OwnControls() const;
     void OnRewardGranted();
     void OnAnimationStarted();
     void OnAnimationCompleted();

@@ -6,12 +6,17 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "tests/render/run_command.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#include <stb_image.h>
 
 namespace {
 
@@ -47,7 +52,7 @@ class ShopPlaythroughTest : public ::testing::Test {
 
     void Play(const std::string& launcher, const std::string& extra) {
         const std::string cmd = "INKSTRIDE_DATA_DIR='" + (dir / "data").string() + "' " + launcher +
-                                " '" + INKSTRIDE_PROGRAM + "' --frames 660 --seed 3 --script '" +
+                                " '" + INKSTRIDE_PROGRAM + "' --frames 720 --seed 3 --script '" +
                                 INKSTRIDE_SHOP_SCRIPT + "' " + extra;
         std::string out;
         EXPECT_EQ(RunCommand(cmd, &out), 0) << out;
@@ -91,10 +96,26 @@ TEST_F(ShopPlaythroughTest, SameRunInTheWindowWithScreenshots) {
 #endif
     const std::string shop = (dir / "shop.png").string(), skins = (dir / "skins.png").string();
     Play("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24'",
-         "--screenshot-at 4.2:'" + shop + "' --screenshot-at 6.8:'" + skins + "'");
+         "--screenshot-at 4.2:'" + shop + "' --screenshot-at 8:'" + skins + "'");
     ExpectBoughtAndEquipped();
-    for (const std::string& shot : {shop, skins})
-        EXPECT_GT(std::filesystem::file_size(shot), 1000u) << shot;
+    EXPECT_GT(std::filesystem::file_size(shop), 1000u);
+    // The loadout's cards show pictures the game drew of each skin: the plain backdrops of the
+    // leg and the body pictures are on screen (a card showing only the skin's pattern has none).
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load(skins.c_str(), &width, &height, &channels, 3);
+    ASSERT_NE(pixels, nullptr) << skins;
+    auto count = [&](int r, int g, int b) {
+        int n = 0;
+        for (int i = 0; i < width * height; ++i)
+            n += std::abs(pixels[i * 3] - r) <= 2 && std::abs(pixels[i * 3 + 1] - g) <= 2 &&
+                         std::abs(pixels[i * 3 + 2] - b) <= 2
+                     ? 1
+                     : 0;
+        return n;
+    };
+    EXPECT_GT(count(219, 232, 245), 300) << "the leg picture's backdrop";
+    EXPECT_GT(count(245, 235, 214), 600) << "the body pictures' backdrop";
+    stbi_image_free(pixels);
 }
 
 }  // namespace
