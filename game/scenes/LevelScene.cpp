@@ -226,7 +226,14 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
     // The coin balance.
     ui.coinsPanel =
         &uikit::Element(world, "CoinsPanel", root, {{0.6f, 0.95f}, {0.98f, 1.0f}})->gameObject();
-    ui.coins = uikit::Label(world, "Coins", &ui.coinsPanel->transform(), {}, "", 60.0f, kInk);
+    // A coin, then the amount beside it from the middle of the panel on.
+    engine::Image* coin =
+        uikit::PanelAt(world, "CoinsIcon", &ui.coinsPanel->transform(),
+                       {{0.5f, 0.5f}, {-50.0f, 0.0f}, {72.0f, 72.0f}}, uikit::theme().gold, false);
+    coin->sprite = uikit::CoinIcon();
+    ui.coins = uikit::Label(world, "Coins", &ui.coinsPanel->transform(),
+                            {{0.5f, 0.0f}, {1.0f, 1.0f}}, "", 60.0f, kInk);
+    ui.coins->alignment = engine::TextAnchor::MiddleLeft;
     uikit::Readable(ui.coins, 6.0f);
 
     // After the race: the end-of-race screen and the placing.

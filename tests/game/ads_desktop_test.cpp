@@ -168,6 +168,7 @@ TEST_F(DesktopScreensTest, BackKeyClosesThePrivacyOptionsButNotTheFirstQuestion)
     auto* screen = below->AddComponent<UIScreen>();
     runner.Advance(5);
     ASSERT_TRUE(Shown("ConsentDialog"));
+    ASSERT_EQ(UIScreen::Topmost(), world.Find("ConsentDialog")->GetComponent<UIScreen>());
     back();
     EXPECT_TRUE(Shown("ConsentDialog")) << "the first question needs an answer";
     EXPECT_TRUE(screen->IsOpen()) << "the key does not pass the dialog";
