@@ -397,7 +397,7 @@ int RunPlayability(const std::shared_ptr<const GameContent>& content,
             content->levels[static_cast<std::size_t>(level - 1)].mapSettings.mapPlayerCount;
         for (int s = 0; s < static_cast<int>(strokes.size()); ++s) {
             tasks.push_back({level, s, 0});
-            if (walkers > 1) tasks.push_back({level, s, 1});
+            if (walkers > 1 && o.bots) tasks.push_back({level, s, 1});
             if (o.lanes)
                 for (int lane = 2; lane <= walkers; ++lane)
                     tasks.push_back({level, s, lane});

@@ -24,6 +24,8 @@ struct PlayabilityOptions {
     std::uint64_t seed = 1;
     float speedSlider = 0.0f;
     float stabilitySlider = 0.0f;
+    // Off: no races against the bots (no first places).
+    bool bots = true;
     // Also race every stroke alone in each bot lane, to compare the lanes.
     bool lanes = false;
     // Print JSON instead of tables.

@@ -410,6 +410,7 @@ int Run(const Options& o) {
         PlayabilityOptions p = o.playability;
         if (o.timeLimitSet) p.timeLimit = o.timeLimit;
         p.seed = o.seed;
+        p.bots = o.bots;
         p.speedSlider = o.speedSlider;
         p.stabilitySlider = o.stabilitySlider;
         return RunPlayability(content, p);

@@ -1,5 +1,7 @@
 #include "game/cases/ClaimPanel.h"
 
+#include <string>
+
 #include "engine/core/GameObject.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
@@ -28,6 +30,8 @@ void ClaimPanel::Setup(Base::CaseItemBase* item, BlueCaseController* caseControl
     _currentItem = item;
     _caseController.Reset(caseController);
     if (itemNameText) itemNameText->text = item ? item->itemName : std::string();
+    if (sellButtonText && item)
+        sellButtonText->text = "SELL FOR " + std::to_string(item->itemValue);
     if (engine::Image* icon = iconImage.Get()) {
         icon->sprite = item ? item->itemIcon.texture : nullptr;
         icon->color = item ? item->itemIcon.color : glm::vec4(1.0f);

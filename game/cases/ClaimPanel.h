@@ -27,6 +27,8 @@ class ClaimPanel : public engine::Component {
     engine::Ref<engine::Text> extraText;
     engine::Ref<engine::Button> claimButton;
     engine::Ref<engine::Button> sellButton;
+    // The sell button's caption, which names the coins a sale pays ("SELL FOR 40"); optional.
+    engine::Ref<engine::Text> sellButtonText;
 
     // The item to show and the case that opened it.
     void Setup(Base::CaseItemBase* item, BlueCaseController* caseController);

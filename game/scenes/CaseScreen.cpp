@@ -280,8 +280,10 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
               "You own this skin already.", 40.0f, kMuted);
     claim->claimButton = MakeButton(world, "ClaimButton", &claimBack->transform(),
                                     {{0.2f, 0.06f}, {0.8f, 0.18f}}, "CLAIM", kGreen);
+    engine::Text* sellText = nullptr;
     claim->sellButton = MakeButton(world, "SellButton", &claimBack->transform(),
-                                   {{0.2f, 0.06f}, {0.8f, 0.18f}}, "SELL", kBlue);
+                                   {{0.2f, 0.06f}, {0.8f, 0.18f}}, "SELL", kBlue, &sellText);
+    claim->sellButtonText = sellText;
     claim->claimButton->onClick.Add(claim, [claim] { claim->ClaimItem(); });
     claim->sellButton->onClick.Add(claim, [claim] { claim->SellItem(); });
     claimBack->gameObject().SetActive(false);

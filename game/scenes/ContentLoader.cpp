@@ -447,8 +447,10 @@ WalkerContent ParseWalker(const std::string& text, const std::string& name) {
     w.mounts.material = ReadMaterial(mounts["material"]);
 
     const Field motor = root["motor"];
-    motor.OnlyKeys({"freeSpin"});
+    motor.OnlyKeys({"freeSpin", "stuckKickClearance"});
     w.motor.freeSpin = motor["freeSpin"].Bool();
+    if (auto kick = motor.Optional("stuckKickClearance"))
+        w.motor.stuckKickClearance = kick->Float(0.0f, 100.0f);
 
     const Field legs = root["legs"];
     legs.OnlyKeys({"mass", "material", "physicsMaterial"});

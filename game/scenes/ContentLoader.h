@@ -122,6 +122,8 @@ struct WalkerContent {
     } mounts;
     struct Motor {
         bool freeSpin = false;
+        // The most the kick that frees a stuck walker may lift it (world units).
+        float stuckKickClearance = 2.5f;
     } motor;
     struct Legs {
         float mass = 0.5f;

@@ -119,6 +119,7 @@ struct WalkerBuilder {
         walker->respawnAppearEffect = s.respawnAppearEffect;
         walker->shockwave = s.shockwave;
         walker->objectCreatorSettings = w.objectCreatorSettings;
+        walker->stuckKickClearance = w.motor.stuckKickClearance;
         walker->itemLoadout = loadout;
         walker->dWalkerMods = mods;
 

@@ -1,5 +1,8 @@
 #include "game/walker/DWalker.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -135,10 +138,33 @@ void DWalker::RequestParts(const std::vector<glm::vec3>& _worldSpacePositions) {
     Mount(right, left);
 
     if (_isStuck) {
-        if (engine::Rigidbody* body = MainRigidbody())
-            body->AddForce(glm::vec3(0.0f, 100.0f, 0.0f), engine::ForceMode::Impulse);
+        if (engine::Rigidbody* body = MainRigidbody()) {
+            // At most what lifts the whole walker (at 9.81 m/s/s) clear of its new legs.
+            float mass = body->mass();
+            for (engine::Rigidbody* part :
+                 {LegMountRightRigidbody.Get(), LegMountLeftRigidbody.Get(),
+                  _currentLegRightRigidbody.Get(), _currentLegLeftRigidbody.Get()})
+                if (part) mass += part->mass();
+            const float height = LegReach(_worldSpacePositions) + stuckKickClearance;
+            const float hop = mass * std::sqrt(2.0f * 9.81f * height);
+            body->AddForce(glm::vec3(0.0f, std::min(100.0f, hop), 0.0f),
+                           engine::ForceMode::Impulse);
+        }
         _isStuck = false;
     }
+}
+
+float DWalker::LegReach(const std::vector<glm::vec3>& points) const {
+    // The legs are the stroke scaled by lenghtFactor, then by 2 on the mounts, about the pivot.
+    const std::size_t n = points.size();
+    const glm::vec3 pivot = objectCreatorSettings.meshPivot == MeshPivotPoint::Center
+                                ? points[n / 2]
+                            : objectCreatorSettings.meshPivot == MeshPivotPoint::End ? points[n - 1]
+                                                                                     : points[0];
+    float reach = 0.0f;
+    for (const glm::vec3& p : points)
+        reach = std::max(reach, glm::length(glm::vec2(p - pivot)));
+    return reach * objectCreatorSettings.lenghtFactor * 2.0f;
 }
 
 void DWalker::Mount(engine::GameObject* _right, engine::GameObject* _left) {

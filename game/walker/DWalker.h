@@ -49,6 +49,12 @@ class DWalker : public engine::Component {
     ObjectCreatorSettings objectCreatorSettings;
     // No code reads it.
     float leftBehindMultiplier = 4.0f;
+    // The upward kick that comes with new legs after a stuck flag lifts the walker
+    // clear of them (new legs are mounted as drawn and may start in the ground): at
+    // most what lifts it the legs' reach plus this many world units. The kick of
+    // 100 N*s is a hop for a heavy walker and a launch into the sky for one light
+    // enough to walk on any drawn legs.
+    float stuckKickClearance = 1.0f;
     // Left-behind checks at which this bot trailed the leader by more than 5.
     std::int32_t badLegPerformCounter = 0;
 
@@ -105,6 +111,8 @@ class DWalker : public engine::Component {
     void Mount(engine::GameObject* _right, engine::GameObject* _left);
     void ApplyLegSkin();
     engine::Routine StuckDetection();
+    // How far the legs built from these stroke points reach from their pivot, in world units.
+    float LegReach(const std::vector<glm::vec3>& points) const;
     engine::Routine RespawnReappear(glm::vec3 _pos);
     void AmILeftBehind();
     void OnPersistentDataInitialized();

@@ -127,6 +127,7 @@ TEST_F(SkinCaseTest, OwnedSkinCanOnlyBeSold) {
     EXPECT_FALSE(Shown(claim->claimButton.Get()));
     EXPECT_TRUE(Shown(claim->sellButton.Get()));
     EXPECT_TRUE(Shown(claim->extraText.Get()));
+    EXPECT_EQ(claim->sellButtonText->text, "SELL FOR 40");
     EXPECT_FALSE(OpenUsable());
     claim->sellButton->Press();
     EXPECT_FLOAT_EQ(data->PlayerCoins(), 40.0f);

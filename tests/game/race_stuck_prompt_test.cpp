@@ -1,7 +1,8 @@
-// The stuck prompt on a real level with physics: a wall stops the player's
-// walker, the walker's own progress check flags it, and the prompt and the
-// board's glow come up; the finger on the board hides them, a tap that builds
-// nothing brings them back a moment later, and new legs put them away.
+// The stuck prompt on a real level with physics: a dash too short to walk on
+// leaves the player's walker at the start, the walker's own progress check
+// flags it, and the prompt and the board's glow come up; the finger on the
+// board hides them, a tap that builds nothing brings them back a moment later,
+// and new legs put them away and walk on.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -40,13 +41,7 @@ class StuckPromptTest : public ::testing::Test {
         InputFeed::Reset();
         world.AddSystem(&input);
         world.AddSystem(&ui);
-        auto content = std::make_shared<GameContent>(LoadGameContent(ContentFolder()));
-        // Meadow with a wall across the track 4 units after the start.
-        GroundPieceContent wall = content->levels[0].ground.front();
-        wall.name = "wall";
-        wall.position = {4.5f, 3.0f, 4.0f};
-        wall.size = {1.0f, 8.0f, 16.0f};
-        content->levels[0].ground.push_back(wall);
+        auto content = std::make_shared<const GameContent>(LoadGameContent(ContentFolder()));
         world.SetScenes(MakeGameScenes(content));
         world.LoadSceneNow(0);
         runner.Advance(5);
@@ -93,13 +88,18 @@ class StuckPromptTest : public ::testing::Test {
     GameObject* panel = nullptr;
 };
 
-TEST_F(StuckPromptTest, AWalkerHeldByAWallGetsThePromptUntilItHasNewLegs) {
+TEST_F(StuckPromptTest, AJammedWalkerGetsThePromptUntilItHasNewLegs) {
     ASSERT_NE(level, nullptr);
     ASSERT_NE(prompt, nullptr);
     ASSERT_NE(glow, nullptr);
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->activeSelf());
-    Stroke();
+    InputFeed::TouchDown(0, {260.0f, 230.0f});
+    Frame();
+    InputFeed::TouchMove(0, {292.0f, 230.0f});
+    Frame();
+    InputFeed::TouchUp(0, {292.0f, 230.0f});
+    Frame();
     DWalker* walker = level->player1.Get();
     ASSERT_NE(walker, nullptr);
     runner.AdvanceSeconds(3.0);  // the countdown
@@ -109,7 +109,7 @@ TEST_F(StuckPromptTest, AWalkerHeldByAWallGetsThePromptUntilItHasNewLegs) {
     EXPECT_FALSE(Up());
     runner.AdvanceSeconds(5.0);
     ASSERT_TRUE(walker->isStuck());
-    EXPECT_LT(walker->mainBody->position().x, 4.5f);
+    EXPECT_LT(walker->mainBody->position().x, 2.0f);
     EXPECT_TRUE(Up());
     // The glow pulses: its alpha moves between frames.
     const float a0 = glow->color.a;
@@ -137,6 +137,9 @@ TEST_F(StuckPromptTest, AWalkerHeldByAWallGetsThePromptUntilItHasNewLegs) {
     runner.AdvanceSeconds(1.0);
     EXPECT_FALSE(Up());
     EXPECT_EQ(level->gameState, GameState::Playing);
+    const float x0 = walker->mainBody->position().x;
+    runner.AdvanceSeconds(4.0);
+    EXPECT_GT(walker->mainBody->position().x, x0 + 5.0f) << "the new legs walk";
 }
 
 }  // namespace

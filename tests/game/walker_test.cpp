@@ -116,10 +116,26 @@ TEST_F(WalkerTest, AFlaggedWalkerGetsOneKickUpWithItsNextLegs) {
     Access::Stuck(*w) = true;
     w->RequestParts(stroke);
     EXPECT_FALSE(Access::Stuck(*w));
-    const float mass = w->MainRigidbody()->mass();
-    EXPECT_TRUE(Near(w->MainRigidbody()->velocity(), {0, 100.0f / mass, 0}));
+    // 100 N*s, or what lifts the whole walker clear of its legs (their reach from the
+    // first point, times 0.5 and 2 on the mounts, plus the clearance) if that is less.
+    const float body = w->MainRigidbody()->mass();
+    const WalkerContent& wc = content->walker;
+    const float whole = body + 2.0f * wc.mounts.mass + 2.0f * wc.legs.mass;
+    float reach = 0.0f;
+    for (const glm::vec3& p : stroke)
+        reach = std::max(reach, glm::length(glm::vec2(p - stroke.front())));
+    const float height =
+        reach * w->objectCreatorSettings.lenghtFactor * 2.0f + w->stuckKickClearance;
+    const float kick = std::min(100.0f, whole * std::sqrt(2.0f * 9.81f * height));
+    EXPECT_TRUE(Near(w->MainRigidbody()->velocity(), {0, kick / body, 0}));
     w->RequestParts(stroke);
-    EXPECT_TRUE(Near(w->MainRigidbody()->velocity(), {0, 100.0f / mass, 0})) << "only once";
+    EXPECT_TRUE(Near(w->MainRigidbody()->velocity(), {0, kick / body, 0})) << "only once";
+    // A heavy walker gets the whole 100 N*s.
+    w->stuckKickClearance = 1000.0f;
+    w->MainRigidbody()->SetVelocity(glm::vec3(0.0f));
+    Access::Stuck(*w) = true;
+    w->RequestParts(stroke);
+    EXPECT_TRUE(Near(w->MainRigidbody()->velocity(), {0, 100.0f / body, 0}));
 }
 
 TEST_F(WalkerTest, EngineFreesTheMountsAndReleaseTheBody) {
