@@ -9,6 +9,7 @@
 
 #include "engine/core/World.h"
 #include "engine/input/InputFeed.h"
+#include "engine/render/Light.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/window/Window.h"
@@ -70,7 +71,13 @@ struct WindowedRace {
     std::unique_ptr<HeadlessRace> race;
 };
 
-void BM_RenderedLevelFrame(benchmark::State& state, const std::string& name) {
+// The sun's shadows as the level has them (on), or switched off to see what they cost.
+void CastShadows(engine::World& world, bool on) {
+    for (engine::Light* light : world.FindObjectsOfType<engine::Light>())
+        light->shadows = light->shadows && on;
+}
+
+void BM_RenderedLevelFrame(benchmark::State& state, const std::string& name, bool shadows) {
     const int scene = SceneOf(name);
     if (scene == 0) {
         state.SkipWithError(("no level " + name).c_str());
@@ -84,24 +91,38 @@ void BM_RenderedLevelFrame(benchmark::State& state, const std::string& name) {
     }
     engine::InputFeed::Reset();
     auto race = std::make_unique<WindowedRace>(*window, scene);
+    CastShadows(race->race->world(), shadows);
     for (auto _ : state) {
         if (!race->Racing()) {
             state.PauseTiming();
             race.reset();
             race = std::make_unique<WindowedRace>(*window, scene);
+            CastShadows(race->race->world(), shadows);
             state.ResumeTiming();
         }
         race->race->StepFrame();
     }
     state.counters["meshes"] = race->renderer.lastFrame().meshes;
     state.counters["canvas_triangles"] = static_cast<double>(race->ui.lastTriangleCount());
+    state.counters["shadow_casters"] = race->renderer.lastFrame().shadowCasters;
+    state.counters["particles"] = race->renderer.lastFrame().particles;
 }
-BENCHMARK_CAPTURE(BM_RenderedLevelFrame, Gauntlet, std::string("Gauntlet"))
+BENCHMARK_CAPTURE(BM_RenderedLevelFrame, Gauntlet, std::string("Gauntlet"), true)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_RenderedLevelFrame, Summit, std::string("Summit"))
+BENCHMARK_CAPTURE(BM_RenderedLevelFrame, Summit, std::string("Summit"), true)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_RenderedLevelFrame, GauntletWithoutShadows, std::string("Gauntlet"), false)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_RenderedLevelFrame, SummitWithoutShadows, std::string("Summit"), false)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
     ->Repetitions(5)

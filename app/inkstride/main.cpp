@@ -71,6 +71,8 @@ constexpr const char* kUsage =
     "  --screenshot-labels    with every screenshot FILE.png write FILE.png.labels.json (each\n"
     "                         label on the screen: text, screen rectangle, colour) and\n"
     "                         FILE.png.glyphs.png (where each label's letters are)\n"
+    "  --gles                 draw through OpenGL ES 3.0, the phone's GL (core GL where ES is\n"
+    "                         not offered)\n"
     "  --font FILE            the TrueType font of the interface (default: DejaVu Sans)\n"
     "  --no-ads               no adverts in this run (the screens offer none)\n"
     "  --report FILE          at exit, write the scene, race state, placing and balance as JSON\n"
@@ -92,6 +94,7 @@ struct Options {
     bool verbose = false;
     bool noAds = false;
     bool shotLabels = false;
+    bool gles = false;
     long long frames = -1;
     unsigned long long seed = 0;
     bool seeded = false;
@@ -142,6 +145,8 @@ int Parse(int argc, char** argv, Options& opt) {
             opt.verbose = true;
         } else if (a == "--no-ads") {
             opt.noAds = true;
+        } else if (a == "--gles") {
+            opt.gles = true;
         } else if (a == "--screenshot-labels") {
             opt.shotLabels = true;
         } else if (a == "--frames" || a == "--seed") {
@@ -460,6 +465,7 @@ int main(int argc, char** argv) {
         engine::WindowOptions wo;
         wo.width = opt.width;
         wo.height = opt.height;
+        wo.preferGles = opt.gles;
         std::string why;
         window = engine::Window::Open(wo, &why);
         if (!window) {

@@ -64,10 +64,11 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
         SDL_Quit();
         return fail("the window cannot be opened (" + why + ")");
     }
-    SDL_GLContext ctx = TryContext(w->window_, false);
+    SDL_GLContext ctx = TryContext(w->window_, options.preferGles);
+    w->gles_ = options.preferGles && ctx != nullptr;
     if (!ctx) {
-        ctx = TryContext(w->window_, true);
-        w->gles_ = ctx != nullptr;
+        ctx = TryContext(w->window_, !options.preferGles);
+        w->gles_ = !options.preferGles && ctx != nullptr;
     }
     if (!ctx) {
         const std::string why = SDL_GetError();

@@ -16,6 +16,8 @@ struct WindowOptions {
     int height = 960;
     std::string title = "Inkstride";
     bool vsync = true;
+    // Ask for OpenGL ES 3.0 first (the phone's GL), core GL only where ES is not offered.
+    bool preferGles = false;
 };
 
 // The game's window on SDL2 with an OpenGL 3.3 core context (OpenGL ES 3.0 where core GL is not

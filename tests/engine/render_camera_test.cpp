@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/FrameCapture.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/render/TrailRenderer.h"
 
@@ -156,6 +157,57 @@ TEST(TrailRendererTest, PointsLiveTheirTimeAndNeedMovement) {
 TEST(FrameCaptureTest, NothingToReadWithoutAScreen) {
     EXPECT_FALSE(CaptureWholeScreen().has_value());
     EXPECT_FALSE(CaptureScreenRegion(0, 0, 10, 10).has_value());
+}
+
+}  // namespace
+
+namespace {
+
+// Particles move under their burst's gravity and drag, fade over the second half of their lives,
+// keep moving on the real clock when the burst asks for it, and make way for new ones at the cap.
+TEST(ParticleSystemTest, BurstsMoveFadeDieAndKeepToTheCap) {
+    World world;
+    auto* ps = world.CreateObject("Particles")->AddComponent<ParticleSystem>();
+    ParticleBurst up;
+    up.count = 10;
+    up.spread = 0.0f;
+    up.speedMin = up.speedMax = 2.0f;
+    up.lifeMin = up.lifeMax = 1.0f;
+    up.gravity = 0.0f;
+    up.drag = 0.0f;
+    up.grow = 3.0f;
+    up.sizeMin = up.sizeMax = 0.2f;
+    ps->Emit({1.0f, 0.0f, 0.0f}, up);
+    ASSERT_EQ(ps->particles().size(), 10u);
+    ps->Advance(0.25f, 0.25f);
+    for (const auto& p : ps->particles()) {
+        EXPECT_NEAR(p.position.y, 0.5f, 1e-5f);  // straight up at 2 units a second
+        EXPECT_NEAR(p.position.x, 1.0f, 1e-5f);
+        EXPECT_FLOAT_EQ(ParticleSystem::ColorNow(p).a, 1.0f);
+        EXPECT_NEAR(ParticleSystem::SizeNow(p), 0.2f * 1.5f, 1e-5f);
+    }
+    ps->Advance(0.5f, 0.5f);  // three quarters through: half faded
+    EXPECT_NEAR(ParticleSystem::ColorNow(ps->particles()[0]).a, 0.5f, 1e-5f);
+    ps->Advance(0.25f, 0.25f);
+    EXPECT_TRUE(ps->particles().empty());
+
+    // Game time stopped: only the burst on the real clock moves and ages.
+    ParticleBurst falling = up;
+    falling.count = 1;
+    falling.gravity = -10.0f;
+    ParticleBurst realClock = falling;
+    realClock.unscaledTime = true;
+    ps->Emit({0, 0, 0}, falling);
+    ps->Emit({0, 0, 0}, realClock);
+    ps->Advance(0.0f, 0.1f);
+    EXPECT_FLOAT_EQ(ps->particles()[0].position.y, 0.0f);
+    EXPECT_NEAR(ps->particles()[1].velocity.y, 1.0f, 1e-5f);
+    EXPECT_GT(ps->particles()[1].position.y, 0.0f);
+
+    ps->maxParticles = 5;
+    ps->Emit({0, 0, 0}, up);
+    EXPECT_EQ(ps->particles().size(), 5u);
+    EXPECT_FLOAT_EQ(ps->particles().front().age, 0.0f);  // the oldest went first
 }
 
 }  // namespace

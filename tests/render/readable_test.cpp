@@ -170,4 +170,57 @@ TEST_F(ReadableTest, LevelAndEndScreenLabelsStandOutInPortraitAndLandscape) {
     CheckRun("1920x1080", kMoments);
 }
 
+// The share of pixels of two pictures of one size whose channels all differ by at most `tolerance`.
+double SameShare(const test_picture::Picture& a, const test_picture::Picture& b, int tolerance) {
+    if (a.width != b.width || a.height != b.height || a.width == 0) return 0.0;
+    size_t same = 0;
+    const size_t n = static_cast<size_t>(a.width) * a.height;
+    for (size_t i = 0; i < n; ++i) {
+        bool close = true;
+        for (int c = 0; c < 3; ++c)
+            close = close && std::abs(int(a.rgba[i * 4 + c]) - int(b.rgba[i * 4 + c])) <= tolerance;
+        same += close ? 1 : 0;
+    }
+    return static_cast<double>(same) / static_cast<double>(n);
+}
+
+// The phone's GL (OpenGL ES 3.0) draws what desktop GL draws: the render-check scene, and a level
+// with its shadows, sky and labels before the race.
+TEST_F(ReadableTest, TheGlesPathDrawsWhatTheDesktopPathDraws) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+#ifdef INKSTRIDE_SANITIZED
+    GTEST_SKIP() << "software GL under the sanitizers is too slow for a script on the real clock";
+#endif
+    struct Run {
+        std::string name, args;
+        double share;
+    } runs[] = {
+        {"check", "--demo render-check --frames 45 --screenshot-at 0.4:", 0.995},
+        {"level",
+         "--frames 200 --seed 3 --script '" + std::string(INKSTRIDE_ANY_WINDOW_SCRIPT) +
+             "' --screenshot-at 2.5:",
+         0.97},
+    };
+    for (const Run& run : runs) {
+        test_picture::Picture pics[2];
+        for (int gles = 0; gles < 2; ++gles) {
+            const std::string png =
+                (dir / (run.name + (gles ? "-gles" : "-core") + ".png")).string();
+            const std::string cmd =
+                "INKSTRIDE_DATA_DIR='" +
+                (dir / ("data-" + run.name + std::to_string(gles))).string() +
+                "' ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24' '" +
+                INKSTRIDE_PROGRAM + "' --verbose " + (gles ? "--gles " : "") + run.args + "'" +
+                png + "'";
+            std::string out;
+            ASSERT_EQ(RunCommand(cmd, &out), 0) << out;
+            EXPECT_NE(out.find(gles ? "OpenGL ES" : "Core Profile"), std::string::npos) << out;
+            pics[gles] = test_picture::Load(png);
+            ASSERT_GT(pics[gles].width, 0) << png;
+        }
+        EXPECT_GE(SameShare(pics[0], pics[1], 10), run.share) << run.name;
+    }
+}
+
 }  // namespace
