@@ -164,6 +164,58 @@ std::shared_ptr<Mesh> Mesh::Cylinder(float radius, float height, int sides, int 
     return m;
 }
 
+std::shared_ptr<Mesh> Mesh::Crown(float radius, float height, int points) {
+    points = std::max(3, points);
+    auto m = std::make_shared<Mesh>();
+    m->name = "Crown";
+    std::vector<glm::vec3> v;
+    std::vector<int> t;
+    const float base = -height * 0.5f, band = base + height * 0.45f, tip = base + height;
+    const int steps = points * 2;
+    auto at = [radius](int i, int steps, float y, float r) {
+        const float a = glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(steps);
+        return glm::vec3(std::cos(a) * radius * r, y, std::sin(a) * radius * r);
+    };
+    for (int i = 0; i < steps; ++i) {
+        // The band: a quad from the base to the top of the band.
+        int b = static_cast<int>(v.size());
+        v.insert(v.end(), {at(i, steps, base, 1.0f), at(i + 1, steps, base, 1.0f),
+                           at(i + 1, steps, band, 1.0f), at(i, steps, band, 1.0f)});
+        t.insert(t.end(), {b, b + 2, b + 1, b, b + 3, b + 2});
+        // Above it, every other step rises to a spike leaning a little outwards.
+        if (i % 2 == 0) {
+            b = static_cast<int>(v.size());
+            v.insert(v.end(), {at(i, steps, band, 1.0f), at(i + 2, steps, band, 1.0f),
+                               at(i + 1, steps, tip, 1.08f)});
+            t.insert(t.end(), {b, b + 2, b + 1});
+        }
+    }
+    // A ball on every spike.
+    const float ball = radius * 0.16f;
+    for (int i = 1; i < steps; i += 2) {
+        const glm::vec3 c = at(i, steps, tip, 1.08f);
+        const int first = static_cast<int>(v.size());
+        constexpr int kRings = 4, kSegments = 6;
+        for (int r = 0; r <= kRings; ++r) {
+            const float phi = glm::pi<float>() * static_cast<float>(r) / kRings;
+            for (int s = 0; s <= kSegments; ++s) {
+                const float th = glm::two_pi<float>() * static_cast<float>(s) / kSegments;
+                v.push_back(c + ball * glm::vec3(std::sin(phi) * std::cos(th), std::cos(phi),
+                                                 std::sin(phi) * std::sin(th)));
+            }
+        }
+        for (int r = 0; r < kRings; ++r)
+            for (int s = 0; s < kSegments; ++s) {
+                const int a = first + r * (kSegments + 1) + s, d = a + kSegments + 1;
+                t.insert(t.end(), {a, d, a + 1, a + 1, d, d + 1});
+            }
+    }
+    m->SetVertices(std::move(v));
+    m->SetTriangles(std::move(t));
+    m->RecalculateNormals();
+    return m;
+}
+
 std::shared_ptr<Mesh> Mesh::Sphere(float radius, int rings, int segments) {
     rings = std::max(2, rings);
     segments = std::max(3, segments);

@@ -44,6 +44,9 @@ class Mesh {
     static std::shared_ptr<Mesh> Cylinder(float radius, float height, int sides, int axis = 1);
     static std::shared_ptr<Mesh> Sphere(float radius, int rings, int segments);
     static std::shared_ptr<Mesh> Quad(glm::vec2 size);  // in the x/y plane, facing -z
+    // A band standing on the x/z plane, `height` tall around the y axis, whose top rises into
+    // `points` spikes with a ball on each tip: a crown.
+    static std::shared_ptr<Mesh> Crown(float radius, float height, int points);
 
   private:
     std::vector<glm::vec3> vertices_;

@@ -14,6 +14,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TrailRenderer.h"
@@ -407,6 +408,21 @@ void Renderer::DrawCamera(const Camera& camera) {
             points.insert(points.begin(), tr->transform().position());
         AddRibbon(points, tr->startWidth, tr->endWidth, tr->startColor, tr->endColor, camera);
         ++stats_.trails;
+    }
+    // Particles: small squares facing the camera.
+    const glm::vec3 right = camera.transform().right(), up = camera.transform().up();
+    for (ParticleSystem* ps : World::Current().FindObjectsOfType<ParticleSystem>()) {
+        if (!ps->enabled() || !Draws(camera, ps->gameObject())) continue;
+        for (const ParticleSystem::Particle& p : ps->particles()) {
+            const float half = ParticleSystem::SizeNow(p) * 0.5f;
+            const glm::vec4 c = ParticleSystem::ColorNow(p);
+            const glm::vec3 a = p.position - (right + up) * half,
+                            b = p.position + (right - up) * half;
+            const glm::vec3 cc = p.position + (right + up) * half,
+                            d = p.position - (right - up) * half;
+            ribbon_.insert(ribbon_.end(), {{a, c}, {b, c}, {cc, c}, {a, c}, {cc, c}, {d, c}});
+            ++stats_.particles;
+        }
     }
     DrawRibbons(viewProj);
 }

@@ -14,10 +14,10 @@ class Texture2D;
 
 // Draws the world once per frame (the frame's render step): the screen is cleared to the sky
 // colour, then every active and enabled camera, from low to high depth, draws the active mesh
-// renderers, line renderers and trails whose layer it sees. Meshes are lit by one directional
-// light (with its shadows when it casts them), the ambient light (a little more from above than
-// from below) and the rim light; faces are drawn from both sides and lit from both sides. A sky
-// with a horizon colour is a gradient. Without a GPU it does nothing.
+// renderers, line renderers, trails and particles whose layer it sees. Meshes are lit by one
+// directional light (with its shadows when it casts them), the ambient light (a little more from
+// above than from below) and the rim light; faces are drawn from both sides and lit from both
+// sides. A sky with a horizon colour is a gradient. Without a GPU it does nothing.
 class Renderer : public FrameSystem {
   public:
     ~Renderer() override;
@@ -35,6 +35,7 @@ class Renderer : public FrameSystem {
         int lines = 0;
         int trails = 0;
         int shadowCasters = 0;
+        int particles = 0;
     };
     const Stats& lastFrame() const { return stats_; }
 

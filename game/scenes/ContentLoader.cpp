@@ -79,8 +79,16 @@ ShapeContent ReadShape(const Field& f) {
         s.segments = static_cast<int>(f["segments"].Int(3, 256));
         s.mesh = engine::Mesh::Sphere(s.radius, s.rings, s.segments);
         s.size = glm::vec3(2.0f * s.radius);
+    } else if (s.kind == "crown") {
+        f.OnlyKeys({"shape", "radius", "height", "points"});
+        s.radius = f["radius"].Positive();
+        s.height = f["height"].Positive();
+        s.sides = static_cast<int>(f["points"].Int(3, 32));
+        s.mesh = engine::Mesh::Crown(s.radius, s.height, s.sides);
+        s.size = glm::vec3(2.0f * s.radius, s.height, 2.0f * s.radius);
     } else {
-        f["shape"].Fail("must be \"box\", \"cylinder\" or \"sphere\" (is \"" + s.kind + "\")");
+        f["shape"].Fail("must be \"box\", \"cylinder\", \"sphere\" or \"crown\" (is \"" + s.kind +
+                        "\")");
     }
     return s;
 }

@@ -1,5 +1,7 @@
 #include "game/scenes/LevelScene.h"
 
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -7,6 +9,8 @@
 #include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/time/Time.h"
 #include "engine/tween/Animator.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
@@ -43,6 +47,7 @@
 #include "game/shop/ModsUI.h"
 #include "game/shop/UpgradeConfig.h"
 #include "game/walker/CosmeticLibrary.h"
+#include "game/walker/DWalker.h"
 #include "game/walker/LegLibrary.h"
 
 namespace {
@@ -76,6 +81,198 @@ class RaceCoinCounter : public engine::Component {
     int shown_ = -1;
 };
 
+// Paints each progress marker in its walker's body colour (bots are dressed at random when they
+// arrive, the player in the equipped skin), so the bar tells who is where.
+class MinimapColours : public engine::Component {
+  public:
+    void OnFrame() override {
+        GameManager* gm = GameManager::Instance;
+        LevelManager* level = gm && gm->Refs ? gm->Refs->LevelManager.Get() : nullptr;
+        if (!level) return;
+        const engine::Ref<DWalker>* walkers[3] = {&level->player1, &level->player2,
+                                                  &level->player3};
+        const engine::Ref<engine::Slider>* markers[3] = {&level->minimap1, &level->minimap2,
+                                                         &level->minimap3};
+        for (int i = 0; i < 3; ++i) {
+            const DWalker* w = walkers[i]->Get();
+            engine::Slider* marker = markers[i]->Get();
+            if (!w || !w->mainBody || !marker || !marker->fillRect) continue;
+            const auto* look = w->mainBody->gameObject().GetComponent<engine::MeshRenderer>();
+            auto* fill = marker->fillRect->gameObject().GetComponent<engine::Image>();
+            if (!look || !look->material || !fill) continue;
+            fill->color = glm::vec4(glm::vec3(look->material->color), 1.0f);
+        }
+    }
+};
+
+// Frames the race from the camera's place on the rig (the rig itself follows the walker): a little
+// higher and looking down a little more, so the lanes behind one another open up on the screen,
+// and, once the race runs, eased a few units ahead of the walker in the race's direction so the
+// player sees what comes. The end-of-race photo takes the camera over, and this stops for good.
+class RaceFraming : public engine::Component {
+  public:
+    engine::Ref<FollowCam> follow;
+    glm::vec3 basePosition{0.0f};
+    glm::vec3 baseRotation{0.0f};
+    float lift = 3.0f;
+    float extraPitch = 12.0f;
+    float lookAhead = 2.5f;
+
+    void OnAfterFrame() override {
+        if (done_) return;
+        GameManager* gm = GameManager::Instance;
+        LevelManager* level = gm && gm->Refs ? gm->Refs->LevelManager.Get() : nullptr;
+        // The race's end places the camera for the photo in the same frame.
+        if (!follow || follow->takingASelfie || (level && level->gameState == GameState::Ended)) {
+            done_ = true;
+            return;
+        }
+        const bool racing = level && level->gameState == GameState::Playing;
+        // About a second to swing ahead once the race starts, on game time (still when frozen).
+        const float k = 1.0f - std::exp(-2.5f * static_cast<float>(engine::Time::deltaTime()));
+        ahead_ += ((racing ? lookAhead : 0.0f) - ahead_) * k;
+        transform().SetLocalPosition(basePosition + glm::vec3(ahead_, lift, 0.0f));
+        transform().SetLocalEulerAngles(baseRotation + glm::vec3(extraPitch, 0.0f, 0.0f));
+    }
+
+  private:
+    float ahead_ = 0.0f;
+    bool done_ = false;
+};
+
+// What the race looks like when things happen: dust where legs strike the ground (a cloud of it on
+// a hard landing), a puff when a walker swaps its legs, a sparkle when the player picks up a coin
+// and confetti over the photo when the player wins.
+class RaceEffects : public engine::Component {
+  public:
+    engine::Ref<engine::ParticleSystem> particles;
+
+    void OnFrame() override {
+        GameManager* gm = GameManager::Instance;
+        LevelManager* level = gm && gm->Refs ? gm->Refs->LevelManager.Get() : nullptr;
+        if (!level || !particles) return;
+        for (const engine::Ref<DWalker>* slot : {&level->player1, &level->player2, &level->player3})
+            if (DWalker* w = slot->Get()) Watch(*w);
+        if (level->coinsCollectedThisLevel > coins_ && level->player1) Sparkle(*level->player1);
+        coins_ = level->coinsCollectedThisLevel;
+        if (!cheered_ && level->gameState == GameState::Ended) {
+            cheered_ = true;
+            if (level->GetPlayerPlacement() == 1) Confetti();
+        }
+    }
+    void OnDestroy() override {
+        for (const engine::Ref<DWalker>& w : watched_)
+            if (DWalker* walker = w.Get()) {
+                walker->OnLegContact.Remove(this);
+                walker->OnHardLanding.Remove(this);
+                walker->OnLegsMounted.Remove(this);
+            }
+    }
+
+  private:
+    static glm::vec3 Feet(const DWalker& w) {
+        const glm::vec3 body = w.mainBody ? w.mainBody->position() : glm::vec3(0.0f);
+        return body - glm::vec3(0.0f, 1.2f, 0.0f);
+    }
+    void Watch(DWalker& w) {
+        for (const engine::Ref<DWalker>& seen : watched_)
+            if (seen.Get() == &w) return;
+        watched_.emplace_back(&w);
+        engine::Ref<DWalker> walker(&w);
+        engine::Ref<RaceEffects> self(this);
+        w.OnLegContact.Add(this, [self, walker] {
+            if (!self || !walker) return;
+            // A small puff per strike, not more than four a second in all.
+            const float now = static_cast<float>(engine::Time::time());
+            if (now - self->lastDust_ < 0.25f) return;
+            self->lastDust_ = now;
+            self->Dust(Feet(*walker), 6, 1.0f);
+        });
+        w.OnHardLanding.Add(this, [self, walker] {
+            if (self && walker) self->Dust(Feet(*walker), 28, 2.2f);
+        });
+        w.OnLegsMounted.Add(this, [self, walker] {
+            if (!self || !walker || !walker->mainBody) return;
+            engine::ParticleBurst puff;
+            puff.count = 18;
+            puff.colorA = {1.0f, 1.0f, 1.0f, 0.85f};
+            puff.colorB = {0.85f, 0.88f, 0.95f, 0.7f};
+            puff.speedMin = 1.5f;
+            puff.speedMax = 3.5f;
+            puff.sizeMin = 0.25f;
+            puff.sizeMax = 0.5f;
+            puff.gravity = 0.5f;
+            puff.drag = 3.0f;
+            puff.grow = 2.2f;
+            self->particles->Emit(walker->mainBody->position(), puff);
+        });
+    }
+    void Dust(const glm::vec3& at, int count, float strength) {
+        engine::ParticleBurst dust;
+        dust.count = count;
+        dust.colorA = {0.78f, 0.70f, 0.55f, 0.75f};
+        dust.colorB = {0.92f, 0.88f, 0.78f, 0.6f};
+        dust.spread = 0.9f;
+        dust.speedMin = 0.6f * strength;
+        dust.speedMax = 1.8f * strength;
+        dust.sizeMin = 0.15f;
+        dust.sizeMax = 0.35f;
+        dust.gravity = -1.0f;
+        dust.drag = 2.5f;
+        dust.grow = 2.0f;
+        particles->Emit(at, dust);
+    }
+    void Sparkle(const DWalker& w) {
+        if (!w.mainBody) return;
+        engine::ParticleBurst sparkle;
+        sparkle.count = 14;
+        sparkle.colorA = {1.0f, 0.92f, 0.35f, 1.0f};
+        sparkle.colorB = {1.0f, 1.0f, 0.85f, 1.0f};
+        sparkle.speedMin = 2.0f;
+        sparkle.speedMax = 4.0f;
+        sparkle.sizeMin = 0.08f;
+        sparkle.sizeMax = 0.16f;
+        sparkle.lifeMin = 0.3f;
+        sparkle.lifeMax = 0.6f;
+        sparkle.gravity = -2.0f;
+        sparkle.grow = 0.3f;
+        particles->Emit(w.mainBody->position() + glm::vec3(0.0f, 0.8f, 0.0f), sparkle);
+    }
+    void Confetti() {
+        const engine::Camera* camera = engine::Camera::main();
+        if (!camera) return;
+        // Over the photo: in front of the camera, above the middle of its view, falling on the
+        // real clock (the race's time stands still).
+        const glm::vec3 at = camera->transform().position() + camera->transform().forward() * 6.0f +
+                             camera->transform().up() * 2.5f;
+        const glm::vec4 colours[][2] = {{{0.95f, 0.25f, 0.3f, 1}, {1.0f, 0.55f, 0.2f, 1}},
+                                        {{0.2f, 0.6f, 0.95f, 1}, {0.35f, 0.85f, 0.45f, 1}},
+                                        {{1.0f, 0.85f, 0.2f, 1}, {0.75f, 0.35f, 0.9f, 1}}};
+        for (const auto& pair : colours) {
+            engine::ParticleBurst confetti;
+            confetti.count = 40;
+            confetti.colorA = pair[0];
+            confetti.colorB = pair[1];
+            confetti.spread = 1.0f;
+            confetti.speedMin = 2.0f;
+            confetti.speedMax = 5.0f;
+            confetti.sizeMin = 0.08f;
+            confetti.sizeMax = 0.16f;
+            confetti.lifeMin = 2.5f;
+            confetti.lifeMax = 4.0f;
+            confetti.gravity = -2.5f;
+            confetti.drag = 1.2f;
+            confetti.unscaledTime = true;
+            particles->Emit(at, confetti);
+        }
+    }
+
+    std::vector<engine::Ref<DWalker>> watched_;
+    int coins_ = 0;
+    float lastDust_ = -1.0f;
+    bool cheered_ = false;
+};
+
 struct LevelCameras {
     engine::Camera* main = nullptr;
     engine::Camera* draw = nullptr;
@@ -94,6 +291,9 @@ LevelCameras BuildCameras(engine::World& world, const GameContent& content,
     // The drawing board's builder keeps the view above the board while the board is up.
     auto* follow = rig->AddComponent<FollowCam>();
     follow->mainCamera = camera;
+    auto* framing = camObject->AddComponent<RaceFraming>();
+    framing->follow.Reset(follow);
+    framing->baseRotation = level.camera.rotation;
 
     // The draw camera only converts board points to world points; it draws nothing.
     engine::Camera* draw = MakeDrawCamera(world, content.board);
@@ -178,8 +378,8 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
         const float top = 0.92f - 0.03f * static_cast<float>(i);
         ui.minimap[i] =
             uikit::ProgressSlider(world, "Minimap" + std::to_string(i + 1), &ui.ingame->transform(),
-                                  {{0.15f, top - 0.02f}, {0.85f, top}}, {0.9f, 0.9f, 0.9f, 0.6f},
-                                  fills[i], kWhite, false);
+                                  {{0.15f, top - 0.02f}, {0.85f, top}},
+                                  {0.08f, 0.09f, 0.14f, 0.55f}, fills[i], kWhite, false);
     }
     // The coins of this race, under the progress bars on the right (the balance is hidden while
     // the race runs).
@@ -198,6 +398,7 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
     raceCoinsText->alignment = engine::TextAnchor::MiddleLeft;
     uikit::Readable(raceCoinsText, 6.0f);
     raceCoins->gameObject().AddComponent<RaceCoinCounter>()->label.Reset(raceCoinsText);
+    ui.ingame->AddComponent<MinimapColours>();
     ui.ingame->SetActive(false);
 
     // The countdown, large, on its own canvas over every other screen of the level; "fadein"
@@ -335,6 +536,10 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
         counter = (rect->anchorMin + rect->anchorMax) * 0.5f;
     manager->endgameCoinManager =
         BuildEndgameCoinManager(world, *cameras.main, level.coinBurst, counter);
+
+    engine::GameObject* effects = world.CreateObject("Race Effects");
+    auto* particles = effects->AddComponent<engine::ParticleSystem>();
+    effects->AddComponent<RaceEffects>()->particles.Reset(particles);
 
     engine::Template walker = MakeWalkerTemplate(content.walker, content.items, content.upgrade);
     engine::GameObject* player = world.Instantiate(walker, level.playerSpawn);
