@@ -81,7 +81,8 @@ void CaseConfig::DisplayProbabilities() {
         float share = static_cast<float>(group.probability) / static_cast<float>(total) * 100.0f;
         if (std::isnan(share)) share = 0.0f;
         group.trueProbability = share;
-        group.trueProbabilityDisplay = fmt::format("{}%", share);
+        // A single's usual text form: seven significant digits, so 60.000004 reads "60%".
+        group.trueProbabilityDisplay = fmt::format("{:.7g}%", share);
     }
 }
 

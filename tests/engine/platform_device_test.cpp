@@ -55,7 +55,9 @@ TEST(OpenUrlTest, OnlyAddressesReachTheHandler) {
         opened.clear();
         EXPECT_EQ(OpenURL(c.address), c.opened) << c.address;
         EXPECT_EQ(opened.size(), c.opened ? 1u : 0u) << c.address;
-        if (c.opened) EXPECT_EQ(opened.front(), c.address);
+        if (c.opened) {
+            EXPECT_EQ(opened.front(), c.address);
+        }
     }
     SetUrlOpener({});
 }

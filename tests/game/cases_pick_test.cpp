@@ -132,8 +132,8 @@ TEST(CasePickTest, ValidationTexts) {
     };
     const Case cases[] = {
         // Shares are single precision: 60 / 100 * 100 is 60.000004 there.
-        {{40, 60}, "100% [FULL]", {"40%", "60.000004%"}},
-        {{20, 40}, "60% [RELATIVE]", {"33.333336%", "66.66667%"}},
+        {{40, 60}, "100% [FULL]", {"40%", "60%"}},
+        {{20, 40}, "60% [RELATIVE]", {"33.33334%", "66.66667%"}},
         {{0, 0}, "0% [RELATIVE]", {"0%", "0%"}},
         {{25}, "25% [RELATIVE]", {"100%"}},
     };

@@ -149,7 +149,9 @@ class BoardPointerTest : public BoardTest, public ::testing::WithParamInterface<
 };
 
 INSTANTIATE_TEST_SUITE_P(Board, BoardPointerTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Mouse" : "Touch"; });
+                         [](const auto& param_info) {
+                             return param_info.param ? "Mouse" : "Touch";
+                         });
 
 TEST_P(BoardPointerTest, StrokeBuildsLegsAndWipesTheBoard) {
     Open(1);

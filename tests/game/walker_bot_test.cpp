@@ -121,7 +121,9 @@ TEST_F(BotOperatorTest, AStalledBotGetsNewLegsAtOnceButNeverBeforeTheRace) {
         ASSERT_TRUE(nextCheck());
         // A redraw does not hesitate: the legs come in the frame of the check.
         EXPECT_EQ(bot->counters().legChanges, before + (s.redraw ? 1 : 0));
-        if (s.redraw) EXPECT_EQ(RecordingOf(Access::LegRight(*bot)), 0);
+        if (s.redraw) {
+            EXPECT_EQ(RecordingOf(Access::LegRight(*bot)), 0);
+        }
     }
 }
 
