@@ -1,11 +1,7 @@
 #pragma once
 
-#include "engine/core/Component.h"
-#include "engine/core/GameObject.h"
+#include "game/scenes/UIScreen.h"
 
-// The information panel over the case screen (what the cases hold and how often they open).
-class UICaseInfoPanel : public engine::Component {
-  public:
-    void OpenThis() { gameObject().SetActive(true); }
-    void CloseThis() { gameObject().SetActive(false); }
-};
+// The information panel over the case screen (what the cases hold and how often they open). It
+// is a screen of its own on the screen stack, so the back key closes it before the case screen.
+class UICaseInfoPanel : public UIScreen {};

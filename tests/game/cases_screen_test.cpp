@@ -5,8 +5,10 @@
 #include <set>
 
 #include "engine/core/GameObject.h"
+#include "engine/input/InputFeed.h"
 #include "engine/ui/RectTransform.h"
 #include "game/cases/ChestController.h"
+#include "game/cases/UICaseInfoPanel.h"
 #include "game/scenes/UiKit.h"
 #include "game/shop/ItemTable.h"
 #include "tests/game/cases_fixture.h"
@@ -42,6 +44,32 @@ TEST_F(CaseScreenTest, CloseGoesBackToTheCardsThenOutOfTheScreen) {
     EXPECT_FALSE(Active(screen->blueCaseOpenPanel));
     screen->CloseThis();
     EXPECT_FALSE(screen->gameObject().activeSelf());
+}
+
+TEST_F(CaseScreenTest, BackKeyClosesTheInformationPanelBeforeTheScreen) {
+    auto* screen = objects.screen;
+    auto* info = world.FindObjectOfType<UICaseInfoPanel>(true);
+    ASSERT_NE(info, nullptr);
+    engine::InputFeed::Reset();
+    engine::InputSystem input;
+    world.AddSystem(&input);
+    auto back = [this] {
+        engine::InputFeed::KeyDown(engine::Key::Escape);
+        runner.Advance(1);
+        engine::InputFeed::KeyUp(engine::Key::Escape);
+        runner.Advance(1);
+    };
+    screen->OpenThis();
+    runner.Advance(1);
+    info->OpenThis();
+    runner.Advance(1);
+    back();
+    EXPECT_FALSE(info->gameObject().activeSelf());
+    EXPECT_TRUE(screen->gameObject().activeSelf()) << "one press closes the topmost layer only";
+    back();
+    EXPECT_FALSE(screen->gameObject().activeSelf());
+    world.RemoveSystem(&input);
+    engine::InputFeed::Reset();
 }
 
 TEST_F(CaseScreenTest, BalanceLabelFollowsTheBalanceWhileOpen) {
