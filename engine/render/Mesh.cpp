@@ -172,8 +172,8 @@ std::shared_ptr<Mesh> Mesh::Crown(float radius, float height, int points) {
     std::vector<int> t;
     const float base = -height * 0.5f, band = base + height * 0.45f, tip = base + height;
     const int steps = points * 2;
-    auto at = [radius](int i, int steps, float y, float r) {
-        const float a = glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(steps);
+    auto at = [radius](int i, int count, float y, float r) {
+        const float a = glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(count);
         return glm::vec3(std::cos(a) * radius * r, y, std::sin(a) * radius * r);
     };
     for (int i = 0; i < steps; ++i) {
