@@ -586,7 +586,7 @@ LevelContent ParseLevel(const std::string& text, const std::string& name) {
     const Document d(text, name);
     const Field root = d.Root();
     root.OnlyKeys({"about", "name", "mapSettings", "playerSpawn", "player2SpawnPos",
-                   "player3SpawnPos", "camera", "ground", "coursePieces", "coinBurst"});
+                   "player3SpawnPos", "camera", "ground", "coursePieces", "coinBurst", "scenery"});
     LevelContent l;
     l.file = name;
     l.name = root["name"].String();
@@ -649,6 +649,7 @@ LevelContent ParseLevel(const std::string& text, const std::string& name) {
     if (auto marker = burst.Optional("spawnMarker")) l.coinBurst.spawnMarker = marker->Vec3();
     if (auto depth = burst.Optional("gatheringDepth"))
         l.coinBurst.gatheringDepth = depth->Positive(1000.0f);
+    if (auto scenery = root.Optional("scenery")) l.scenery = ReadScenery(*scenery);
     return l;
 }
 

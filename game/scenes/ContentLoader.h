@@ -12,6 +12,7 @@
 #include "game/menus/MenuLinks.h"
 #include "game/race/MapSettings.h"
 #include "game/scenes/PhysicsContent.h"
+#include "game/scenes/Scenery.h"
 #include "game/walker/LegLibrary.h"
 
 namespace engine {
@@ -243,6 +244,8 @@ struct LevelContent {
     std::vector<GroundPieceContent> ground;
     std::vector<CoursePieceContent> coursePieces;
     CoinBurstContent coinBurst;
+    // Decoration only: no colliders, no part in the race.
+    std::vector<SceneryItemContent> scenery;
 };
 
 // content/pools.json: how many copies each object pool makes at start.

@@ -39,6 +39,7 @@
 #include "game/scenes/CourseBuilder.h"
 #include "game/scenes/LegTemplate.h"
 #include "game/scenes/LoadingScene.h"
+#include "game/scenes/Scenery.h"
 #include "game/scenes/ShopScreens.h"
 #include "game/scenes/Sprites.h"
 #include "game/scenes/UiKit.h"
@@ -331,6 +332,7 @@ void BuildCourse(engine::World& world, const LevelContent& level) {
         look->castShadows = true;
     }
     BuildCoursePieces(world, course->transform(), level);
+    BuildScenery(world, level.scenery);
 }
 
 struct LevelUi {

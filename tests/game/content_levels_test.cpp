@@ -14,7 +14,9 @@
 
 #include "engine/core/FrameLoop.h"
 #include "engine/core/World.h"
+#include "engine/physics/Collider.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/data/PersistentData.h"
 #include "game/frame/GameManager.h"
 #include "game/race/Coin.h"
@@ -85,6 +87,18 @@ TEST(ContentLevelsTest, EveryLevelBuildsWithAllOfItsPiecesAndTogetherTheyUseEver
                       pieces["rotatingPlatform"]);
             EXPECT_EQ(count(static_cast<RotatingMill*>(nullptr)), pieces["mill"]);
             EXPECT_EQ(count(static_cast<Tristana*>(nullptr)), pieces["launchPad"]);
+            // Scenery: every object drawn, none solid, and an arch over the finish.
+            engine::GameObject* scenery = world.Find("Scenery", true);
+            ASSERT_NE(scenery, nullptr);
+            EXPECT_GE(scenery->transform().children().size(), level.scenery.size());
+            EXPECT_EQ(scenery->GetComponentInChildren<engine::Collider>(true), nullptr);
+            std::vector<engine::MeshRenderer*> looks;
+            scenery->GetComponentsInChildren(looks, true);
+            EXPECT_EQ(looks.size(), scenery->transform().children().size());
+            EXPECT_TRUE(std::any_of(level.scenery.begin(), level.scenery.end(), [&](const auto& s) {
+                return s.kind == SceneryItemContent::Kind::Arch &&
+                       s.position.x == level.mapSettings.mapEnd;
+            }));
             auto* lm = world.FindObjectOfType<LevelManager>(true);
             ASSERT_NE(lm, nullptr);
             ASSERT_TRUE(lm->endgameCoinManager);
@@ -218,6 +232,22 @@ TEST(ContentLevelsTest, ABrokenPieceBurstOrPoolIsNamedWithItsField) {
          },
          "coursePieces[" + line + "].end", "must differ from start"},
         {"no coin burst", [](json& j) { j.erase("coinBurst"); }, "coinBurst", "is missing"},
+        {"scenery of no known kind", [](json& j) { j["scenery"][1]["kind"] = "castle"; },
+         "scenery[1].kind", "no known scenery"},
+        {"scenery with a misspelt field",
+         [](json& j) {
+             j["scenery"][1]["colour"] = {1, 1, 1, 1};
+         },
+         "scenery[1].colour", "not a known field"},
+        {"cloud between the camera and the lanes",
+         [](json& j) { j["scenery"][j["scenery"].size() - 2]["position"][2] = 9.5; },
+         "scenery[" + std::to_string(gauntlet["scenery"].size() - 2) + "].position[2]",
+         "between the camera and the walkers"},
+        {"arch too low for the walkers",
+         [](json& j) { j["scenery"][j["scenery"].size() - 1]["size"][1] = 3; },
+         "scenery[" + std::to_string(gauntlet["scenery"].size() - 1) + "].size[1]", "at least 5"},
+        {"scenery colour out of range", [](json& j) { j["scenery"][0]["color"][0] = 2; },
+         "scenery[0].color[0]", "between 0 and 1"},
         {"burst below its marker", [](json& j) { j["coinBurst"]["spawnRadius"] = 0.5; },
          "coinBurst.spawnRadius", "between 1 and 100"},
     };
