@@ -50,6 +50,7 @@
 #include "game/scenes/LoadingScene.h"
 #include "game/scenes/UIScreen.h"
 #include "game/shop/SkinIcons.h"
+#include "game/walker/DWalker.h"
 
 namespace {
 
@@ -381,6 +382,7 @@ bool WriteReport(const std::string& path, engine::World& world, long long frames
             r["gameState"] = kStates[static_cast<int>(level->gameState)];
             r["placement"] = level->placement_txt ? level->placement_txt->text : "";
             r["coinsCollectedThisLevel"] = level->coinsCollectedThisLevel;
+            r["playerReady"] = level->player1 && level->player1->readyState == ReadyState::Ready;
         }
         if (PersistentData* data = gm->PersistentData.Get()) {
             r["playerCoins"] = data->liveSaveData.playerCoins;

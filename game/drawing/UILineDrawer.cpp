@@ -83,6 +83,7 @@ void UILineDrawer::AddMousePoint(glm::vec3 p) {
 
 void UILineDrawer::OpenStroke(glm::vec3 boardPoint, bool touch) {
     drawingInProgress = true;
+    strokeByTouch_ = touch;
     if (uiLineRenderer) uiLineRenderer->SetEnabled(true);
     if (touch) {
         AddTouchPoint(boardPoint);
@@ -116,8 +117,10 @@ void UILineDrawer::OnFrame() {
     };
 
     // Where the pointer is matters only when a stroke opens or is open: the
-    // look-up through the canvases is left out on every other frame.
-    if (useMouse && (engine::Input::GetMouseButtonDown(0) || drawingInProgress)) {
+    // look-up through the canvases is left out on every other frame. A stroke
+    // belongs to the pointer kind that began it; the other kind waits for its end.
+    const bool touchStroke = drawingInProgress && strokeByTouch_;
+    if (useMouse && !touchStroke && (engine::Input::GetMouseButtonDown(0) || drawingInProgress)) {
         const glm::vec3 mouse = engine::Input::mousePosition();
         const bool overMouse = overUi(engine::EventSystem::kMousePointer);
         if (engine::Input::GetMouseButtonDown(0) && overMouse && BoardSelected()) {
@@ -134,6 +137,7 @@ void UILineDrawer::OnFrame() {
         }
     }
 
+    if (drawingInProgress && !strokeByTouch_) return;
     if (engine::Input::touchCount() == 0) return;
     const engine::Touch touch = engine::Input::GetTouch(0);
     const bool overTouch = overUi(touch.fingerId);

@@ -37,6 +37,12 @@ class UILineDrawer : public engine::Component {
     void OnFrame() override;
 
   private:
+    // The open stroke was begun by a touch (else by the mouse). The board reads only that
+    // pointer kind until the stroke ends, so a desktop with a touchscreen draws with either,
+    // the resting mouse never ends a finger's stroke, and one finger reported both ways
+    // draws once.
+    bool strokeByTouch_ = false;
+
     glm::vec3 BoardPoint(glm::vec2 screen) const;
     float Depth() const;
     bool BoardSelected() const;

@@ -311,4 +311,45 @@ TEST_F(BoardTest, ASecondFingerStartsNoSecondStroke) {
     EXPECT_EQ(LegPoints(), 2);
 }
 
+// A desktop with a touchscreen: the board follows the pointer kind that began the stroke.
+TEST_F(BoardTest, OnTheDesktopAStrokeFollowsThePointerThatBeganIt) {
+    mouse = true;
+    Open(1);
+    // A finger draws while the mouse rests over the course: the mouse does not end its stroke.
+    InputFeed::MouseMove(kOffEverything);
+    InputFeed::TouchDown(0, {100, 200});
+    runner.Step(1.0 / 60.0);
+    for (int i = 1; i < 5; ++i) {
+        InputFeed::TouchMove(0, {100.0f + 40.0f * static_cast<float>(i), 200.0f});
+        runner.Step(1.0 / 60.0);
+    }
+    EXPECT_TRUE(drawer->drawingInProgress);
+    InputFeed::TouchUp(0, {260, 200});
+    runner.Step(1.0 / 60.0);
+    EXPECT_EQ(LegPoints(), 5);
+
+    // One finger reported as a touch and as the mouse in the same frames draws once: the
+    // mouse, read first, owns the stroke and the touch adds nothing, not even at its lift.
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec2 p{100.0f + 40.0f * static_cast<float>(i), 300.0f};
+        if (i == 0) {
+            InputFeed::TouchDown(0, p);
+            InputFeed::MouseMove(p);
+            InputFeed::MouseDown(0);
+        } else {
+            InputFeed::TouchMove(0, p);
+            InputFeed::MouseMove(p);
+        }
+        runner.Step(1.0 / 60.0);
+    }
+    EXPECT_EQ(drawer->worldSpacePositions.size(), 4u);
+    InputFeed::TouchUp(0, {220, 300});
+    runner.Step(1.0 / 60.0);
+    EXPECT_TRUE(drawer->drawingInProgress);
+    InputFeed::MouseUp(0);
+    runner.Step(1.0 / 60.0);
+    EXPECT_FALSE(drawer->drawingInProgress);
+    EXPECT_EQ(LegPoints(), 4);
+}
+
 }  // namespace

@@ -109,6 +109,25 @@ TEST_F(PlaythroughTest, SameRunInTheWindowWithScreenshots) {
         EXPECT_GT(std::filesystem::file_size(shot), 1000u) << shot;
 }
 
+// The loop drawn with a finger in the window: the touches reach the board though the
+// desktop board also reads the mouse, and the player's walker gets its legs.
+TEST_F(PlaythroughTest, ATouchStrokeInTheWindowGivesTheWalkerLegs) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+#ifdef INKSTRIDE_SANITIZED
+    GTEST_SKIP() << "software GL under the sanitizers is too slow for a script on the real clock";
+#endif
+    const std::string shot = (dir / "legs.png").string();
+    const nlohmann::json r =
+        Play("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24'",
+             "--screenshot-at 7:'" + shot + "'", INKSTRIDE_TOUCH_SCRIPT, 480);
+    ASSERT_FALSE(r.is_discarded());
+    EXPECT_EQ(r["scene"], 1);
+    EXPECT_EQ(r["playerReady"], true);
+    EXPECT_EQ(r["gameState"], "Playing");
+    EXPECT_GT(std::filesystem::file_size(shot), 1000u);
+}
+
 // Settings played as a player would from a first start: answer the advert question, open
 // settings with the gear, switch vibration off, sign in, close and open again. The desktop
 // services make the player's profile in the cloud folder; the preference file holds 0.

@@ -7,7 +7,9 @@ level1_playthrough.json  ends on the placing text;
 level1_bonus.json        then watches the bonus advert to its end, closes it
                          and goes on to level 2;
 level1_any_window.json   the same loop with positions on the board element
-                         (fractions of its rectangle), for any window size.
+                         (fractions of its rectangle), for any window size;
+level1_touch.json        the same loop drawn with a finger (touch events), the
+                         mouse resting over the course.
 
 Screen pixels have the origin at the bottom left; the board covers x 20..520,
 y 30..430 of the 540 x 960 window.
@@ -69,3 +71,19 @@ write("level1_any_window.json", [on_board(e) for e in events])
 write("level1_bonus.json",
       events + click(22.0, "BonusButton", 60) + click(28.5, "AdvertCloseButton", 30) +
       click(31.0, "NextButton", 30))
+
+
+def as_touch(e):
+    """The event made by a finger: mouse_down/move/up become touch_down/move/up."""
+    out = dict(e)
+    if e["type"].startswith("mouse_"):
+        out["type"] = "touch_" + e["type"][len("mouse_"):]
+        out["finger"] = 0
+    return out
+
+
+# The mouse rests over the course, off the board, while the finger draws: a desktop
+# with a touchscreen has both, and the resting mouse must not end the finger's stroke.
+touch = [as_touch(e) for e in events]
+touch.insert(3, {"t": 2.5, "type": "mouse_move", "x": 270.0, "y": 700.0})
+write("level1_touch.json", touch)
