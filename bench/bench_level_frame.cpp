@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_content.h"
 #include "engine/core/World.h"
 #include "engine/input/InputFeed.h"
 #include "engine/render/Light.h"
@@ -19,18 +20,8 @@
 
 namespace {
 
-std::shared_ptr<const GameContent> Content() {
-    static const auto content =
-        std::make_shared<const GameContent>(LoadGameContent(ContentFolder()));
-    return content;
-}
-
-int SceneOf(const std::string& name) {
-    const auto& levels = Content()->levels;
-    for (std::size_t i = 0; i < levels.size(); ++i)
-        if (levels[i].name == name) return static_cast<int>(i) + 1;
-    return 0;
-}
+using bench_content::Content;
+using bench_content::SceneOf;
 
 // The race of a level drawn into the window: the headless race's world with the window's
 // systems added after its physics, as the program orders them.

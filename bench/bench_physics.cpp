@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/alternating.h"
+#include "bench/bench_content.h"
 #include "bench/bench_scene.h"
 #include "bench/plain_bullet.h"
 #include "engine/core/FrameLoop.h"
@@ -57,20 +58,8 @@ void Compare(const char* name, engine::PhysicsWorld& physics, int rounds, int st
 
 // ------------------------------------------------------------------ game
 
-std::shared_ptr<const GameContent> Content() {
-    static const auto content =
-        std::make_shared<const GameContent>(LoadGameContent(ContentFolder()));
-    return content;
-}
-
-// The scene index of a level by its name (levels may be reordered).
-int SceneOf(const std::string& name) {
-    const std::vector<LevelContent>& levels = Content()->levels;
-    for (size_t i = 0; i < levels.size(); ++i)
-        if (levels[i].name == name) return static_cast<int>(i) + 1;
-    std::fprintf(stderr, "no level named %s\n", name.c_str());
-    std::exit(1);
-}
+using bench_content::Content;
+using bench_content::RequireScene;
 
 float PlayerX(engine::World& world) {
     for (engine::Rigidbody* rb : world.FindObjectsOfType<engine::Rigidbody>())
@@ -80,7 +69,7 @@ float PlayerX(engine::World& world) {
 
 void GameWalkers(int rounds) {
     HeadlessRaceOptions o;
-    o.level = SceneOf("Trio");
+    o.level = RequireScene("Trio");
     o.playerStroke = Content()->legs.records.at(0).worldPositions;
     o.seed = 7;
     HeadlessRace race(Content(), o);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_content.h"
 #include "engine/core/World.h"
 #include "game/race/LevelManager.h"
 #include "game/scenes/ContentLoader.h"
@@ -16,25 +17,13 @@
 
 namespace {
 
-std::shared_ptr<const GameContent> Content() {
-    static const auto content =
-        std::make_shared<const GameContent>(LoadGameContent(ContentFolder()));
-    return content;
-}
-
-// The scene index of a level by its name (levels may be reordered).
-int SceneOf(const std::string& name) {
-    const std::vector<LevelContent>& levels = Content()->levels;
-    for (size_t i = 0; i < levels.size(); ++i)
-        if (levels[i].name == name) return static_cast<int>(i) + 1;
-    std::fprintf(stderr, "no level named %s\n", name.c_str());
-    std::exit(1);
-}
+using bench_content::Content;
+using bench_content::RequireScene;
 
 // Trio, three walkers to x 80; the player on a middling recording of the library.
 HeadlessRaceOptions TrioRace() {
     HeadlessRaceOptions o;
-    o.level = SceneOf("Trio");
+    o.level = RequireScene("Trio");
     o.playerStroke = Content()->legs.records.at(0).worldPositions;
     o.seed = 7;
     return o;
