@@ -13,7 +13,8 @@
 // the two are stepped in alternating rounds, so that a busy machine slows both
 // alike. Printed: medians of the per-step times, the spread of the per-round
 // medians (10th to 90th percentile) and the engine / Bullet ratio. Pin it to one
-// core: taskset -c 3 ./build/bench/bench_physics [rounds]
+// core: taskset -c 3 ./build/bench/bench_physics [rounds] [game|peer|peer*]
+// (one workload only, for a profiler run).
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -132,7 +133,7 @@ void PeerWalkers(int rounds, bool groundOnly) {
         engine::GameObject* body = world.CreateObject("walker");
         body->SetTag("D-Walker");
         body->transform().SetPosition({0, 3.5f, 4.0f * static_cast<float>(i)});
-        body->AddComponent<engine::BoxCollider>()->size = {1.6f, 0.6f, 1.0f};
+        body->AddComponent<engine::BoxCollider>()->SetSize({1.6f, 0.6f, 1.0f});
         auto* bodyRb = body->AddComponent<engine::Rigidbody>();
         bodyRb->SetMass(5);
         bodyRb->SetKinematic(true);
@@ -167,8 +168,9 @@ void PeerWalkers(int rounds, bool groundOnly) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 30;
-    GameWalkers(rounds);
-    PeerWalkers(rounds, true);
-    PeerWalkers(rounds, false);
+    const std::string only = argc > 2 ? argv[2] : "";
+    if (only.empty() || only == "game") GameWalkers(rounds);
+    if (only.empty() || only == "peer") PeerWalkers(rounds, true);
+    if (only.empty() || only == "peer*") PeerWalkers(rounds, false);
     return 0;
 }
