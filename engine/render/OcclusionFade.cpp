@@ -1,0 +1,111 @@
+#include "engine/render/OcclusionFade.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/time/Time.h"
+
+namespace engine {
+
+bool OcclusionFade::SegmentCrossesBox(const glm::vec3& a, const glm::vec3& b, const glm::vec3& lo,
+                                      const glm::vec3& hi) {
+    // Slabs: the part of the segment (0..1) inside each pair of faces, narrowed axis by axis.
+    const glm::vec3 d = b - a;
+    float t0 = 0.0f, t1 = 1.0f;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(d[i]) < 1e-9f) {
+            if (a[i] < lo[i] || a[i] > hi[i]) return false;
+            continue;
+        }
+        float enter = (lo[i] - a[i]) / d[i], leave = (hi[i] - a[i]) / d[i];
+        if (enter > leave) std::swap(enter, leave);
+        t0 = std::max(t0, enter);
+        t1 = std::min(t1, leave);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+void OcclusionFade::Watch(MeshRenderer* renderer) {
+    if (!renderer) return;
+    for (const Watched& w : watched_)
+        if (w.renderer == renderer) return;
+    Watched w;
+    w.renderer.Reset(renderer);
+    watched_.push_back(std::move(w));
+}
+
+bool OcclusionFade::Hides(const MeshRenderer& renderer) const {
+    for (const Watched& w : watched_)
+        if (w.renderer == &renderer) return w.hides;
+    return false;
+}
+
+void OcclusionFade::Update(Watched& w, const glm::vec3& eye, const glm::vec3* points, int count,
+                           double now, float step) {
+    MeshRenderer* r = w.renderer.Get();
+    if (!r) return;
+    GameObject& o = r->gameObject();
+    const MeshFilter* filter = o.GetComponent<MeshFilter>();
+    const Mesh* mesh = filter ? filter->mesh.get() : nullptr;
+    bool crosses = false;
+    if (mesh && r->enabled() && o.activeInHierarchy()) {
+        if (mesh != w.mesh || mesh->version() != w.meshVersion) {
+            w.mesh = mesh;
+            w.meshVersion = mesh->version();
+            w.lo = mesh->boundsMin();
+            w.hi = mesh->boundsMax();
+        }
+        // Into the renderer's own frame, where its bounds are a box on the axes.
+        const glm::mat4 toLocal = o.transform().worldToLocalMatrix();
+        const glm::vec3 localEye = glm::vec3(toLocal * glm::vec4(eye, 1.0f));
+        for (int i = 0; i < count && !crosses; ++i)
+            crosses = SegmentCrossesBox(localEye, glm::vec3(toLocal * glm::vec4(points[i], 1.0f)),
+                                        w.lo, w.hi);
+    }
+    if (crosses) w.lastHid = now;
+    w.hides = now - w.lastHid <= static_cast<double>(holdSeconds);
+    const float goal = w.hides ? std::clamp(fadedOpacity, 0.0f, 1.0f) : 1.0f;
+    if (r->opacity < goal)
+        r->opacity = std::min(goal, r->opacity + step);
+    else
+        r->opacity = std::max(goal, r->opacity - step);
+}
+
+void OcclusionFade::OnAfterFrame() {
+    const Camera* cam = camera.Get();
+    const Transform* t = target.Get();
+    if (!cam || !t) return;
+    const Transform& view = cam->transform();
+    const glm::vec3 eye = view.position();
+    const glm::vec3 centre = t->position();
+    const glm::vec3 side = view.right() * targetRadius, up = view.up() * targetRadius;
+    glm::vec3 points[4] = {centre, centre - side, centre + side, centre + up};
+    for (glm::vec3& p : points) {
+        const glm::vec3 toEye = eye - p;
+        const float distance = glm::length(toEye);
+        // Short of the point: what it sits in or touches is not in the way.
+        p += distance > margin ? toEye * (margin / distance) : toEye;
+    }
+    const double now = Time::unscaledTime();
+    const float seconds = std::max(fadeSeconds, 1e-3f);
+    const float step =
+        Time::unscaledDeltaTime() * (1.0f - std::clamp(fadedOpacity, 0.0f, 1.0f)) / seconds;
+    for (Watched& w : watched_)
+        Update(w, eye, points, 4, now, step);
+    std::erase_if(watched_, [](const Watched& w) { return !w.renderer; });
+}
+
+void OcclusionFade::OnDisable() {
+    for (Watched& w : watched_) {
+        if (MeshRenderer* r = w.renderer.Get()) r->opacity = 1.0f;
+        w.hides = false;
+        w.lastHid = -1e9;
+    }
+}
+
+}  // namespace engine
