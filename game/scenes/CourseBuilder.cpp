@@ -66,19 +66,19 @@ void AddPart(engine::World& world, engine::Transform& parent, const CoursePartCo
     const ShapeContent& s = part.shape;
     if (s.kind == "box") {
         auto* box = o->AddComponent<engine::BoxCollider>();
-        box->size = s.size;
+        box->SetSize(s.size);
         collider = box;
     } else if (s.kind == "sphere") {
         auto* sphere = o->AddComponent<engine::SphereCollider>();
-        sphere->radius = s.radius;
+        sphere->SetRadius(s.radius);
         collider = sphere;
     } else {
         auto* hull = o->AddComponent<engine::MeshCollider>();
-        hull->sharedMesh = s.mesh;
-        hull->convex = true;
+        hull->SetSharedMesh(s.mesh);
+        hull->SetConvex(true);
         collider = hull;
     }
-    collider->sharedMaterial = piece.physicsMaterial;
+    collider->SetSharedMaterial(piece.physicsMaterial);
     o->AddComponent<engine::MeshFilter>()->mesh = s.mesh;
     auto* look = o->AddComponent<engine::MeshRenderer>();
     look->material = piece.material;
@@ -131,8 +131,8 @@ void BuildLaunchPad(engine::World& world, engine::Transform& course,
     engine::GameObject* o = world.CreateObject(piece.name, &course);
     Place(*o, piece.position, piece.rotation);
     auto* trigger = o->AddComponent<engine::BoxCollider>();
-    trigger->size = piece.size;
-    trigger->isTrigger = true;
+    trigger->SetSize(piece.size);
+    trigger->SetTrigger(true);
     o->AddComponent<Tristana>()->impulse = piece.impulse;
     engine::GameObject* plate = world.CreateObject(piece.name + " plate", &o->transform());
     plate->transform().SetLocalPosition({0.0f, (kPadPlateThickness - piece.size.y) * 0.5f, 0.0f});
@@ -174,12 +174,12 @@ void BuildCoin(engine::World& world, engine::Transform& course, const CoursePiec
     // The column stands along the coin's spin axis, so the spin never moves it.
     const float below = kCoinPickupBelow, above = kCoinPickupAbove;
     auto* trigger = o->AddComponent<engine::CapsuleCollider>();
-    trigger->radius = kCoinPickupRadius;
-    trigger->height = below + above + 2.0f * kCoinPickupRadius;
-    trigger->direction = 2;
+    trigger->SetRadius(kCoinPickupRadius);
+    trigger->SetHeight(below + above + 2.0f * kCoinPickupRadius);
+    trigger->SetDirection(2);
     const glm::vec3 centre(0.0f, 0.5f * (above - below), 0.0f);
-    trigger->center = glm::inverse(o->transform().rotation()) * centre;
-    trigger->isTrigger = true;
+    trigger->SetCenter(glm::inverse(o->transform().rotation()) * centre);
+    trigger->SetTrigger(true);
     o->AddComponent<Coin>()->speed = piece.speed;
 }
 
