@@ -33,6 +33,8 @@ struct PlayabilityOptions {
     // Also list every stroke that did not finish alone: level, its place in the
     // strokes file, gesture, failure and how far it got.
     bool listFailures = false;
+    // Non-empty: also write every run, one line each, to this file.
+    std::filesystem::path runsFile;
 };
 
 // Why a stroke did not finish a level alone within the time limit.
