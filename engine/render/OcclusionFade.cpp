@@ -46,7 +46,8 @@ bool OcclusionFade::Hides(const MeshRenderer& renderer) const {
 }
 
 void OcclusionFade::Update(Watched& w, const glm::vec3& eye, const glm::vec3* points, int count,
-                           double now, float step) {
+                           const glm::vec3& sightLo, const glm::vec3& sightHi, double now,
+                           float step) {
     MeshRenderer* r = w.renderer.Get();
     if (!r) return;
     GameObject& o = r->gameObject();
@@ -54,18 +55,45 @@ void OcclusionFade::Update(Watched& w, const glm::vec3& eye, const glm::vec3* po
     const Mesh* mesh = filter ? filter->mesh.get() : nullptr;
     bool crosses = false;
     if (mesh && r->enabled() && o.activeInHierarchy()) {
-        if (mesh != w.mesh || mesh->version() != w.meshVersion) {
-            w.mesh = mesh;
-            w.meshVersion = mesh->version();
-            w.lo = mesh->boundsMin();
-            w.hi = mesh->boundsMax();
+        const unsigned long long placed = o.transform().WorldStamp();
+        if (mesh != w.mesh || mesh->version() != w.meshVersion || !w.placedOnce ||
+            placed != w.placed) {
+            if (mesh != w.mesh || mesh->version() != w.meshVersion) {
+                w.mesh = mesh;
+                w.meshVersion = mesh->version();
+                w.lo = mesh->boundsMin();
+                w.hi = mesh->boundsMax();
+            }
+            w.placed = placed;
+            w.placedOnce = true;
+            w.toLocal = o.transform().worldToLocalMatrix();
+            // The box's corners in the world, and the box on the world's axes
+            // around them.
+            const glm::mat4 toWorld = o.transform().localToWorldMatrix();
+            for (int k = 0; k < 8; ++k) {
+                const glm::vec3 corner(k & 1 ? w.hi.x : w.lo.x, k & 2 ? w.hi.y : w.lo.y,
+                                       k & 4 ? w.hi.z : w.lo.z);
+                const glm::vec3 p = glm::vec3(toWorld * glm::vec4(corner, 1.0f));
+                w.worldLo = k == 0 ? p : glm::min(w.worldLo, p);
+                w.worldHi = k == 0 ? p : glm::max(w.worldHi, p);
+            }
+            // A little slack, so that rounding never rules out what the exact
+            // test below would find.
+            const glm::vec3 slack = 1e-3f * (glm::vec3(1.0f) + (w.worldHi - w.worldLo));
+            w.worldLo -= slack;
+            w.worldHi += slack;
         }
-        // Into the renderer's own frame, where its bounds are a box on the axes.
-        const glm::mat4 toLocal = o.transform().worldToLocalMatrix();
-        const glm::vec3 localEye = glm::vec3(toLocal * glm::vec4(eye, 1.0f));
-        for (int i = 0; i < count && !crosses; ++i)
-            crosses = SegmentCrossesBox(localEye, glm::vec3(toLocal * glm::vec4(points[i], 1.0f)),
-                                        w.lo, w.hi);
+        // The sight lines lie in the sight box: a renderer whose world box
+        // misses it cannot be in the way.
+        const bool near = glm::all(glm::lessThanEqual(w.worldLo, sightHi)) &&
+                          glm::all(glm::lessThanEqual(sightLo, w.worldHi));
+        if (near) {
+            // Into the renderer's own frame, where its bounds are a box on the axes.
+            const glm::vec3 localEye = glm::vec3(w.toLocal * glm::vec4(eye, 1.0f));
+            for (int i = 0; i < count && !crosses; ++i)
+                crosses = SegmentCrossesBox(
+                    localEye, glm::vec3(w.toLocal * glm::vec4(points[i], 1.0f)), w.lo, w.hi);
+        }
     }
     if (crosses) w.lastHid = now;
     w.hides = now - w.lastHid <= static_cast<double>(holdSeconds);
@@ -95,8 +123,13 @@ void OcclusionFade::OnAfterFrame() {
     const float seconds = std::max(fadeSeconds, 1e-3f);
     const float step =
         Time::unscaledDeltaTime() * (1.0f - std::clamp(fadedOpacity, 0.0f, 1.0f)) / seconds;
+    glm::vec3 sightLo = eye, sightHi = eye;
+    for (const glm::vec3& p : points) {
+        sightLo = glm::min(sightLo, p);
+        sightHi = glm::max(sightHi, p);
+    }
     for (Watched& w : watched_)
-        Update(w, eye, points, 4, now, step);
+        Update(w, eye, points, 4, sightLo, sightHi, now, step);
     std::erase_if(watched_, [](const Watched& w) { return !w.renderer; });
 }
 

@@ -58,11 +58,18 @@ class OcclusionFade : public Component {
         const Mesh* mesh = nullptr;
         unsigned long meshVersion = 0;
         glm::vec3 lo{0.0f}, hi{0.0f};
+        // Where it stood when toLocal and the world box were last made (most
+        // course pieces never move).
+        unsigned long long placed = 0;
+        bool placedOnce = false;
+        glm::mat4 toLocal{1.0f};
+        glm::vec3 worldLo{0.0f}, worldHi{0.0f};
         double lastHid = -1e9;
         bool hides = false;
     };
-    void Update(Watched& w, const glm::vec3& eye, const glm::vec3* points, int count, double now,
-                float step);
+    // sightLo..sightHi: the world box around the eye and the points.
+    void Update(Watched& w, const glm::vec3& eye, const glm::vec3* points, int count,
+                const glm::vec3& sightLo, const glm::vec3& sightHi, double now, float step);
 
     std::vector<Watched> watched_;
 };
