@@ -1,7 +1,9 @@
 // One rendered frame of the busiest levels in a real window (run it under xvfb-run on a machine
 // without a display): the race's frame work and physics steps, the canvas, the cameras' drawing
 // and the present, while the walkers race over the moving pieces and coins. Gauntlet races three
-// walkers over the most moving pieces; Summit has the most pieces of all for two walkers.
+// walkers over the most moving pieces; Summit has the most pieces of all for two walkers. The
+// frame is drawn at the window's own size (540 x 960 points, a phone held upright), whatever
+// screen the headless race lays its board out for; the counters say what was drawn.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,6 +14,7 @@
 #include "engine/input/InputFeed.h"
 #include "engine/render/Light.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/window/Window.h"
 #include "game/race/LevelManager.h"
@@ -32,6 +35,9 @@ struct WindowedRace {
         o.playerStroke = Content()->legs.records.at(0).worldPositions;
         o.seed = 7;
         race = std::make_unique<HeadlessRace>(Content(), o);
+        // The headless race lays out for the board's reference screen; draw the window's.
+        const glm::ivec2 drawable = window.drawableSize();
+        engine::Screen::SetSize(drawable.x, drawable.y);
         input.AddBackend([&window] { window.PollEvents(); });
         engine::World& world = race->world();
         world.AddSystem(&input);
@@ -74,10 +80,22 @@ void BM_RenderedLevelFrame(benchmark::State& state, const std::string& name, boo
         state.SkipWithError(("no level " + name).c_str());
         return;
     }
+    // No wait for the display's refresh: the frame's own cost is what is measured.
+    engine::WindowOptions options;
+    options.vsync = false;
     std::string why;
-    auto window = engine::Window::Open({}, &why);
+    auto window = engine::Window::Open(options, &why);
     if (!window) {
         state.SkipWithError(("no window: " + why).c_str());
+        return;
+    }
+    const glm::ivec2 drawable = window->drawableSize();
+    if (drawable != glm::ivec2(options.width, options.height)) {
+        state.SkipWithError(("the window drew " + std::to_string(drawable.x) + " x " +
+                             std::to_string(drawable.y) + " pixels, not " +
+                             std::to_string(options.width) + " x " +
+                             std::to_string(options.height) + " (a display too small?)")
+                                .c_str());
         return;
     }
     engine::InputFeed::Reset();
@@ -93,6 +111,8 @@ void BM_RenderedLevelFrame(benchmark::State& state, const std::string& name, boo
         }
         race->race->StepFrame();
     }
+    state.counters["width"] = engine::Screen::width();
+    state.counters["height"] = engine::Screen::height();
     state.counters["meshes"] = race->renderer.lastFrame().meshes;
     state.counters["canvas_triangles"] = static_cast<double>(race->ui.lastTriangleCount());
     state.counters["shadow_casters"] = race->renderer.lastFrame().shadowCasters;
