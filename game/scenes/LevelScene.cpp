@@ -37,6 +37,7 @@
 #include "game/scenes/CaseScreen.h"
 #include "game/scenes/ContentLoader.h"
 #include "game/scenes/CourseBuilder.h"
+#include "game/scenes/GroundMarks.h"
 #include "game/scenes/LegTemplate.h"
 #include "game/scenes/LoadingScene.h"
 #include "game/scenes/Scenery.h"
@@ -332,6 +333,7 @@ void BuildCourse(engine::World& world, const LevelContent& level) {
         look->castShadows = true;
     }
     BuildCoursePieces(world, course->transform(), level);
+    BuildGroundMarks(world, level);
     BuildScenery(world, level.scenery);
 }
 
