@@ -13,9 +13,18 @@
 // the two are stepped in alternating rounds, so that a busy machine slows both
 // alike. Printed: medians of the per-step times, the spread of the per-round
 // medians (10th to 90th percentile) and the engine / Bullet ratio. Pin it to one
-// core: taskset -c 3 ./build/bench/bench_physics [rounds]
+// core: taskset -c 3 ./build/bench/bench_physics [rounds] [game|peer|peer*]...
+//
+// --dump-peer DIR [--all-contacts] [--rounds N] [--lead L] writes the peer
+// workload as JSON (bench/bullet_dump.h) for the peer engine's project in
+// bench/peer/: DIR/round-K.json is the state L steps (default 10) before round
+// K of the timing starts, for K below N (default 1), so that the peer can warm
+// its contacts up for L steps and then time the same 25 steps.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +32,7 @@
 #include "bench/alternating.h"
 #include "bench/bench_content.h"
 #include "bench/bench_scene.h"
+#include "bench/bullet_dump.h"
 #include "bench/plain_bullet.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/GameObject.h"
@@ -34,6 +44,8 @@ namespace {
 
 using bench_alternating::Clock;
 using bench_alternating::Micros;
+
+constexpr int kStepsPerRound = 25;
 
 // Steps both worlds in alternating rounds and prints what they cost.
 void Compare(const char* name, engine::PhysicsWorld& physics, int rounds, int stepsPerRound,
@@ -77,7 +89,7 @@ void GameWalkers(int rounds) {
         race.StepFrame();
     for (int i = 0; i < 120; ++i)
         race.StepFrame();
-    Compare("game", *engine::PhysicsWorld::For(race.world()), rounds, 25, PlayerX);
+    Compare("game", *engine::PhysicsWorld::For(race.world()), rounds, kStepsPerRound, PlayerX);
 }
 
 // ------------------------------------------------------------------ peer
@@ -119,7 +131,9 @@ void SegmentedLeg(ObjectCreator& creator, engine::Rigidbody* mount, float z, boo
 
 // With groundOnly, the walkers' parts are on a layer that does not meet itself,
 // so they meet only the ground; without, they collide with each other too.
-void PeerWalkers(int rounds, bool groundOnly) {
+// Builds the scene, walks it to `lead` steps before where the timing starts
+// and hands it to `use`.
+void PeerWalkers(bool groundOnly, int lead, const std::function<void(engine::PhysicsWorld&)>& use) {
     constexpr int kWalkerLayer = 1;
     engine::World world;
     engine::PhysicsWorld physics(world);
@@ -159,16 +173,66 @@ void PeerWalkers(int rounds, bool groundOnly) {
     runner.Advance(2, 0.02);
     for (const auto& w : walkers)
         bench_scene::Start(w);
-    runner.Advance(100, 0.02);  // down on the ground and walking
-    Compare(groundOnly ? "peer" : "peer*", physics, rounds, 25, PlayerX);
+    runner.Advance(100 - lead, 0.02);  // down on the ground and walking
+    use(physics);
+}
+
+bool DumpPeer(engine::PhysicsWorld& physics, const std::string& path) {
+    std::vector<bench_dump::Force> forces;
+    for (engine::ConstantForce* f : physics.world().FindObjectsOfType<engine::ConstantForce>()) {
+        auto* rb = f->gameObject().GetComponent<engine::Rigidbody>();
+        const btRigidBody* b = rb ? engine::BulletBodyOf(*rb) : nullptr;
+        if (b && f->isActiveAndEnabled())
+            forces.push_back({b, btVector3(f->force.x, f->force.y, f->force.z)});
+    }
+    std::vector<uint32_t> masks(engine::PhysicsWorld::kLayerCount, 0);
+    for (int a = 0; a < engine::PhysicsWorld::kLayerCount; ++a)
+        for (int b = 0; b < engine::PhysicsWorld::kLayerCount; ++b)
+            if (physics.LayersCollide(a, b)) masks[a] |= 1u << b;
+    return bench_dump::Write(engine::BulletWorldOf(physics), forces, masks, path);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 && std::strcmp(argv[1], "--dump-peer") == 0) {
+        const std::string dir = argv[2];
+        bool groundOnly = true;
+        int rounds = 1, lead = 10;
+        for (int i = 3; i < argc; ++i) {
+            if (std::strcmp(argv[i], "--all-contacts") == 0)
+                groundOnly = false;
+            else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+                rounds = std::max(1, std::atoi(argv[++i]));
+            else if (std::strcmp(argv[i], "--lead") == 0 && i + 1 < argc)
+                lead = std::clamp(std::atoi(argv[++i]), 0, kStepsPerRound);
+        }
+        bool ok = true;
+        PeerWalkers(groundOnly, lead, [&](engine::PhysicsWorld& p) {
+            for (int k = 0; k < rounds && ok; ++k) {
+                char name[32];
+                std::snprintf(name, sizeof name, "/round-%02d.json", k);
+                ok = DumpPeer(p, dir + name);
+                for (int i = 0; i < kStepsPerRound; ++i)
+                    p.PhysicsStep(0.02f);
+            }
+        });
+        return ok ? 0 : 1;
+    }
     const int rounds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 30;
-    GameWalkers(rounds);
-    PeerWalkers(rounds, true);
-    PeerWalkers(rounds, false);
+    auto wanted = [&](const char* name) {
+        if (argc <= 2) return true;
+        for (int i = 2; i < argc; ++i)
+            if (std::strcmp(argv[i], name) == 0) return true;
+        return false;
+    };
+    if (wanted("game")) GameWalkers(rounds);
+    for (const bool groundOnly : {true, false}) {
+        const char* name = groundOnly ? "peer" : "peer*";
+        if (wanted(name))
+            PeerWalkers(groundOnly, 0, [&](engine::PhysicsWorld& p) {
+                Compare(name, p, rounds, kStepsPerRound, PlayerX);
+            });
+    }
     return 0;
 }

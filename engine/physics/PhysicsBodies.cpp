@@ -337,6 +337,8 @@ void PhysicsWorld::Impl::BuildGroup(const std::vector<BodyRec*>& set) {
     const btTransform principalInv = principal.inverse();
 
     g->compound = std::make_unique<Compound>(static_cast<int>(kids.size()));
+    g->children.reserve(kids.size());
+    g->shapes.reserve(kids.size());
     for (Child& k : kids) {
         g->compound->addChildShape(principalInv * k.built.local, k.built.shape.get());
         k.c->group = g.get();

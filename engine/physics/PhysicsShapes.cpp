@@ -283,17 +283,20 @@ bool PhysicsWorld::Impl::HullFrom(const glm::vec3* verts, size_t n, const glm::m
     centred.clear();
     // On a fine grid, so that the two legs of one stroke, built the
     // same way, share their pieces' hulls.
-    uint64_t key = 1469598103934665603ull;
     for (const glm::vec3& p : pts) {
         const glm::vec3 off = p - centroid;
-        const glm::vec3 q(OnGrid(off.x, kGrid), OnGrid(off.y, kGrid), OnGrid(off.z, kGrid));
-        centred.push_back(ToBt(q));
-        for (int i = 0; i < 3; ++i) {
-            uint32_t bits;
-            std::memcpy(&bits, &q[i], sizeof bits);
-            key = (key ^ bits) * 1099511628211ull;
-        }
+        centred.push_back(
+            ToBt(glm::vec3(OnGrid(off.x, kGrid), OnGrid(off.y, kGrid), OnGrid(off.z, kGrid))));
     }
+    // Only a hull that may be shared needs its key.
+    uint64_t key = 1469598103934665603ull;
+    if (share)
+        for (const btVector3& q : centred)
+            for (int i = 0; i < 3; ++i) {
+                uint32_t bits;
+                std::memcpy(&bits, &q[i], sizeof bits);
+                key = (key ^ bits) * 1099511628211ull;
+            }
     if (auto shared = share ? FindHull(key, centred) : nullptr) {
         out.shape = std::move(shared);
     } else {

@@ -36,26 +36,29 @@ void Mesh::Clear() {
 }
 
 void Mesh::RecalculateNormals() {
-    std::vector<glm::vec3> n(vertices_.size(), glm::vec3(0.0f));
+    // In place: a mesh rebuilt again and again keeps its buffer.
+    const size_t nv = vertices_.size();
+    normals_.assign(nv, glm::vec3(0.0f));
+    const glm::vec3* v = vertices_.data();
+    glm::vec3* n = normals_.data();
+    const int* t = triangles_.data();
     const size_t count = triangles_.size() / 3 * 3;
     for (size_t i = 0; i < count; i += 3) {
-        const int a = triangles_[i], b = triangles_[i + 1], c = triangles_[i + 2];
-        if (a < 0 || b < 0 || c < 0) continue;
-        const size_t sa = static_cast<size_t>(a), sb = static_cast<size_t>(b),
-                     sc = static_cast<size_t>(c);
-        if (sa >= n.size() || sb >= n.size() || sc >= n.size()) continue;
+        // A negative index turns into a huge one here and is skipped with the
+        // ones past the end.
+        const size_t sa = static_cast<size_t>(t[i]), sb = static_cast<size_t>(t[i + 1]),
+                     sc = static_cast<size_t>(t[i + 2]);
+        if (sa >= nv || sb >= nv || sc >= nv) continue;
         // Clockwise winding seen from the front, as in a left-handed world.
-        const glm::vec3 face =
-            glm::cross(vertices_[sb] - vertices_[sa], vertices_[sc] - vertices_[sa]);
+        const glm::vec3 face = glm::cross(v[sb] - v[sa], v[sc] - v[sa]);
         n[sa] += face;
         n[sb] += face;
         n[sc] += face;
     }
-    for (auto& v : n) {
-        const float len = glm::length(v);
-        v = len > 1e-12f ? v / len : glm::vec3(0.0f);
+    for (size_t i = 0; i < nv; ++i) {
+        const float len = glm::length(n[i]);
+        n[i] = len > 1e-12f ? n[i] * (1.0f / len) : glm::vec3(0.0f);
     }
-    normals_ = std::move(n);
     ++version_;
 }
 

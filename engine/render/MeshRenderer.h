@@ -19,6 +19,9 @@ class MeshRenderer : public Component {
   public:
     std::shared_ptr<Material> material;
     bool castShadows = false;
+    // This object's own see-through factor (1 solid, 0 gone) on top of the material's alpha, so
+    // one object of many that share a material can fade. A faded object still casts its shadow.
+    float opacity = 1.0f;
 };
 
 }  // namespace engine

@@ -173,6 +173,12 @@ out vec4 fragColor;
 void main() { fragColor = mix(uHorizon, uZenith, smoothstep(0.0, 1.0, vHeight)); }
 )";
 
+// How solid the renderer draws: its material's alpha times its own opacity.
+float Alpha(const MeshRenderer& mr) {
+    const float a = mr.material ? mr.material->color.a : 1.0f;
+    return std::clamp(a * mr.opacity, 0.0f, 1.0f);
+}
+
 bool Draws(const Camera& camera, const GameObject& object) {
     const int layer = object.layer();
     return layer < 0 || layer > 31 || (camera.cullingMask & (1u << layer)) != 0;
@@ -342,9 +348,9 @@ void Renderer::DrawCamera(const Camera& camera) {
     glBindTexture(GL_TEXTURE_2D, shadowed ? shadowTexture_ : 0);
     glActiveTexture(GL_TEXTURE0);
 
-    // Opaque surfaces first, then the see-through ones blended over them.
-    std::vector<MeshRenderer*> transparent;
-    auto drawOne = [&](MeshRenderer* mr) {
+    // Opaque surfaces first; the see-through ones are drawn last, over everything else.
+    std::vector<std::pair<float, MeshRenderer*>> transparent;
+    auto drawOne = [&](MeshRenderer* mr, float alpha) {
         MeshFilter* mf = mr->gameObject().GetComponent<MeshFilter>();
         if (!mf || !mf->mesh) return;
         int count = 0;
@@ -353,7 +359,8 @@ void Renderer::DrawCamera(const Camera& camera) {
         const glm::mat4 model = mr->transform().localToWorldMatrix();
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
         const Material* m = mr->material.get();
-        const glm::vec4 color = m ? m->color : glm::vec4(1.0f, 0.0f, 1.0f, 1.0f);
+        glm::vec4 color = m ? m->color : glm::vec4(1.0f, 0.0f, 1.0f, 1.0f);
+        color.a = alpha;
         unsigned tex = gpu::WhiteTexture();
         if (m && m->texture)
             tex = gpu::TextureName(*m->texture);
@@ -375,21 +382,15 @@ void Renderer::DrawCamera(const Camera& camera) {
     glDisable(GL_BLEND);
     for (MeshRenderer* mr : renderers) {
         if (!mr->enabled() || !Draws(camera, mr->gameObject())) continue;
-        if (mr->material && mr->material->color.a < 0.999f) {
-            transparent.push_back(mr);
+        const float alpha = Alpha(*mr);
+        if (alpha <= 0.0f) continue;
+        if (alpha < 0.999f) {
+            // Sorted by the distance of the object's origin along the view.
+            transparent.emplace_back(glm::dot(mr->transform().position() - eye, viewForward), mr);
             continue;
         }
-        drawOne(mr);
+        drawOne(mr, 1.0f);
     }
-    if (!transparent.empty()) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        for (MeshRenderer* mr : transparent)
-            drawOne(mr);
-        glDepthMask(GL_TRUE);
-    }
-
     ribbon_.clear();
     for (LineRenderer* lr : World::Current().FindObjectsOfType<LineRenderer>()) {
         if (!lr->enabled() || !Draws(camera, lr->gameObject())) continue;
@@ -425,6 +426,32 @@ void Renderer::DrawCamera(const Camera& camera) {
         }
     }
     DrawRibbons(viewProj);
+
+    // See-through meshes, the farthest first. Each one lays down its depth before its colour, so
+    // only its nearest surface is blended over what lies behind it: a faded box shows as one pane,
+    // not as its front and back faces over one another.
+    if (!transparent.empty()) {
+        std::stable_sort(transparent.begin(), transparent.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        glUseProgram(meshProgram_);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        for (const auto& [depth, mr] : transparent) {
+            (void)depth;
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            glDepthMask(GL_TRUE);
+            glDepthFunc(GL_LESS);
+            drawOne(mr, Alpha(*mr));
+            --stats_.meshes;
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glDepthMask(GL_FALSE);
+            glDepthFunc(GL_LEQUAL);
+            drawOne(mr, Alpha(*mr));
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        stats_.transparent = static_cast<int>(transparent.size());
+    }
 }
 
 void Renderer::DrawSky() {

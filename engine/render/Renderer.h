@@ -14,7 +14,8 @@ class Texture2D;
 
 // Draws the world once per frame (the frame's render step): the screen is cleared to the sky
 // colour, then every active and enabled camera, from low to high depth, draws the active mesh
-// renderers, line renderers, trails and particles whose layer it sees. Meshes are lit by one
+// renderers, line renderers, trails and particles whose layer it sees, and last the see-through
+// meshes (a material alpha or a renderer opacity below 1), farthest first. Meshes are lit by one
 // directional light (with its shadows when it casts them), the ambient light (a little more from
 // above than from below) and the rim light; faces are drawn from both sides and lit from both
 // sides. A sky with a horizon colour is a gradient. Without a GPU it does nothing.
@@ -36,6 +37,7 @@ class Renderer : public FrameSystem {
         int trails = 0;
         int shadowCasters = 0;
         int particles = 0;
+        int transparent = 0;  // see-through meshes (also counted in meshes)
     };
     const Stats& lastFrame() const { return stats_; }
 

@@ -101,11 +101,13 @@ void Text::PaintParts(UiPainter& painter, bool decorations) const {
     const float unitsToPixels = std::max(std::abs(s.y), 1e-4f);
     const int px = std::max(1, static_cast<int>(std::lround(fontSize * unitsToPixels)));
     const Font::Atlas& atlas = f->AtlasFor(px);
-    const float toLocal = fontSize / static_cast<float>(px);  // pixels of the bake to local units
+    // The atlas may be baked at another size than asked for (tiny and huge sizes are clamped,
+    // as while a panel grows in from scale 0): measure in the atlas's own pixels.
+    const float toLocal = fontSize / static_cast<float>(atlas.pixelSize);
 
     const Rect r = rt->rect();
     const std::vector<std::uint32_t> cps = DecodeUtf8(text);
-    const float pxf = static_cast<float>(px);
+    const float pxf = static_cast<float>(atlas.pixelSize);
     const Widths widths = MeasureAll(*f, atlas, cps, pxf);
     const std::vector<Line> lines = BreakLines(widths, cps, wrap, r.width / toLocal);
     const glm::mat4 m = rt->transform().localToWorldMatrix();

@@ -34,7 +34,10 @@ class DesktopAdvertPanel : public engine::Component {
     void OnDisable() override;
     void OnFrame() override;
 
+    // The player closes the advert on the screen: its skip button before the reward (nothing
+    // earned), its close button or the back key at any time.
+    void CloseAdvert();
+
   private:
     void Refresh();
-    void CloseAdvert();
 };

@@ -37,6 +37,17 @@ class ConsentDialogScreen : public UIScreen {
     }
 };
 
+// The advert panel as a screen on the stack while it shows, so the back key closes it as it
+// closes every other screen (and no screen under it). Closing it is the player closing the
+// advert: before the countdown ends that is a skip and earns nothing.
+class AdvertPanelScreen : public UIScreen {
+  public:
+    engine::Ref<DesktopAdvertPanel> view;
+    void CloseThis() override {
+        if (view) view->CloseAdvert();
+    }
+};
+
 using engine::GameObject;
 using glm::vec2;
 using glm::vec4;
@@ -91,6 +102,7 @@ void BuildAdvertPanel(engine::World& world, GameObject* canvas,
     panel->SetActive(false);
 
     auto* view = holder->AddComponent<DesktopAdvertPanel>();
+    panel->AddComponent<AdvertPanelScreen>()->view.Reset(view);
     view->network = std::move(adverts);
     view->panel.Reset(panel);
     view->countdown_txt.Reset(countdown);

@@ -186,7 +186,9 @@ void CaseOpeningVisualController::PlayCaseOpening(std::int32_t selectedItemIndex
     engine::Tween& slide = engine::Tweens::Value(from, end, animationDuration, [strip](float x) {
         if (strip) strip->SetAnchoredPosition({x, 0.0f});
     });
-    slide.OnComplete([self] {
+    // Real time: the case screen also opens over the end-of-race panel, where the world's clock
+    // stands still (before a race both clocks run alike).
+    slide.SetRealTime().OnComplete([self] {
         if (CaseOpeningVisualController* me = self.Get()) {
             me->slideTween_ = 0;
             me->OnAnimationComplete.Invoke();

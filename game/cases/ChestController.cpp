@@ -36,16 +36,19 @@ void ChestController::MoveUp() {
     engine::GameObject& chest = chestTransform->gameObject();
     const glm::vec3 p = transform().position();
     engine::Ref<ChestController> self(this);
-    engine::Tweens::Move(chest, {p.x, p.y + upperLimit, p.z}, 1.0f).OnComplete([self] {
-        if (ChestController* me = self.Get()) me->MoveDown();
-    });
+    // On real time, so the chest also bobs on the end-of-race panel, where the world stands still.
+    engine::Tweens::Move(chest, {p.x, p.y + upperLimit, p.z}, 1.0f)
+        .SetRealTime()
+        .OnComplete([self] {
+            if (ChestController* me = self.Get()) me->MoveDown();
+        });
     const int d = engine::Random::Range(0, 100);
     if (d <= 50) {
         rotationPower = -rotationPower;
         ++flips_;
     }
     const glm::quat tilt(glm::radians(glm::vec3(0.0f, 0.0f, p.z + rotationPower)));
-    engine::Tweens::Rotate(chest, tilt, 1.0f);
+    engine::Tweens::Rotate(chest, tilt, 1.0f).SetRealTime();
 }
 
 void ChestController::MoveDown() {
@@ -55,13 +58,14 @@ void ChestController::MoveDown() {
     engine::Ref<ChestController> self(this);
     engine::Tweens::Move(chest, {p.x, p.y - lowerLimit, p.z}, 1.0f)
         .SetEase(engine::Ease::OutBounce)
+        .SetRealTime()
         .OnComplete([self] {
             ChestController* me = self.Get();
             if (!me) return;
             ++me->cycles_;
             if (me->isPlaying) me->MoveUp();
         });
-    engine::Tweens::Rotate(chest, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), 1.0f);
+    engine::Tweens::Rotate(chest, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), 1.0f).SetRealTime();
 }
 
 void ChestController::OpenCaseOpeningUI() {

@@ -48,6 +48,7 @@ void ClaimPanel::OpenClaimPanel() {
                                            if (panel) panel->transform().SetLocalScale(scale);
                                        })
                      .SetEase(engine::Ease::OutBack)
+                     .SetRealTime()  // grows in over a frozen world too (the end-of-race panel)
                      .id();
 }
 

@@ -84,8 +84,9 @@ class CoinCaseController : public Base::CaseController {
     void SettlePendingPayout();
 
     std::int32_t _coinAmountToAdd = 0;
-    const engine::WaitForSeconds _countCoinsDelay{1.0f};
-    const engine::WaitForSeconds _countdownInterval{1.0f};
+    // Real time, like the strip: the screen works over the frozen end-of-race panel too.
+    const engine::WaitForSecondsRealtime _countCoinsDelay{1.0f};
+    const engine::WaitForSecondsRealtime _countdownInterval{1.0f};
     std::int64_t _lastTimeDailyCoinCaseOpened = 0;
     std::int64_t _lastTimeDailyCoinCaseOpenedWithAd = 0;
 

@@ -38,7 +38,7 @@ class UICoinCaseCardSelection : public UICaseSelectionCardBase {
     void OnRewardGranted();
     engine::Routine CO_Countdown();
 
-    const engine::WaitForSeconds _countdownInterval{1.0f};
+    const engine::WaitForSecondsRealtime _countdownInterval{1.0f};
 };
 
 }  // namespace Orvanth::CaseOpeningToolkit::Demo::UI

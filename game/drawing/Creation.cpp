@@ -18,15 +18,22 @@ void Creation::OnCreate() {
     if (auto* filter = gameObject().GetComponent<engine::MeshFilter>()) filter->mesh = mesh;
 }
 
-void Creation::SetVertices(const std::vector<glm::vec3>& _vertices) {
+void Creation::SetVertices(std::vector<glm::vec3> _vertices) {
     if (!mesh) OnCreate();
-    mesh->SetVertices(_vertices);
+    mesh->SetVertices(std::move(_vertices));
 }
 
-void Creation::SetTriangles(const std::vector<int>& _triangles) {
+void Creation::SetTriangles(std::vector<int> _triangles) {
     if (!mesh) OnCreate();
-    mesh->SetTriangles(_triangles);
+    mesh->SetTriangles(std::move(_triangles));
     mesh->RecalculateNormals();
+}
+
+void Creation::CopyMesh(const engine::Mesh& _from) {
+    if (!mesh) OnCreate();
+    mesh->SetVertices(_from.vertices());
+    mesh->SetTriangles(_from.triangles());
+    mesh->SetNormals(_from.normals());
 }
 
 void Creation::BuildCompoundCollider() {

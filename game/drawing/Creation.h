@@ -29,9 +29,12 @@ class Creation : public engine::Component {
     void OnCreate() override;
 
     // Replaces the mesh's vertices.
-    void SetVertices(const std::vector<glm::vec3>& _vertices);
+    void SetVertices(std::vector<glm::vec3> _vertices);
     // Replaces the mesh's triangle indices and recomputes its normals.
-    void SetTriangles(const std::vector<int>& _triangles);
+    void SetTriangles(std::vector<int> _triangles);
+    // Gives the mesh the vertices, triangles and normals of another leg's mesh
+    // (the second leg of one stroke).
+    void CopyMesh(const engine::Mesh& _from);
     // Builds one convex collider piece per segment from the mesh's current
     // vertices (piece s: the hull of cross-sections s and s + 1). Call it while
     // the leg is unrotated and unscaled.

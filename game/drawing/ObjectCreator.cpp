@@ -1,8 +1,12 @@
 #include "game/drawing/ObjectCreator.h"
 
+#include <cstring>
+#include <initializer_list>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/render/Mesh.h"
 #include "game/drawing/Creation.h"
 #include "game/drawing/Trigonometry.h"
 #include "game/frame/GameManager.h"
@@ -30,11 +34,39 @@ engine::GameObject* ObjectCreator::Build(const std::vector<glm::vec3>& _worldSpa
         engine::Log::Error("the leg template has no Creation component");
         return leg;
     }
-    creation->SetVertices(CreateVertices(_worldSpacePositions, _settings.width,
-                                         _settings.lenghtFactor, _settings.meshPivot));
-    creation->SetTriangles(CreateTriangles(_worldSpacePositions));
+    if (const std::shared_ptr<const engine::Mesh> same =
+            SameAsLast(_worldSpacePositions, _settings)) {
+        creation->CopyMesh(*same);
+    } else {
+        creation->SetVertices(CreateVertices(_worldSpacePositions, _settings.width,
+                                             _settings.lenghtFactor, _settings.meshPivot));
+        creation->SetTriangles(CreateTriangles(_worldSpacePositions));
+        last_.points = _worldSpacePositions;
+        last_.settings = _settings;
+    }
+    last_.frame = world().clock().frameCount;
+    last_.mesh = creation->legMesh();
+    last_.meshVersion = creation->legMesh()->version();
     creation->BuildCompoundCollider();
     return leg;
+}
+
+std::shared_ptr<const engine::Mesh> ObjectCreator::SameAsLast(
+    const std::vector<glm::vec3>& _positions, const ObjectCreatorSettings& _settings) const {
+    if (last_.frame != world().clock().frameCount) return nullptr;
+    // Bit for bit: a zero's sign or a NaN must not pass for its look-alike.
+    auto same = [](const void* a, const void* b, size_t bytes) {
+        return std::memcmp(a, b, bytes) == 0;
+    };
+    const ObjectCreatorSettings& was = last_.settings;
+    if (!same(&was.width, &_settings.width, sizeof(float)) ||
+        !same(&was.lenghtFactor, &_settings.lenghtFactor, sizeof(float)) ||
+        was.meshPivot != _settings.meshPivot || last_.points.size() != _positions.size() ||
+        !same(last_.points.data(), _positions.data(), _positions.size() * sizeof(glm::vec3)))
+        return nullptr;
+    std::shared_ptr<const engine::Mesh> mesh = last_.mesh.lock();
+    if (!mesh || mesh->version() != last_.meshVersion) return nullptr;
+    return mesh;
 }
 
 std::vector<glm::vec3> ObjectCreator::CreateVertices(const std::vector<glm::vec3>& _positions,
@@ -43,11 +75,12 @@ std::vector<glm::vec3> ObjectCreator::CreateVertices(const std::vector<glm::vec3
     const size_t n = _positions.size();
     std::vector<glm::vec3> vertices;
     if (n < 2) return vertices;
-    vertices.reserve(12 * n);
+    vertices.resize(12 * n);
     glm::vec3 pivot = _positions[0];
     if (_pivot == MeshPivotPoint::Center) pivot = _positions[n / 2];
     if (_pivot == MeshPivotPoint::End) pivot = _positions[n - 1];
     const float w = _width;
+    glm::vec3* out = vertices.data();
     for (size_t i = 0; i < n; ++i) {
         const glm::vec3& p = _positions[i];
         const float cx = (p.x - pivot.x) * _lenghtFactor;
@@ -58,13 +91,16 @@ std::vector<glm::vec3> ObjectCreator::CreateVertices(const std::vector<glm::vec3
         const float theta = Trigonometry::GetAngle(p, q);
         const glm::vec2 u = glm::normalize(Trigonometry::toDirection(theta + 90.0f));
         const glm::vec2 v = glm::normalize(Trigonometry::toDirection(theta - 90.0f));
-        const glm::vec3 a(cx + u.x * w, cy + u.y * w, -w);
-        const glm::vec3 b(cx + u.x * w, cy + u.y * w, w);
-        const glm::vec3 c(cx + v.x * w, cy + v.y * w, w);
-        const glm::vec3 d(cx + v.x * w, cy + v.y * w, -w);
-        for (const glm::vec3& corner : {a, b, c, d})
-            for (int copy = 0; copy < 3; ++copy)
-                vertices.push_back(corner);
+        const glm::vec3 corners[4] = {{cx + u.x * w, cy + u.y * w, -w},
+                                      {cx + u.x * w, cy + u.y * w, w},
+                                      {cx + v.x * w, cy + v.y * w, w},
+                                      {cx + v.x * w, cy + v.y * w, -w}};
+        for (const glm::vec3& corner : corners) {
+            out[0] = corner;
+            out[1] = corner;
+            out[2] = corner;
+            out += 3;
+        }
     }
     return vertices;
 }
@@ -73,8 +109,13 @@ std::vector<int> ObjectCreator::CreateTriangles(const std::vector<glm::vec3>& _p
     const int n = static_cast<int>(_positions.size());
     std::vector<int> t;
     if (n < 2) return t;
-    t.reserve(24 * (n - 1) + 12);
-    t.insert(t.end(), {2, 5, 8, 8, 11, 2});
+    t.resize(static_cast<size_t>(24 * (n - 1) + 12));
+    int* out = t.data();
+    auto put = [&out](std::initializer_list<int> indices) {
+        for (int i : indices)
+            *out++ = i;
+    };
+    put({2, 5, 8, 8, 11, 2});
     int a = 12;
     for (int s = 0; s <= n - 2; ++s) {
         const int b = 12 * s;
@@ -82,20 +123,20 @@ std::vector<int> ObjectCreator::CreateTriangles(const std::vector<glm::vec3>& _p
         const bool last = s == n - 2;
         // z = -w
         int x = last ? a : a + 9, y = last ? a + 9 : a;
-        t.insert(t.end(), {b, a - 3, x, x, y, b});
+        put({b, a - 3, x, x, y, b});
         // the cross-section's own u side
         x = last ? a + 10 : a + 1;
         y = last ? a + 7 : a + 4;
-        t.insert(t.end(), {b + 1, x, y, y, a - 8, b + 1});
+        put({b + 1, x, y, y, a - 8, b + 1});
         // z = +w
         x = last ? a + 6 : a + 3;
         y = last ? a + 3 : a + 6;
-        t.insert(t.end(), {a - 9, x, y, y, a - 6, a - 9});
+        put({a - 9, x, y, y, a - 6, a - 9});
         // its own v side
         x = last ? a + 4 : a + 7;
         y = last ? a + 1 : a + 10;
-        t.insert(t.end(), {a - 5, x, y, y, a - 2, a - 5});
+        put({a - 5, x, y, y, a - 2, a - 5});
     }
-    t.insert(t.end(), {a + 11, a + 2, a + 5, a + 5, a + 8, a + 11});
+    put({a + 11, a + 2, a + 5, a + 5, a + 8, a + 11});
     return t;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <glm/glm.hpp>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -9,7 +10,8 @@
 
 namespace engine {
 class GameObject;
-}
+class Mesh;
+}  // namespace engine
 
 // The level's leg builder: turns a stroke (world points, at least two) into a
 // leg object with a square-tube mesh along the stroke and one convex collider
@@ -38,4 +40,22 @@ class ObjectCreator : public engine::Component {
                                           float _lenghtFactor, MeshPivotPoint _pivot);
     // 24 (n - 1) + 12 indices: start cap, four faces per segment, end cap.
     std::vector<int> CreateTriangles(const std::vector<glm::vec3>& _positions);
+
+    // The walker asks for two legs of one stroke in the same frame. The second
+    // takes the first one's arrays instead of working out the same numbers
+    // again; it still gets a mesh and pieces of its own. Anything else (another
+    // frame, other points or settings, a first mesh changed or gone) builds
+    // from scratch.
+    struct LastLeg {
+        long long frame = -1;
+        std::vector<glm::vec3> points;
+        ObjectCreatorSettings settings;
+        std::weak_ptr<const engine::Mesh> mesh;
+        unsigned long meshVersion = 0;
+    };
+    LastLeg last_;
+    // The last leg's mesh when this stroke and these settings, in this frame,
+    // make the same mesh; nullptr otherwise.
+    std::shared_ptr<const engine::Mesh> SameAsLast(const std::vector<glm::vec3>& _positions,
+                                                   const ObjectCreatorSettings& _settings) const;
 };

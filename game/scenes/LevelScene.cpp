@@ -9,6 +9,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/OcclusionFade.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Animator.h"
@@ -28,6 +29,7 @@
 #include "game/menus/MenuBar.h"
 #include "game/menus/MenuScreens.h"
 #include "game/menus/SettingsUI.h"
+#include "game/race/Coin.h"
 #include "game/race/EndgameCoinManager.h"
 #include "game/race/EndgameUI.h"
 #include "game/race/FollowCam.h"
@@ -318,7 +320,10 @@ LevelCameras BuildCameras(engine::World& world, const GameContent& content,
     return {camera, draw};
 }
 
-void BuildCourse(engine::World& world, const LevelContent& level) {
+// Builds the ground, the course pieces and the scenery; returns the renderers that may fade out
+// of the way of the player's view: the pieces' solid parts and the scenery, not the ground the
+// walkers run on nor the coins they pick up.
+std::vector<engine::MeshRenderer*> BuildCourse(engine::World& world, const LevelContent& level) {
     engine::GameObject* course = world.CreateObject("Course");
     for (const GroundPieceContent& piece : level.ground) {
         engine::GameObject* o = world.CreateObject(piece.name, &course->transform());
@@ -332,9 +337,38 @@ void BuildCourse(engine::World& world, const LevelContent& level) {
         look->material = piece.material;
         look->castShadows = true;
     }
+    const std::size_t groundPieces = course->transform().children().size();
     BuildCoursePieces(world, course->transform(), level);
     BuildGroundMarks(world, level);
-    BuildScenery(world, level.scenery);
+    engine::GameObject* scenery = BuildScenery(world, level.scenery);
+
+    std::vector<engine::MeshRenderer*> fading;
+    const std::vector<engine::Transform*>& built = course->transform().children();
+    for (std::size_t i = groundPieces; i < built.size(); ++i) {
+        if (built[i]->gameObject().GetComponent<Coin>()) continue;
+        built[i]->gameObject().GetComponentsInChildren<engine::MeshRenderer>(fading);
+    }
+    scenery->GetComponentsInChildren<engine::MeshRenderer>(fading);
+    return fading;
+}
+
+// Whatever of the course stands between the main camera and the player's walker fades to a pale
+// pane while it does, so a mill blade sweeping past never hides the player's own walker. Made
+// after the camera rig, so it sees where the rig put the camera this frame.
+void KeepPlayerInView(engine::World& world, engine::Camera& camera, engine::GameObject& player,
+                      const std::vector<engine::MeshRenderer*>& fading) {
+    auto* fade = world.CreateObject("Player View")->AddComponent<engine::OcclusionFade>();
+    fade->camera.Reset(&camera);
+    const DWalker* walker = player.GetComponent<DWalker>();
+    fade->target.Reset(walker && walker->mainBody ? walker->mainBody.Get() : &player.transform());
+    // The body and the legs reaching about a unit round it.
+    fade->targetRadius = 1.0f;
+    fade->margin = 0.5f;
+    fade->fadedOpacity = 0.25f;
+    fade->fadeSeconds = 0.25f;
+    fade->holdSeconds = 0.3f;
+    for (engine::MeshRenderer* r : fading)
+        fade->Watch(r);
 }
 
 struct LevelUi {
@@ -486,7 +520,7 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
     if (engine::PhysicsWorld* physics = engine::PhysicsWorld::For(world))
         content.physics.ApplyTo(*physics);
     const LevelCameras cameras = BuildCameras(world, content, level);
-    BuildCourse(world, level);
+    const std::vector<engine::MeshRenderer*> fading = BuildCourse(world, level);
 
     engine::GameObject* creatorObject = world.CreateObject("ObjectCreator");
     LegTemplateSettings legs;
@@ -548,6 +582,7 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
     engine::Template walker = MakeWalkerTemplate(content.walker, content.items, content.upgrade);
     engine::GameObject* player = world.Instantiate(walker, level.playerSpawn);
     player->SetName("Player DWalker");
+    KeepPlayerInView(world, *cameras.main, *player, fading);
 }
 
 void FillGameLibraries(GameManager& manager, const GameContent& content) {

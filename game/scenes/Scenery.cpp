@@ -115,7 +115,8 @@ std::vector<SceneryItemContent> ReadScenery(const contentfield::Field& list) {
     return items;
 }
 
-void BuildScenery(engine::World& world, const std::vector<SceneryItemContent>& items) {
+engine::GameObject* BuildScenery(engine::World& world,
+                                 const std::vector<SceneryItemContent>& items) {
     engine::GameObject* root = world.CreateObject("Scenery");
     Builder b(world, root->transform());
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -168,4 +169,5 @@ void BuildScenery(engine::World& world, const std::vector<SceneryItemContent>& i
             }
         }
     }
+    return root;
 }

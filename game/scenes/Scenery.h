@@ -9,8 +9,9 @@
 #include <vector>
 
 namespace engine {
+class GameObject;
 class World;
-}
+}  // namespace engine
 namespace contentfield {
 class Field;
 }
@@ -42,5 +43,6 @@ struct SceneryItemContent {
 // and the field.
 std::vector<SceneryItemContent> ReadScenery(const contentfield::Field& list);
 
-// Builds the scenery under one "Scenery" object of the world.
-void BuildScenery(engine::World& world, const std::vector<SceneryItemContent>& items);
+// Builds the scenery under one "Scenery" object of the world, and returns that object.
+engine::GameObject* BuildScenery(engine::World& world,
+                                 const std::vector<SceneryItemContent>& items);

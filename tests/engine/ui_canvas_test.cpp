@@ -512,6 +512,22 @@ TEST_F(TextTest, LineBreaksAndWrappingStackLines) {
     EXPECT_GT(Painted(wrapped).width, 150);
 }
 
+// A label scaled with its panel keeps its place and proportion at every scale, also where the
+// size on the screen is below or above the sizes the font bakes (a panel growing in from 0).
+TEST_F(TextTest, ScaledTextShrinksAndGrowsWithItsScale) {
+    Text* t = Label("Sky Legs", TextAnchor::MiddleCenter);
+    const Rect whole = Painted(t);
+    ASSERT_GT(whole.width, 40.0f);
+    for (const float scale : {0.02f, 0.1f, 0.5f, 2.0f, 20.0f}) {
+        SCOPED_TRACE(scale);
+        t->transform().SetLocalScale(glm::vec3(scale));
+        const Rect r = Painted(t);
+        // The rectangle scales about its pivot, its lower left corner (100, 100).
+        EXPECT_NEAR(r.width / whole.width, scale, scale * 0.2f);
+        EXPECT_NEAR(r.x + r.width * 0.5f, 100.0f + 150.0f * scale, 1.0f + 2.0f * scale);
+    }
+}
+
 TEST_F(TextTest, MissingFontDrawsNothingAndSaysSo) {
     LogCapture log;
     Font::SetDefaultPath("/no/such/font.ttf");

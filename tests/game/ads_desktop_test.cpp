@@ -182,6 +182,29 @@ TEST_F(DesktopScreensTest, BackKeyClosesThePrivacyOptionsButNotTheFirstQuestion)
     EXPECT_FALSE(Shown("ConsentDialog"));
     EXPECT_TRUE(screen->IsOpen()) << "one press closes one screen";
     EXPECT_FALSE(desktopConsent->answer()->personalisedAds) << "closed without a change";
+
+    // The advert panel: the key closes it like its own buttons do. Before the countdown ends
+    // that is a skip (nothing earned, the next advert loads); after it, the reward is paid when
+    // the app comes back. Either way the screen under it stays open.
+    data->liveSaveData.playerCoins = 10;
+    for (const double watched : {2.0, 5.5}) {
+        SCOPED_TRACE(watched);
+        const float before = data->PlayerCoins();
+        ASSERT_TRUE(Until(
+            [&] { return manager->IsRewardedAdAvailableOfType<SkinRedeemRewardedUnit>(); }, 300));
+        manager->ShowRewardedAdOfType<SkinRedeemRewardedUnit>();
+        runner.Advance(1);
+        ASSERT_TRUE(Shown("AdvertPanel"));
+        ASSERT_EQ(UIScreen::Topmost(), world.Find("AdvertPanel")->GetComponent<UIScreen>());
+        runner.AdvanceSeconds(watched);
+        back();
+        runner.Advance(1);
+        EXPECT_FALSE(Shown("AdvertPanel"));
+        EXPECT_TRUE(screen->IsOpen()) << "one press closes one screen";
+        EXPECT_EQ(data->PlayerCoins(), watched < 5.0 ? before : before + 250.0f);
+        EXPECT_FALSE(manager->IsRewardedAdAvailableOfType<SkinRedeemRewardedUnit>())
+            << "the closed advert is not shown twice";
+    }
     world.RemoveSystem(&input);
     engine::InputFeed::Reset();
 }

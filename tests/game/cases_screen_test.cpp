@@ -6,8 +6,10 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/input/InputFeed.h"
+#include "engine/time/Time.h"
 #include "engine/ui/RectTransform.h"
 #include "game/cases/ChestController.h"
+#include "game/cases/ClaimPanel.h"
 #include "game/cases/UICaseInfoPanel.h"
 #include "game/scenes/UiKit.h"
 #include "game/shop/ItemTable.h"
@@ -98,6 +100,39 @@ TEST_F(CaseScreenTest, CardLeadsToItsCasePanel) {
     cardButton->GetComponent<engine::Button>()->Press();
     EXPECT_TRUE(Active(objects.screen->blueCaseOpenPanel));
     EXPECT_FALSE(Active(objects.screen->caseSelectionPanel));
+}
+
+// The chest is also offered on the end-of-race panel, where the world's clock stands still:
+// both cases still run their strips, pay, and show what was won, and the coin case's countdown
+// ticks.
+TEST_F(CaseScreenTest, CasesOpenWhileTheWorldIsFrozen) {
+    engine::Time::SetTimeScale(0.0f);
+    data->liveSaveData.playerCoins = 100.0f;
+    coinCase->caseConfig = OnePile(50);
+    skinCase->caseConfig = OneSkin(1002, 40, 100);
+
+    OpenCoinPanel();
+    data->liveSaveData.lastTimeDailyCoinCaseOpenWithAdClaimed = clock->NowTicks();  // no advert
+    coinCase->actionButton->Press();
+    runner.AdvanceSeconds(Cases().strip.animationDuration + 2.2);  // strip, pause, count-up
+    EXPECT_FLOAT_EQ(data->PlayerCoins(), 150.0f);
+    const std::string left = coinCase->actionButtonText->text;
+    EXPECT_NE(left, "Open");
+    clock->AdvanceSeconds(2.0);
+    runner.AdvanceSeconds(2.0);
+    EXPECT_NE(coinCase->actionButtonText->text, left) << "the countdown ticks";
+
+    objects.screen->coinOpenPanel->SetActive(false);
+    OpenSkinPanel();
+    skinCase->actionButton->Press();
+    runner.AdvanceSeconds(Cases().strip.animationDuration + 0.6);
+    auto* claim = skinCase->claimPanel.Get();
+    ASSERT_TRUE(claim->gameObject().activeSelf());
+    EXPECT_EQ(claim->transform().localScale(), glm::vec3(1.0f)) << "grown in";
+    claim->claimButton->Press();
+    EXPECT_TRUE(data->liveSaveData.boughtItems->Contains(1002));
+    EXPECT_FLOAT_EQ(data->PlayerCoins(), 50.0f);
+    engine::Time::SetTimeScale(1.0f);
 }
 
 class ChestTest : public CaseScreenFixture {

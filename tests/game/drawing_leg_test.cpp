@@ -174,6 +174,43 @@ TEST_F(LegTest, RepeatedPointAndSettingsOfTheNewLeg) {
     EXPECT_EQ(m.triangles().size(), 60u);
 }
 
+// The two legs of one stroke: the second one's mesh is its own, and it is what
+// building from scratch gives, whatever came between the two builds.
+TEST_F(LegTest, SecondLegOfAStrokeMatchesOneBuiltFromScratch) {
+    GameObject* o = world.CreateObject("fresh builder");
+    auto* fresh = o->AddComponent<ObjectCreator>();
+    fresh->creationTemplate = MakeLegTemplate();
+    struct Case {
+        const char* what;
+        float width;       // of the second leg
+        bool changeFirst;  // the first leg's mesh changes before the second is built
+        bool nextFrame;    // a frame passes between the two
+    };
+    const Case cases[] = {{"same stroke, same frame", 0.1f, false, false},
+                          {"other width", 0.3f, false, false},
+                          {"first mesh changed", 0.1f, true, false},
+                          {"next frame", 0.1f, false, true}};
+    const std::vector<glm::vec3> stroke = Hook(12);
+    for (const Case& c : cases) {
+        GameObject* first = creator->Build(stroke, ObjectCreatorSettings{});
+        if (c.changeFirst)
+            first->GetComponent<Creation>()->SetVertices(
+                std::vector<glm::vec3>(MeshOf(first).vertices().size(), glm::vec3(9.0f)));
+        if (c.nextFrame) runner.Step(1.0 / 60.0);
+        ObjectCreatorSettings s;
+        s.width = c.width;
+        GameObject* second = creator->Build(stroke, s);
+        const Mesh& want = MeshOf(fresh->Build(stroke, s));
+        const Mesh& got = MeshOf(second);
+        EXPECT_NE(&got, &MeshOf(first)) << c.what;
+        EXPECT_EQ(got.vertices(), want.vertices()) << c.what;
+        EXPECT_EQ(got.triangles(), want.triangles()) << c.what;
+        EXPECT_EQ(got.normals(), want.normals()) << c.what;
+        EXPECT_EQ(PiecesOf(second).points(), want.vertices()) << c.what;
+        EXPECT_EQ(PiecesOf(second).pieceCount(), 11) << c.what;
+    }
+}
+
 TEST_F(LegTest, TooShortAStrokeBuildsNothing) {
     EXPECT_EQ(creator->Build({}, ObjectCreatorSettings{}), nullptr);
     EXPECT_EQ(creator->Build({{1, 2, 0}}, ObjectCreatorSettings{}), nullptr);

@@ -1,0 +1,224 @@
+// The player's walker stays in sight: a course piece that stands between the main camera and the
+// walker fades, so the walker's own pixels show through it. Drawn in a real window with software
+// GL, through desktop GL and through OpenGL ES; the test runs itself on a virtual display when it
+// has none.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/FrameCapture.h"
+#include "engine/render/Light.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/OcclusionFade.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
+#include "engine/time/Time.h"
+#include "engine/window/Window.h"
+#include "game/race/GameState.h"
+#include "game/race/LevelManager.h"
+#include "game/race/RotatingMill.h"
+#include "game/scenes/ContentLoader.h"
+#include "game/scenes/HeadlessRace.h"
+#include "game/walker/DWalker.h"
+#include "tests/render/run_command.h"
+
+namespace {
+
+std::shared_ptr<const GameContent> Content() {
+    static const auto content =
+        std::make_shared<const GameContent>(LoadGameContent(ContentFolder()));
+    return content;
+}
+
+int SceneOf(const std::string& name) {
+    const std::vector<LevelContent>& levels = Content()->levels;
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        if (levels[i].name == name) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+// Without a display the test runs again, itself alone, on a virtual one.
+bool RunOnVirtualDisplay(std::string* output, int* code) {
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display) return false;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
+    *code = RunCommand("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24' '" +
+                           self + "' --gtest_filter='" + filter + "'",
+                       output);
+    return true;
+}
+
+// The largest difference of the three colour channels of one pixel in two pictures.
+int Difference(const engine::RgbaImage& a, const engine::RgbaImage& b, std::size_t pixel) {
+    int d = 0;
+    for (int c = 0; c < 3; ++c)
+        d = std::max(d, std::abs(int(a.pixels[pixel * 4 + c]) - int(b.pixels[pixel * 4 + c])));
+    return d;
+}
+
+struct ViewCase {
+    const char* level;
+    bool gles;
+};
+void PrintTo(const ViewCase& c, std::ostream* os) {
+    *os << c.level << (c.gles ? " through OpenGL ES" : " through desktop GL");
+}
+
+class PlayerViewTest : public ::testing::TestWithParam<ViewCase> {};
+
+// Mill Race mid-race: the course's hindering mill sweeps a blade across the view of the player's
+// walker. At a moment the blade has covered it for a while, four pictures of the same moment:
+// as the game draws it, with the blade forced solid (as the game drew it before pieces faded),
+// without the blade and without blade and walker. The walker's pixels are where the last two
+// differ; those the solid blade covers must show the walker through the faded blade, at least at
+// half its strength.
+TEST_P(PlayerViewTest, APieceBetweenTheCameraAndThePlayersWalkerFadesSoTheWalkerShows) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    std::string out;
+    int code = 0;
+    if (RunOnVirtualDisplay(&out, &code)) {
+        EXPECT_EQ(code, 0) << out;
+        return;
+    }
+    const ViewCase c = GetParam();
+    const int scene = SceneOf(c.level);
+    ASSERT_GT(scene, 0) << "no level " << c.level;
+
+    engine::WindowOptions wo;
+    wo.preferGles = c.gles;
+    wo.vsync = false;
+    std::string why;
+    auto window = engine::Window::Open(wo, &why);
+    ASSERT_TRUE(window) << why;
+    HeadlessRaceOptions o;
+    o.level = scene;
+    o.playerStroke = Content()->legs.records.at(0).worldPositions;
+    o.bots = false;
+    o.seed = 7;
+    HeadlessRace race(Content(), o);
+    const glm::ivec2 size = window->drawableSize();
+    engine::Screen::SetSize(size.x, size.y);
+    engine::World& world = race.world();
+    // Shadows change with what is switched off below; the fade is about what hides the walker.
+    for (engine::Light* light : world.FindObjectsOfType<engine::Light>())
+        light->shadows = false;
+
+    auto* fade = world.FindObjectOfType<engine::OcclusionFade>();
+    ASSERT_TRUE(fade) << "the level keeps nothing out of the player's view";
+
+    // Race until a blade has hidden the walker long enough to have faded all the way.
+    // Race until the walker comes near a mill: a turn of that mill about its axis puts a blade
+    // across the line from the camera to the middle of the walker's body. There the game's time
+    // stands still with the mill so turned, while the real clock runs the fade.
+    auto acrossTheBody = [&](const engine::MeshRenderer& b) {
+        const engine::Camera* camera = engine::Camera::main();
+        const DWalker* walker = race.level()->player1.Get();
+        const auto* filter = b.gameObject().GetComponent<engine::MeshFilter>();
+        if (!camera || !walker || !walker->mainBody || !filter || !filter->mesh) return false;
+        const glm::mat4 toLocal = b.transform().worldToLocalMatrix();
+        const glm::vec3 eye = toLocal * glm::vec4(camera->transform().position(), 1.0f);
+        const glm::vec3 body = toLocal * glm::vec4(walker->mainBody->position(), 1.0f);
+        return engine::OcclusionFade::SegmentCrossesBox(eye, body, filter->mesh->boundsMin(),
+                                                        filter->mesh->boundsMax());
+    };
+    std::vector<engine::MeshRenderer*> hiding;
+    for (int frame = 0; frame < 60 * 60 && hiding.empty() && !race.Done(); ++frame) {
+        race.StepFrame();
+        if (!race.level() || race.level()->gameState != GameState::Playing) continue;
+        for (RotatingMill* mill : world.FindObjectsOfType<RotatingMill>()) {
+            if (glm::length(mill->EulerAngleVelocity) < 1e-3f) continue;
+            engine::Transform& hub = mill->transform();
+            const glm::quat was = hub.rotation();
+            const glm::vec3 axis = glm::normalize(mill->EulerAngleVelocity);
+            std::vector<engine::MeshRenderer*> parts;
+            mill->gameObject().GetComponentsInChildren<engine::MeshRenderer>(parts);
+            for (int degrees = 0; degrees < 360 && hiding.empty(); degrees += 5) {
+                hub.SetRotation(was * glm::angleAxis(glm::radians(float(degrees)), axis));
+                for (engine::MeshRenderer* part : parts)
+                    if (acrossTheBody(*part)) hiding.push_back(part);
+            }
+            if (!hiding.empty()) break;
+            hub.SetRotation(was);
+        }
+    }
+    ASSERT_FALSE(hiding.empty()) << "the walker never came near a mill";
+    engine::Time::SetTimeScale(0.0f);
+    for (int frame = 0; frame < 30; ++frame)
+        race.StepFrame();
+    for (engine::MeshRenderer* b : hiding) {
+        EXPECT_TRUE(fade->Hides(*b)) << b->gameObject().name();
+        EXPECT_NEAR(b->opacity, fade->fadedOpacity, 1e-3f) << b->gameObject().name();
+    }
+
+    engine::Renderer renderer;
+    auto shot = [&] {
+        renderer.Render();
+        std::optional<engine::RgbaImage> image = engine::CaptureWholeScreen();
+        return image ? *image : engine::RgbaImage();
+    };
+    const engine::RgbaImage faded = shot();
+    for (engine::MeshRenderer* b : hiding)
+        b->opacity = 1.0f;
+    const engine::RgbaImage solid = shot();
+    for (engine::MeshRenderer* b : hiding)
+        b->SetEnabled(false);
+    const engine::RgbaImage clear = shot();
+    std::vector<engine::MeshRenderer*> walker;
+    race.level()->player1->gameObject().GetComponentsInChildren<engine::MeshRenderer>(walker);
+    for (engine::MeshRenderer* r : walker)
+        r->SetEnabled(false);
+    const engine::RgbaImage empty = shot();
+    engine::Time::SetTimeScale(1.0f);
+    ASSERT_GT(faded.width, 0);
+    // INKSTRIDE_VIEW_SHOTS=FOLDER keeps the four pictures to look at.
+    if (const char* dir = std::getenv("INKSTRIDE_VIEW_SHOTS")) {
+        std::string e;
+        engine::WritePngFile(std::string(dir) + "/faded.png", faded, &e);
+        engine::WritePngFile(std::string(dir) + "/solid.png", solid, &e);
+        engine::WritePngFile(std::string(dir) + "/clear.png", clear, &e);
+        engine::WritePngFile(std::string(dir) + "/empty.png", empty, &e);
+    }
+    ASSERT_EQ(empty.pixels.size(), faded.pixels.size());
+
+    int walkerPixels = 0, hidden = 0, showing = 0;
+    const std::size_t n = static_cast<std::size_t>(faded.width) * faded.height;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (Difference(clear, empty, i) <= 24) continue;
+        ++walkerPixels;
+        const int cover = Difference(solid, clear, i);
+        if (cover <= 24) continue;
+        ++hidden;
+        if (Difference(faded, clear, i) * 2 <= cover) ++showing;
+    }
+    std::printf("walker pixels %d, covered by the solid blade %d, showing through it %d\n",
+                walkerPixels, hidden, showing);
+    ASSERT_GT(walkerPixels, 200) << "the walker is not on the screen";
+    // The moment is real: the solid blade covers a good patch of the walker.
+    ASSERT_GE(hidden, 200) << hidden << " of " << walkerPixels << " covered";
+    EXPECT_GE(showing * 10, hidden * 9)
+        << showing << " of the " << hidden << " covered walker pixels show through";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, PlayerViewTest,
+                         ::testing::Values(ViewCase{"Mill Race", false},
+                                           ViewCase{"Mill Race", true}),
+                         [](const auto& param) {
+                             return std::string(param.param.gles ? "Gles" : "DesktopGl");
+                         });
+
+}  // namespace
