@@ -146,7 +146,7 @@ void PeerWalkers(bool groundOnly, int lead, const std::function<void(engine::Phy
         engine::GameObject* body = world.CreateObject("walker");
         body->SetTag("D-Walker");
         body->transform().SetPosition({0, 3.5f, 4.0f * static_cast<float>(i)});
-        body->AddComponent<engine::BoxCollider>()->size = {1.6f, 0.6f, 1.0f};
+        body->AddComponent<engine::BoxCollider>()->SetSize({1.6f, 0.6f, 1.0f});
         auto* bodyRb = body->AddComponent<engine::Rigidbody>();
         bodyRb->SetMass(5);
         bodyRb->SetKinematic(true);

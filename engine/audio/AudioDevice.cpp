@@ -1,6 +1,7 @@
 #include "engine/audio/AudioDevice.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +9,34 @@
 #include "engine/audio/Mixer.h"
 #include "engine/core/Log.h"
 
+namespace {
+
+// ALSA's own error reports (what it tells about a missing card or configuration) go nowhere:
+// when the device cannot be opened, the one warning of Audio::OpenDevice says so instead.
+extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA writes its errors to stderr through a handler that can be replaced. SDL loads the library
+// by itself when it tries the ALSA driver; loading it here first (the same library then serves
+// SDL) lets the handler be replaced before SDL opens anything. Without ALSA nothing changes.
+void QuietAlsa() {
+    static const bool done = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+        if (!alsa) return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+        if (set) set(&IgnoreAlsaError);
+        return set != nullptr;  // the library stays loaded for SDL
+    }();
+    (void)done;
+}
+
+}  // namespace
+
 namespace engine {
 
 std::unique_ptr<AudioDevice> AudioDevice::Open(Mixer& mixer, std::string* why) {
+    QuietAlsa();
     auto fail = [&](std::string text) -> std::unique_ptr<AudioDevice> {
         if (why) *why = std::move(text);
         return nullptr;

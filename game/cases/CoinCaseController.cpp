@@ -122,6 +122,7 @@ void CoinCaseController::OnAnimationStarted() {
     SetIsActionButtonInteractable(false);
     SetIsOpenAfterAdButtonEnabled(false);
     SetIsWatchAdButtonEnabled(false);
+    if (resultText) resultText->gameObject().SetActive(false);
     if (!IsCoinCaseAvailableAfterAd()) {
         if (PersistentData* data = Data())
             data->liveSaveData.lastTimeDailyCoinCaseOpened = engine::LocalClock::Now();
@@ -138,6 +139,10 @@ void CoinCaseController::OnAnimationCompleted() {
     auto* item = dynamic_cast<CoinCaseItem*>(SelectedItem());
     _coinAmountToAdd = item ? item->coinAmount : 0;
     if (endGameUICoinManager) endGameUICoinManager->SpawnCoins(_coinAmountToAdd);
+    if (resultText) {
+        resultText->text = "YOU GOT " + std::to_string(_coinAmountToAdd) + " COINS!";
+        resultText->gameObject().SetActive(true);
+    }
     StartRoutine(CO_StartCountingCoins());
 }
 
@@ -194,6 +199,7 @@ void CoinCaseController::OnEnable() {
     }
     SetIsWatchAdButtonEnabled(false);
     SetIsOpenAfterAdButtonEnabled(false);
+    if (resultText) resultText->gameObject().SetActive(false);
     if (TavlinAdManager* ads = TavlinAdManager::Instance)
         ads->OnRewardGranted.Add(this, [this] { OnRewardGranted(); });
     EvaluateCaseAvailability();

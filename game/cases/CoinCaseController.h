@@ -30,6 +30,9 @@ class CoinCaseController : public Base::CaseController {
     engine::Ref<engine::Button> openAfterAdButton;
     // "Open" or the time left.
     engine::Ref<engine::Text> actionButtonText;
+    // Optional: tells what the last opening paid, from the moment its strip stops until the
+    // next opening starts or the panel closes.
+    engine::Ref<engine::Text> resultText;
 
     void SetIsActionButtonInteractable(bool value);
     void SetIsWatchAdButtonEnabled(bool value);

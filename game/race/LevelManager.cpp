@@ -189,7 +189,10 @@ void LevelManager::StartGame() {
     }
     const int level = world().activeSceneIndex();
     SetText(startLevel_txt, std::to_string(level));
-    SetText(nextLevel_txt, std::to_string(level + 1));
+    // The last level leads to no level beyond it (its end screen goes back to level 1), so the
+    // far end of the progress bar says so instead of naming one that does not exist.
+    const bool last = level + 1 >= world().sceneCount();
+    SetText(nextLevel_txt, last ? std::string("END") : std::to_string(level + 1));
     SetObjectActive(ingameUIPanel, true);
     SetObjectActive(coinsPanel, false);
     gameState = GameState::Playing;

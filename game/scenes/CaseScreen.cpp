@@ -158,7 +158,7 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
     uikit::BindClose(parts, screen);
     out.screen = screen;
     engine::Text* balanceText = uikit::Balance(
-        world, "CaseBalance", root, uikit::Spot{{0.0f, 1.0f}, {170.0f, 60.0f}, {320.0f, 90.0f}});
+        world, "CaseBalance", root, uikit::Spot{{0.0f, 1.0f}, {170.0f, -50.0f}, {320.0f, 90.0f}});
     screen->balanceText = balanceText;
     GameObject* balanceCoin = balanceText->transform().parent()
                                   ? &balanceText->transform().parent()->gameObject()
@@ -202,6 +202,9 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
         MakeButton(world, "CoinCaseOpenButton", &coinPanel->transform(),
                    {{0.22f, 0.33f}, {0.78f, 0.41f}}, "Open", kGreen, &coinOpenText, 60.0f);
     coinCase->actionButtonText = coinOpenText;
+    coinCase->resultText = Title(world, "CoinCaseResult", &coinPanel->transform(),
+                                 {{0.05f, 0.42f}, {0.95f, 0.49f}}, "", 60.0f, th.ink);
+    coinCase->resultText->gameObject().SetActive(false);
     coinCase->watchAdButton = MakeButton(world, "CoinCaseWatchAdButton", &coinPanel->transform(),
                                          {{0.15f, 0.21f}, {0.85f, 0.29f}},
                                          "WATCH AD: ONE MORE OPENING", kAdPurple, nullptr, 44.0f);

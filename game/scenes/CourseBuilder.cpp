@@ -62,19 +62,19 @@ void AddPart(engine::World& world, engine::Transform& parent, const CoursePartCo
     const ShapeContent& s = part.shape;
     if (s.kind == "box") {
         auto* box = o->AddComponent<engine::BoxCollider>();
-        box->size = s.size;
+        box->SetSize(s.size);
         collider = box;
     } else if (s.kind == "sphere") {
         auto* sphere = o->AddComponent<engine::SphereCollider>();
-        sphere->radius = s.radius;
+        sphere->SetRadius(s.radius);
         collider = sphere;
     } else {
         auto* hull = o->AddComponent<engine::MeshCollider>();
-        hull->sharedMesh = s.mesh;
-        hull->convex = true;
+        hull->SetSharedMesh(s.mesh);
+        hull->SetConvex(true);
         collider = hull;
     }
-    collider->sharedMaterial = piece.physicsMaterial;
+    collider->SetSharedMaterial(piece.physicsMaterial);
     o->AddComponent<engine::MeshFilter>()->mesh = s.mesh;
     auto* look = o->AddComponent<engine::MeshRenderer>();
     look->material = piece.material;
@@ -127,8 +127,8 @@ void BuildLaunchPad(engine::World& world, engine::Transform& course,
     engine::GameObject* o = world.CreateObject(piece.name, &course);
     Place(*o, piece.position, piece.rotation);
     auto* trigger = o->AddComponent<engine::BoxCollider>();
-    trigger->size = piece.size;
-    trigger->isTrigger = true;
+    trigger->SetSize(piece.size);
+    trigger->SetTrigger(true);
     o->AddComponent<Tristana>()->impulse = piece.impulse;
     engine::GameObject* plate = world.CreateObject(piece.name + " plate", &o->transform());
     plate->transform().SetLocalPosition({0.0f, (kPadPlateThickness - piece.size.y) * 0.5f, 0.0f});
@@ -166,8 +166,8 @@ void BuildCoin(engine::World& world, engine::Transform& course, const CoursePiec
     Place(*o, piece.position, {90.0f, 0.0f, 0.0f});
     AddCoinLook(*o);
     auto* trigger = o->AddComponent<engine::SphereCollider>();
-    trigger->radius = kCoinPickupRadius;
-    trigger->isTrigger = true;
+    trigger->SetRadius(kCoinPickupRadius);
+    trigger->SetTrigger(true);
     o->AddComponent<Coin>()->speed = piece.speed;
 }
 

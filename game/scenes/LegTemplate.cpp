@@ -24,8 +24,8 @@ engine::Template MakeLegTemplate(const LegTemplateSettings& settings) {
                 engine::GameObject* holder =
                     root.world().CreateObject("compoundParent", &root.transform());
                 holder->SetLayer(settings.layer);
-                holder->AddComponent<engine::ConvexPiecesCollider>()->sharedMaterial =
-                    settings.physicsMaterial;
+                holder->AddComponent<engine::ConvexPiecesCollider>()->SetSharedMaterial(
+                    settings.physicsMaterial);
                 auto* creation = root.AddComponent<Creation>();
                 creation->compoundParent = holder;
                 creation->fixedJoint = joint;

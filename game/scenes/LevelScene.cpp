@@ -330,8 +330,8 @@ std::vector<engine::MeshRenderer*> BuildCourse(engine::World& world, const Level
         o->transform().SetPosition(piece.position);
         o->transform().SetEulerAngles(piece.rotation);
         auto* box = o->AddComponent<engine::BoxCollider>();
-        box->size = piece.size;
-        box->sharedMaterial = piece.physicsMaterial;
+        box->SetSize(piece.size);
+        box->SetSharedMaterial(piece.physicsMaterial);
         o->AddComponent<engine::MeshFilter>()->mesh = engine::Mesh::Box(piece.size);
         auto* look = o->AddComponent<engine::MeshRenderer>();
         look->material = piece.material;

@@ -136,6 +136,9 @@ Template ItemCardTemplate() {
         card->itemNameText = name;
         card->actionButtonText = caption;
         card->activeItemBorder = border;
+        card->actionButtonImage = button->gameObject().GetComponent<Image>();
+        card->equipColor = th.green;
+        card->unequipColor = th.ink;
         button->onClick.Add(card, [card] { card->ButtonPressed(); });
     };
     return t;

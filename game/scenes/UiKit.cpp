@@ -66,6 +66,44 @@ class SwitchLook : public Component {
     }
 };
 
+// Gives a button that cannot be pressed the flat grey look of a disabled control, whatever its
+// own colours, and gives them back when it can be pressed again. Colours that other code sets
+// meanwhile (a card that turns its button another colour) are kept for when it comes back.
+class DisabledLook : public Component {
+  public:
+    Ref<Button> button;
+    Ref<Image> plate;
+    Ref<Graphic> content;  // the caption or the icon
+
+    void OnEnable() override { Apply(); }
+    void OnAfterFrame() override { Apply(); }
+
+  private:
+    void Apply() {
+        if (!button) return;
+        const Theme& th = theme();
+        const bool off = !button->interactable;
+        if (off) {
+            if (plate && plate->color != th.disabledPlate) {
+                plateColor_ = plate->color;
+                plate->color = th.disabledPlate;
+            }
+            if (content && content->color != th.disabledText) {
+                contentColor_ = content->color;
+                content->color = th.disabledText;
+            }
+        } else if (dimmed_) {
+            if (plate && plate->color == th.disabledPlate) plate->color = plateColor_;
+            if (content && content->color == th.disabledText) content->color = contentColor_;
+        }
+        dimmed_ = off;
+    }
+
+    bool dimmed_ = false;
+    glm::vec4 plateColor_{1.0f};
+    glm::vec4 contentColor_{1.0f};
+};
+
 // A white picture of `size` pixels whose coverage at a point (pixel centres, -1..1 on both
 // axes, y up) `inside` gives, smoothed over one pixel at the edges by sampling.
 template <typename Inside>
@@ -146,6 +184,15 @@ Text* Write(RectTransform* rt, const std::string& text, float fontSize, glm::vec
     return t;
 }
 
+// Disabled, the button shows the kit's flat grey instead of a paler copy of its colour.
+void LookDisabled(Button* button, Image* plate, Graphic* content) {
+    button->disabledColor = glm::vec4(1.0f);
+    auto* look = button->gameObject().AddComponent<DisabledLook>();
+    look->button.Reset(button);
+    look->plate.Reset(plate);
+    look->content.Reset(content);
+}
+
 Button* Buttonise(World& world, const std::string& name, Image* plate, const std::string& caption,
                   float fontSize, Text** captionOut, glm::vec4 textColor) {
     auto* button = plate->gameObject().AddComponent<Button>();
@@ -153,6 +200,7 @@ Button* Buttonise(World& world, const std::string& name, Image* plate, const std
     Text* text = Label(world, name + "Text", &plate->transform(), {}, caption, fontSize, textColor);
     text->rectTransform()->sizeDelta = {-30.0f, -10.0f};
     if (captionOut) *captionOut = text;
+    LookDisabled(button, plate, text);
     return button;
 }
 }  // namespace
@@ -206,6 +254,7 @@ Button* IconButton(World& world, const std::string& name, Transform* parent, Spo
     picture->rectTransform()->sizeDelta = -0.3f * spot.size;
     picture->sprite = std::move(icon);
     picture->raycastTarget = false;
+    LookDisabled(button, plate, picture);
     return button;
 }
 

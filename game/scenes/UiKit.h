@@ -39,8 +39,9 @@ class UIScreen;
 //     auto* settings = parts.root->AddComponent<SettingsUI>();
 //     uikit::BindClose(parts, settings);               // the X and the back key close it
 //     engine::Transform& rows = uikit::List(world, "Rows", parts.body, {}, 130)->transform();
-//     settings->vibrationToggle.Reset(uikit::ToggleRow(world, "VibrationToggle", rows, "VIBRATION"));
-//     parts.root->SetActive(false);                    // closed until a button opens it
+//     settings->vibrationToggle.Reset(uikit::ToggleRow(world, "VibrationToggle", rows,
+//     "VIBRATION")); parts.root->SetActive(false);                    // closed until a button
+//     opens it
 //
 // A screen lives on a screens canvas (MakeCanvas with kScreensSortOrder) above the level's
 // canvas; its backdrop covers the whole window, so while it is open every press lands on the
@@ -59,6 +60,10 @@ struct Theme {
     glm::vec4 grey{0.55f, 0.57f, 0.62f, 1.0f};
     glm::vec4 muted{0.62f, 0.64f, 0.70f, 1.0f};
     glm::vec4 red{0.88f, 0.30f, 0.28f, 1.0f};
+    // A button that cannot be pressed: a flat light grey with a dark grey caption (still 4.6:1,
+    // so it reads, but nothing about it says "press me").
+    glm::vec4 disabledPlate{0.78f, 0.79f, 0.82f, 1.0f};
+    glm::vec4 disabledText{0.32f, 0.33f, 0.37f, 1.0f};
     // Over the game behind an open screen.
     glm::vec4 backdrop{0.0f, 0.0f, 0.0f, 0.62f};
     // Behind text over the 3D view.
@@ -117,7 +122,8 @@ engine::Text* LabelAt(engine::World& world, const std::string& name, engine::Tra
 engine::Text* ReadableLabel(engine::World& world, const std::string& name,
                             engine::Transform* parent, Spot spot, const std::string& text,
                             float fontSize);
-// A coloured button with a centred caption; the caption is its child `name` + "Text".
+// A coloured button with a centred caption; the caption is its child `name` + "Text". While
+// it is not interactable it shows the theme's disabled grey (as does an IconButton).
 engine::Button* CaptionButton(engine::World& world, const std::string& name,
                               engine::Transform* parent, Area area, const std::string& caption,
                               glm::vec4 color, float fontSize = 54.0f,

@@ -66,8 +66,8 @@ struct WalkerBuilder {
         bodyRb->SetConstraints(w.mainBody.constraints);
         bodyRb->SetKinematic(true);
         auto* box = body->AddComponent<engine::BoxCollider>();
-        box->size = w.mainBody.size;
-        box->sharedMaterial = w.mainBody.physicsMaterial;
+        box->SetSize(w.mainBody.size);
+        box->SetSharedMaterial(w.mainBody.physicsMaterial);
         body->AddComponent<engine::MeshFilter>()->mesh = s.bodyMesh;
         auto* bodyLook = body->AddComponent<engine::MeshRenderer>();
         bodyLook->material = s.bodyMaterial ? s.bodyMaterial : w.mainBody.material;

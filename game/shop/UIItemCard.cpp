@@ -54,6 +54,7 @@ void UIItemCard::SetupUI(std::shared_ptr<ItemBase> item, LoadoutUI* screen) {
     _itemEquipped = equipped;
     _actionString = equipped ? "Unequip" : "Equip";
     if (activeItemBorder) activeItemBorder->SetEnabled(equipped);
+    if (actionButtonImage) actionButtonImage->color = equipped ? unequipColor : equipColor;
     if (actionButtonText) {
         actionButtonText->text = _actionString;
         actionButtonText->SetAllDirty();

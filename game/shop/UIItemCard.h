@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include <glm/glm.hpp>
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
@@ -21,6 +23,11 @@ class UIItemCard : public engine::Component {
     engine::Ref<engine::Text> actionButtonText;
     engine::Ref<engine::Text> itemNameText;
     engine::Ref<engine::Image> activeItemBorder;
+    // Optional: the button's plate, coloured by what a press does, so "Equip" and "Unequip"
+    // tell apart at a glance.
+    engine::Ref<engine::Image> actionButtonImage;
+    glm::vec4 equipColor{0.30f, 0.78f, 0.40f, 1.0f};
+    glm::vec4 unequipColor{0.35f, 0.37f, 0.45f, 1.0f};
 
     // Fills the card for `item`, equipped when its id is either equipped id.
     void SetupUI(std::shared_ptr<ItemBase> item, LoadoutUI* screen);

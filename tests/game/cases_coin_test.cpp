@@ -126,7 +126,10 @@ TEST_F(CoinCaseTest, FreeOpeningBurstsCountsUpFromTheWholeBalanceAndSaves) {
     EXPECT_TRUE(!before || before->lastTimeDailyCoinCaseOpened != opened)
         << "nothing is saved while the strip runs";
 
+    EXPECT_FALSE(coinCase->resultText->gameObject().activeInHierarchy()) << "not while it spins";
     runner.AdvanceSeconds(Cases().strip.animationDuration + 0.05);
+    EXPECT_TRUE(coinCase->resultText->gameObject().activeInHierarchy());
+    EXPECT_EQ(coinCase->resultText->text, "YOU GOT 100 COINS!");
     // 100 coins: 2 x (3, 4 or 5) pictures.
     const auto waiting = coinCase->endGameUICoinManager->WaitingCoins().size();
     EXPECT_TRUE(waiting == 6 || waiting == 8 || waiting == 10) << waiting;

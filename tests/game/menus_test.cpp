@@ -17,6 +17,7 @@
 #include "engine/services/ScriptedReview.h"
 #include "engine/time/Random.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiSystem.h"
@@ -199,6 +200,40 @@ TEST_F(MenusTest, CloseButtonClosesItsScreen) {
     ASSERT_NE(close, nullptr);
     close->GetComponent<Button>()->Press();
     EXPECT_FALSE(screen->IsOpen());
+}
+
+// A kit button that cannot be pressed shows the flat disabled grey, whatever its colour, and
+// gets its colours back (with any set meanwhile) when it can be pressed again.
+TEST_F(MenusTest, DisabledButtonsLookDisabledAndGetTheirColoursBack) {
+    Open(1);
+    UIScreen* screen = AddScreen("Looks");
+    screen->OpenThis();
+    const uikit::Theme& th = uikit::theme();
+    engine::Text* caption = nullptr;
+    Button* captioned = uikit::CaptionButtonAt(world, "Captioned", &screen->transform(), {}, "OPEN",
+                                               th.green, 40.0f, &caption);
+    Button* icon =
+        uikit::IconButton(world, "Icon", &screen->transform(), {}, nullptr, th.ink, th.paper);
+    auto* iconPicture = world.Find("IconIcon")->GetComponent<engine::Image>();
+    auto plate = [](Button* b) { return b->gameObject().GetComponent<engine::Image>()->color; };
+    Step();
+    EXPECT_EQ(plate(captioned), th.green);
+    captioned->interactable = icon->interactable = false;
+    Step();
+    EXPECT_EQ(plate(captioned), th.disabledPlate);
+    EXPECT_EQ(caption->color, th.disabledText);
+    EXPECT_EQ(plate(icon), th.disabledPlate);
+    EXPECT_EQ(iconPicture->color, th.disabledText);
+    // Code that recolours the button while it is disabled: the new colour shows once it is back.
+    captioned->gameObject().GetComponent<engine::Image>()->color = th.blue;
+    Step();
+    EXPECT_EQ(plate(captioned), th.disabledPlate);
+    captioned->interactable = icon->interactable = true;
+    Step();
+    EXPECT_EQ(plate(captioned), th.blue);
+    EXPECT_EQ(caption->color, glm::vec4(1.0f));
+    EXPECT_EQ(plate(icon), th.ink);
+    EXPECT_EQ(iconPicture->color, th.paper);
 }
 
 TEST_F(MenusTest, AStrokeOverAnOpenScreenNeverReachesTheBoard) {

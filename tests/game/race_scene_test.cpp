@@ -200,6 +200,29 @@ TEST(RaceSceneTest, AOneWalkerLevelStartsAsSoonAsThePlayersLegsAreOn) {
     EXPECT_FALSE(lm->minimap3->gameObject().activeSelf());
 }
 
+// The level numbers at both ends of the progress bar: this level and the next, and on the last
+// level, which leads back to level 1, the end of the game instead of a level that is not there.
+TEST(RaceSceneTest, TheProgressBarNamesThisLevelAndTheNext) {
+    const int last = static_cast<int>(Content()->levels.size());
+    struct Case {
+        int level;
+        std::string start, next;
+    };
+    for (const Case& c :
+         {Case{1, "1", "2"}, Case{last - 1, std::to_string(last - 1), std::to_string(last)},
+          Case{last, std::to_string(last), "END"}}) {
+        SCOPED_TRACE(c.level);
+        HeadlessRace race(Content(), Options(c.level, "loop"));
+        LevelManager* lm = race.level();
+        ASSERT_NE(lm, nullptr);
+        for (int i = 0; i < 900 && lm->gameState != GameState::Playing; ++i)
+            race.StepFrame();
+        ASSERT_EQ(lm->gameState, GameState::Playing);
+        EXPECT_EQ(lm->startLevel_txt->text, c.start);
+        EXPECT_EQ(lm->nextLevel_txt->text, c.next);
+    }
+}
+
 TEST(RaceSceneTest, TheSameSeedAndStrokeGiveTheSameRace) {
     HeadlessRaceResult runs[2];
     for (HeadlessRaceResult& r : runs) {

@@ -327,6 +327,9 @@ TEST_F(ShopTest, EquipAndUnequipEachKindSaveAndRebuildTheCards) {
             EXPECT_EQ(card->actionString(), on ? "Unequip" : "Equip") << id;
             EXPECT_EQ(card->activeItemBorder->enabled(), on) << id;
             EXPECT_EQ(card->actionButtonText->text, card->actionString());
+            EXPECT_EQ(card->actionButtonImage->color,
+                      on ? uikit::theme().ink : uikit::theme().green)
+                << "the two actions tell apart";
         }
     }
 }

@@ -272,8 +272,9 @@ class SoundWindowTest : public PlaythroughTest {
 #endif
     }
     // A run in the window with the given audio driver, writing to dir/audio.raw.
-    nlohmann::json PlayWithDriver(const std::string& driver, int frames, std::string* output) {
-        return Play("SDL_AUDIODRIVER=" + driver + " SDL_DISKAUDIOFILE='" +
+    nlohmann::json PlayWithDriver(const std::string& driver, int frames, std::string* output,
+                                  const std::string& env = "") {
+        return Play(env + " SDL_AUDIODRIVER=" + driver + " SDL_DISKAUDIOFILE='" +
                         (dir / "audio.raw").string() +
                         "' ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24'",
                     "", INKSTRIDE_SCRIPT, frames, output);
@@ -339,16 +340,27 @@ TEST_F(SoundWindowTest, MusicAloneWhenEffectsAreOffAndSilenceWhenBothAre) {
 }
 
 TEST_F(SoundWindowTest, NoDeviceGivesOneWarningAndTheGamePlaysOn) {
-    std::string log;
-    const nlohmann::json r = PlayWithDriver("no-such-driver", 120, &log);
-    ASSERT_FALSE(r.is_discarded());
-    EXPECT_EQ(r["frames"], 120);
-    EXPECT_EQ(r["soundDevice"], "");
-    EXPECT_NE(log.find("no audio device"), std::string::npos) << log;
-    EXPECT_NE(log.find("the game plays on without sound"), std::string::npos) << log;
-    // The game went on past the consent click to the level.
-    EXPECT_EQ(r["scene"], 1);
-    EXPECT_FALSE(r["sounds"].empty());
+    // A driver that does not exist, and ALSA without a usable configuration (as on a machine
+    // without sound), which must not print the library's own error lines.
+    const std::pair<std::string, std::string> runs[] = {
+        {"no-such-driver", ""}, {"alsa", "ALSA_CONFIG_PATH=/no/such/alsa.conf"}};
+    for (const auto& [driver, env] : runs) {
+        SCOPED_TRACE(driver);
+        std::filesystem::remove_all(dir / "data");  // a first start each time
+        std::string log;
+        const nlohmann::json r = PlayWithDriver(driver, 120, &log, env);
+        ASSERT_FALSE(r.is_discarded());
+        EXPECT_EQ(r["frames"], 120);
+        EXPECT_EQ(r["soundDevice"], "");
+        const auto warning = log.find("no audio device");
+        EXPECT_NE(warning, std::string::npos) << log;
+        EXPECT_EQ(log.find("no audio device", warning + 1), std::string::npos) << "once: " << log;
+        EXPECT_NE(log.find("the game plays on without sound"), std::string::npos) << log;
+        EXPECT_EQ(log.find("ALSA lib"), std::string::npos) << log;
+        // The game went on past the consent click to the level.
+        EXPECT_EQ(r["scene"], 1);
+        EXPECT_FALSE(r["sounds"].empty());
+    }
 }
 
 }  // namespace
