@@ -330,6 +330,21 @@ nlohmann::json ToJson(const std::vector<LevelSummary>& levels, const Playability
             {"levels", list}};
 }
 
+// Every run as a line of tab-separated fields with a header, for a spreadsheet or a script
+// (choosing a level's bot recordings, say).
+void WriteRuns(const std::filesystem::path& file, const std::vector<PlayabilityRun>& runs,
+               const std::vector<std::string>& gestureOf) {
+    std::ofstream out(file);
+    out << "level\tstroke\tgesture\tmode\tfinished\traceSeconds\tplacing\tprogress\tfalls"
+           "\tstuck\tlegChanges\n";
+    for (const PlayabilityRun& r : runs)
+        out << fmt::format("{}\t{}\t{}\t{}\t{}\t{:.4f}\t{}\t{:.3f}\t{}\t{}\t{}\n", r.level,
+                           r.stroke, gestureOf[static_cast<std::size_t>(r.stroke)], r.mode,
+                           r.finished ? 1 : 0, r.raceSeconds, r.placing, r.progress, r.falls,
+                           r.stuck ? 1 : 0, r.legChanges);
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
 }  // namespace
 
 Failure Classify(const PlayabilityRun& run) {
@@ -408,6 +423,7 @@ int RunPlayability(const std::shared_ptr<const GameContent>& content,
     jobs = std::min<int>(jobs, static_cast<int>(std::max<std::size_t>(1, tasks.size())));
 
     const std::vector<PlayabilityRun> runs = RaceAll(content, o, tasks, strokes, jobs);
+    if (!o.runsFile.empty()) WriteRuns(o.runsFile, runs, gestureOf);
     const std::vector<LevelSummary> levels = Summarise(*content, o.levels, runs, gestureOf);
     if (o.json) {
         std::printf("%s\n", ToJson(levels, o, static_cast<int>(strokes.size())).dump(2).c_str());

@@ -30,6 +30,8 @@ struct PlayabilityOptions {
     bool lanes = false;
     // Print JSON instead of tables.
     bool json = false;
+    // Non-empty: also write every run, one line each, to this file.
+    std::filesystem::path runsFile;
 };
 
 // Why a stroke did not finish a level alone within the time limit.

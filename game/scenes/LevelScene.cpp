@@ -36,6 +36,7 @@
 #include "game/race/LevelManager.h"
 #include "game/race/StuckPrompt.h"
 #include "game/scenes/BoardBuilder.h"
+#include "game/scenes/BotLegs.h"
 #include "game/scenes/CaseScreen.h"
 #include "game/scenes/ContentLoader.h"
 #include "game/scenes/CourseBuilder.h"
@@ -540,6 +541,8 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
             BuildChest(world, ui.bar->chestSlot->transform(), *content.cases, cases);
     }
     LegLibrary* library = GameManager::Instance ? GameManager::Instance->LegLibrary.Get() : nullptr;
+    // The leg library holds the recordings of this level's bots while the level runs.
+    if (library) library->records = BotLegsOf(level, content.legs);
     const BoardObjects board =
         BuildDrawingBoard(world, *ui.root, content.board, cameras.main, cameras.draw, library);
 
