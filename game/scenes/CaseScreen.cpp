@@ -186,7 +186,7 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
     Title(world, "CoinCaseHint", &coinPanel->transform(), {{0.08f, 0.81f}, {0.92f, 0.87f}},
           fmt::format("Free every {}. Watch an advert for one more.",
                       CooldownWords(cases.coinCase.minuteIntervalToOpen)),
-          38.0f, uikit::theme().muted);
+          38.0f, uikit::theme().hint);
     CaseOpeningVisualController* coinStrip =
         BuildStrip(world, *coinPanel, &coinPanel->transform(), {{0.0f, 0.5f}, {1.0f, 0.72f}},
                    "CoinCase", cases);
@@ -240,7 +240,7 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
     Title(world, "SkinCaseTitle", &skinPanel->transform(), {{0.1f, 0.88f}, {0.9f, 0.97f}},
           "SKIN CASE");
     Title(world, "SkinCaseHint", &skinPanel->transform(), {{0.08f, 0.81f}, {0.92f, 0.87f}},
-          "A random skin. One you own already sells for coins.", 38.0f, uikit::theme().muted);
+          "A random skin. One you own already sells for coins.", 38.0f, uikit::theme().hint);
     CaseOpeningVisualController* skinStrip =
         BuildStrip(world, *skinPanel, &skinPanel->transform(), {{0.0f, 0.5f}, {1.0f, 0.72f}},
                    "SkinCase", cases);

@@ -72,7 +72,7 @@ Card* UpgradeCard(World& world, const std::string& prefix, const std::string& hi
                                  th.bodyTextSize + 8.0f, th.ink);
     title->alignment = TextAnchor::MiddleLeft;
     Text* what = uikit::LabelAt(world, prefix + "Hint", c, {{0, 1}, {420, -120}, {800, 50}}, hint,
-                                th.smallTextSize, th.grey);
+                                th.smallTextSize, th.hint);
     what->alignment = TextAnchor::MiddleLeft;
     ModSliderController* slider = SliderPair(world, prefix, c);
     // The price with a coin, and the buy button.
@@ -158,7 +158,7 @@ LoadoutUI* BuildLoadout(World& world, Transform& canvas, std::shared_ptr<const I
         {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -110}, {4 * 220 + 3 * 16, 5 * 262 + 4 * 12});
     Text* prompt = uikit::Label(
         world, "SkinsEmptyPrompt", parts.body, {{0.08f, 0.35f}, {0.92f, 0.65f}},
-        "NO SKINS YET\n\nOPEN THE SKIN CASE TO WIN LEGS AND BODIES", th.bodyTextSize, th.grey);
+        "NO SKINS YET\n\nOPEN THE SKIN CASE TO WIN LEGS AND BODIES", th.bodyTextSize, th.hint);
     loadout->emptyInventoryPrompt = &prompt->gameObject();
     loadout->itemTable = std::move(items);
     loadout->itemCardContainer = &grid->transform();
