@@ -353,7 +353,7 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
                    th.grey, nullptr, 34.0f);
     engine::Image* infoBack =
         uikit::Panel(world, "CaseInfoPanel", root, {{0.0f, 0.05f}, {1.0f, 0.95f}},
-                     glm::vec4(0.1f, 0.11f, 0.17f, 0.98f));
+                     glm::vec4(0.1f, 0.11f, 0.17f, 1.0f));  // opaque: the cards do not show through
     auto* info = infoBack->gameObject().AddComponent<UICaseInfoPanel>();
     engine::Text* infoText =
         uikit::Label(world, "CaseInfoText", &infoBack->transform(),
