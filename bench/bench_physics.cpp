@@ -146,7 +146,7 @@ void PeerWalkers(bool groundOnly, int lead, const std::function<void(engine::Phy
         engine::GameObject* body = world.CreateObject("walker");
         body->SetTag("D-Walker");
         body->transform().SetPosition({0, 3.5f, 4.0f * static_cast<float>(i)});
-        body->AddComponent<engine::BoxCollider>()->size = {1.6f, 0.6f, 1.0f};
+        body->AddComponent<engine::BoxCollider>()->SetSize({1.6f, 0.6f, 1.0f});
         auto* bodyRb = body->AddComponent<engine::Rigidbody>();
         bodyRb->SetMass(5);
         bodyRb->SetKinematic(true);
@@ -189,7 +189,12 @@ bool DumpPeer(engine::PhysicsWorld& physics, const std::string& path) {
     for (int a = 0; a < engine::PhysicsWorld::kLayerCount; ++a)
         for (int b = 0; b < engine::PhysicsWorld::kLayerCount; ++b)
             if (physics.LayersCollide(a, b)) masks[a] |= 1u << b;
-    return bench_dump::Write(engine::BulletWorldOf(physics), forces, masks, path);
+    bench_dump::Members members;
+    for (engine::Rigidbody* rb : physics.world().FindObjectsOfType<engine::Rigidbody>())
+        if (const btRigidBody* b = engine::BulletBodyOf(*rb))
+            members[b].push_back(
+                {rb->mass(), rb->gameObject().GetComponent<engine::CapsuleCollider>() != nullptr});
+    return bench_dump::Write(engine::BulletWorldOf(physics), forces, masks, members, path);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ inline ObjectCreator* Creator(engine::World& world) {
 inline void Ground(engine::World& world) {
     engine::GameObject* g = world.CreateObject("ground");
     g->transform().SetPosition({0, -1, 0});
-    g->AddComponent<engine::BoxCollider>()->size = {4000, 2, 40};
+    g->AddComponent<engine::BoxCollider>()->SetSize({4000, 2, 40});
 }
 
 // Walkers stay in their lane: no sideways motion, no roll or yaw.
@@ -44,9 +44,9 @@ inline engine::Rigidbody* Mount(engine::World& world, engine::GameObject* body, 
     engine::GameObject* m = world.CreateObject("mount", &body->transform());
     m->transform().SetLocalPosition({0, 0, z});
     auto* c = m->AddComponent<engine::CapsuleCollider>();
-    c->radius = 0.15f;
-    c->height = 0.3f;
-    c->direction = 2;
+    c->SetRadius(0.15f);
+    c->SetHeight(0.3f);
+    c->SetDirection(2);
     auto* rb = m->AddComponent<engine::Rigidbody>();
     rb->SetMass(0.2f);
     rb->SetKinematic(true);
@@ -75,7 +75,7 @@ inline Walker MakeWalker(engine::World& world, ObjectCreator& creator, glm::vec3
                          bool secondMotor) {
     engine::GameObject* body = world.CreateObject("walker");
     body->transform().SetPosition(at);
-    body->AddComponent<engine::BoxCollider>()->size = {1.6f, 0.6f, 1.0f};
+    body->AddComponent<engine::BoxCollider>()->SetSize({1.6f, 0.6f, 1.0f});
     auto* bodyRb = body->AddComponent<engine::Rigidbody>();
     bodyRb->SetMass(5);
     bodyRb->SetKinematic(true);

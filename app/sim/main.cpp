@@ -19,6 +19,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/race/LevelManager.h"
+#include "game/scenes/BotLegs.h"
 #include "game/scenes/ContentLoader.h"
 #include "game/scenes/HeadlessRace.h"
 #include "game/scenes/StrokeRecorder.h"
@@ -51,6 +52,15 @@ constexpr const char* kUsage =
     "  --make-library FILE  turn the human strokes in FILE into candidate recordings, play each\n"
     "                       alone on the level and write those that finish to --out\n"
     "  --out FILE           where --make-library writes (default content/legs/library.json)\n"
+    "Playability (every human stroke of a file, alone and against the bots, per level):\n"
+    "  --playability FILE   the stroke log (../shared/strokes/human-unistrokes.json)\n"
+    "  --levels 1,2,...     only these levels (default all)\n"
+    "  --scale S            the drawings' size on the board in times their recorded size\n"
+    "  --sample N           N strokes spread over the file instead of all\n"
+    "  --jobs N             worker processes (default the cores, at most 8)\n"
+    "  --lanes              also race every stroke alone in each bot lane\n"
+    "  --json               print JSON instead of tables\n"
+    "  --runs FILE          also write every run, one tab-separated line each, to FILE\n"
     "Other:\n"
     "  --trace S            print every walker's body position every S game seconds to stderr\n"
     "  --content DIR        the content folder (default: $INKSTRIDE_CONTENT_DIR or the source "
@@ -160,8 +170,12 @@ Options Parse(int argc, char** argv, bool& help) {
             o.playability.jobs = Number<int>(a, value(), 1, 64);
         } else if (a == "--lanes") {
             o.playability.lanes = true;
+        } else if (a == "--runs") {
+            o.playability.runsFile = value();
         } else if (a == "--json") {
             o.playability.json = true;
+        } else if (a == "--failures") {
+            o.playability.listFailures = true;
         } else if (a == "--trace") {
             o.trace = Number<double>(a, value(), 0.01, 3600.0);
         } else if (a == "--content") {
@@ -387,7 +401,10 @@ int Run(const Options& o) {
     auto content =
         std::make_shared<const GameContent>(LoadGameContent(folder, o.makeLibrary.empty()));
     std::optional<LevelContent> level;
-    if (!o.levelFile.empty()) level = LoadLevelFile(o.levelFile);
+    if (!o.levelFile.empty()) {
+        level = LoadLevelFile(o.levelFile);
+        if (o.makeLibrary.empty()) ResolveBotLegs(*level, content->legs);
+    }
     if (!level && o.level > static_cast<int>(content->levels.size()))
         throw UsageError{
             fmt::format("--level {}: the content has {} levels", o.level, content->levels.size())};

@@ -53,6 +53,9 @@ class GameObject {
 
     // True once Destroy has been called on it (it goes at the end of the frame).
     bool IsDestroying() const { return pendingDestroy_; }
+    // Counts the objects of every world that became destroying, so that the
+    // physics looks for them only after one did.
+    static unsigned long long DestroyingChanges() { return destroyingChanges_; }
     bool survivesSceneLoads() const { return survivesLoads_; }
 
     template <typename T, typename... Args>
@@ -125,6 +128,7 @@ class GameObject {
     std::string tag_ = "Untagged";
     int layer_ = 0;
     static inline unsigned long long layerChanges_ = 0;
+    static inline unsigned long long destroyingChanges_ = 0;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     LifeToken life_ = std::make_shared<const bool>(true);

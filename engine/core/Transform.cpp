@@ -48,8 +48,27 @@ const LifeToken& Transform::Life() const {
     return owner_.Life();
 }
 
-void Transform::Touch() {
+void Transform::Touch(TransformChange what) {
     stamp_ = ++g_stamp;
+    if (watchedBelow_ > 0) Tell(*this, what);
+}
+
+void Transform::Tell(const Transform& changed, TransformChange what) {
+    if (watcher_) watcher_->TransformChanged(*this, changed, what);
+    for (Transform* c : children_)
+        if (c->watchedBelow_ > 0) c->Tell(changed, what);
+}
+
+void Transform::CountWatched(int delta) {
+    for (Transform* t = this; t; t = t->parent_)
+        t->watchedBelow_ += delta;
+}
+
+void Transform::SetWatcher(TransformWatcher* watcher, void* data) {
+    if (!watcher_ && watcher) CountWatched(1);
+    if (watcher_ && !watcher) CountWatched(-1);
+    watcher_ = watcher;
+    watcherData_ = watcher ? data : nullptr;
 }
 
 void Transform::SetLocalPosition(const glm::vec3& p) {
@@ -62,7 +81,7 @@ void Transform::SetLocalRotation(const glm::quat& q) {
 }
 void Transform::SetLocalScale(const glm::vec3& s) {
     localScale_ = s;
-    Touch();
+    Touch(TransformChange::Scaled);
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
@@ -100,9 +119,21 @@ void Transform::SetRotation(const glm::quat& q) {
     Touch();
 }
 
+void Transform::PlaceInParent(const glm::vec3& p, const glm::quat& q) {
+    localPosition_ =
+        parent_ ? glm::vec3(glm::inverse(parent_->localToWorldMatrix()) * glm::vec4(p, 1.0f)) : p;
+    localRotation_ =
+        parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : glm::normalize(q);
+}
+
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
-    SetPosition(p);
-    SetRotation(q);
+    PlaceInParent(p, q);
+    Touch();
+}
+
+void Transform::SetPositionAndRotationUnwatched(const glm::vec3& p, const glm::quat& q) {
+    PlaceInParent(p, q);
+    stamp_ = ++g_stamp;
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
@@ -149,12 +180,17 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const glm::vec3 wp = position();
     const glm::quat wr = rotation();
     const glm::vec3 ws = lossyScale();
+    const int watched = watchedBelow_;
     if (parent_) {
         auto& siblings = parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        if (watched) parent_->CountWatched(-watched);
     }
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) {
+        parent_->children_.push_back(this);
+        if (watched) parent_->CountWatched(watched);
+    }
     if (worldPositionStays) {
         SetPosition(wp);
         SetRotation(wr);
@@ -162,7 +198,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         localScale_ = glm::vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                                 ps.z != 0 ? ws.z / ps.z : ws.z);
     }
-    Touch();
+    Touch(TransformChange::Reparented);
     owner_.OnParentChanged();
 }
 

@@ -12,6 +12,29 @@ class GameObject;
 
 enum class Space { Self, World };
 
+class Transform;
+
+// What changed a transform's world placement.
+enum class TransformChange {
+    Moved,       // a position or rotation
+    Scaled,      // a local scale
+    Reparented,  // a new parent
+};
+
+// Hears about the transforms it watches: every change of their world placement,
+// made on the transform itself or on one of its parents, as it is made. For
+// systems that keep a copy of placements (the physics) and must not look at
+// every transform every step to find the few that moved.
+class TransformWatcher {
+  public:
+    // `watched` moved because `changed` (itself or a parent) did.
+    virtual void TransformChanged(Transform& watched, const Transform& changed,
+                                  TransformChange what) = 0;
+
+  protected:
+    ~TransformWatcher() = default;
+};
+
 // Euler angles in degrees, applied like the editor does: z first, then x, then y
 // (q = yaw * pitch * roll). The world is left-handed: x right, y up, z forward.
 glm::quat EulerToQuat(const glm::vec3& degrees);
@@ -48,6 +71,9 @@ class Transform {
     void SetEulerAngles(const glm::vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
     // Sets world position and rotation together.
     void SetPositionAndRotation(const glm::vec3& p, const glm::quat& q);
+    // The same without telling the watchers: for a watcher that writes back
+    // placements it keeps itself and knows what the write moves.
+    void SetPositionAndRotationUnwatched(const glm::vec3& p, const glm::quat& q);
 
     glm::mat4 localToWorldMatrix() const;
     glm::mat4 worldToLocalMatrix() const;
@@ -79,9 +105,18 @@ class Transform {
     unsigned long long WorldStamp() const;
     unsigned long long LocalStamp() const { return stamp_; }
 
+    // One watcher per transform, with a word of its own (nullptr stops). The
+    // watcher must stop before it or the transform goes.
+    void SetWatcher(TransformWatcher* watcher, void* data);
+    TransformWatcher* watcher() const { return watcher_; }
+    void* watcherData() const { return watcherData_; }
+
   private:
     friend class World;
-    void Touch();
+    void Touch(TransformChange what = TransformChange::Moved);
+    void PlaceInParent(const glm::vec3& p, const glm::quat& q);
+    void Tell(const Transform& changed, TransformChange what);
+    void CountWatched(int delta);
 
     GameObject& owner_;
     glm::vec3 localPosition_{0.0f};
@@ -90,6 +125,9 @@ class Transform {
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     unsigned long long stamp_ = 0;
+    TransformWatcher* watcher_ = nullptr;
+    void* watcherData_ = nullptr;
+    int watchedBelow_ = 0;  // watched transforms here and under
 };
 
 }  // namespace engine

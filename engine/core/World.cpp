@@ -106,7 +106,10 @@ void World::DeactivateComponent(Component& c) {
 
 void World::Destroy(GameObject* object, float delay) {
     if (!object) return;
-    if (delay <= 0.0f) object->pendingDestroy_ = true;
+    if (delay <= 0.0f && !object->pendingDestroy_) {
+        object->pendingDestroy_ = true;
+        ++GameObject::destroyingChanges_;
+    }
     pendingDestroys_.push_back({Ref<GameObject>(object), {}, clock_.time + std::max(0.0f, delay)});
 }
 
@@ -155,6 +158,7 @@ void World::DestroyNowBatch(const std::vector<GameObject*>& roots) {
     }
     for (GameObject* o : all) {
         o->pendingDestroy_ = true;
+        ++GameObject::destroyingChanges_;
         for (size_t i = 0; i < o->components_.size(); ++i)
             DeactivateComponent(*o->components_[i]);
         for (auto& c : o->components_)
@@ -179,10 +183,11 @@ void World::DestroyNowBatch(const std::vector<GameObject*>& roots) {
     // Detach the roots from any surviving parent, then free.
     for (GameObject* r : roots)
         if (r && r->transform().parent()) {
-            auto& siblings = r->transform().parent()->children_;
-            siblings.erase(std::remove(siblings.begin(), siblings.end(), &r->transform()),
-                           siblings.end());
-            r->transform().parent_ = nullptr;
+            Transform& t = r->transform();
+            auto& siblings = t.parent()->children_;
+            siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
+            if (t.watchedBelow_) t.parent()->CountWatched(-t.watchedBelow_);
+            t.parent_ = nullptr;
         }
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                   [](const auto& o) { return o->life_ == nullptr; }),

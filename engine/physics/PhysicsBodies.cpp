@@ -11,7 +11,7 @@
 
 namespace engine {
 
-void PhysicsWorld::Impl::PollBodies() {
+void PhysicsWorld::Impl::FindDoomed() {
     for (auto& bp : bodies) {
         BodyRec& b = *bp;
         const bool doomed = Doomed(b.rb->gameObject());
@@ -19,18 +19,36 @@ void PhysicsWorld::Impl::PollBodies() {
             b.excluded = doomed;
             topologyDirty = true;
             b.dirty = true;
+            loneAll = true;
         }
+    }
+    for (auto& cp : colliders) {
+        ColliderRec& c = *cp;
+        bool doomed = false;
+        for (const Transform* t : c.chain)
+            doomed = doomed || t->gameObject().IsDestroying();
+        if (doomed != c.chainDoomed) {
+            c.chainDoomed = doomed;
+            if (c.body) c.body->dirty = true;
+            loneAll = true;
+        }
+    }
+}
+
+void PhysicsWorld::Impl::RecheckBodies() {
+    recheckBodies = false;
+    for (auto& bp : bodies) {
+        BodyRec& b = *bp;
+        if (!b.recheck) continue;
+        b.recheck = false;
         const Transform& t = b.rb->transform();
         const glm::vec3 s = t.lossyScale();
         if (s != b.scale) {
             b.scale = s;
             b.dirty = true;
         }
-        const int depth = DepthOf(t);
-        if (depth != b.depth) {
-            b.depth = depth;
-            writeOrderDirty = true;
-        }
+        b.depth = DepthOf(t);
+        writeOrderDirty = true;  // the bodies above it may be others
     }
 }
 
@@ -353,7 +371,7 @@ void PhysicsWorld::Impl::BuildGroup(const std::vector<BodyRec*>& set) {
         m->offset = principalInv * (refPoseInv * memberPose[mi]);
         m->comInBody = principalInv * memberComRef[mi];
         m->dirty = false;
-        m->stamp = m->rb->transform().WorldStamp();
+        m->moved = false;
         const Transform* parent = m->rb->transform().parent();
         m->followsParent = false;
         for (BodyRec* o : set)
@@ -433,6 +451,16 @@ void PhysicsWorld::Impl::RefreshWriteOrder() {
             writeOrder.push_back(m);
     std::stable_sort(writeOrder.begin(), writeOrder.end(),
                      [](const BodyRec* a, const BodyRec* b) { return a->depth < b->depth; });
+    for (auto& b : bodies)
+        b->below.clear();
+    for (auto& bp : bodies) {
+        if (bp->removed) continue;
+        for (const Transform* t = bp->rb->transform().parent(); t; t = t->parent()) {
+            auto it = bodyByObject.find(&t->gameObject());
+            if (it != bodyByObject.end() && it->second != bp.get() && !it->second->removed)
+                it->second->below.push_back(bp.get());
+        }
+    }
 }
 
 void PhysicsWorld::Impl::ApplyGameMoves() {
@@ -443,7 +471,7 @@ void PhysicsWorld::Impl::ApplyGameMoves() {
         // Transforms set by game code: the reference member leads.
         BodyRec* driver = nullptr;
         for (BodyRec* m : g.members)
-            if (m->rb->transform().WorldStamp() != m->stamp)
+            if (m->moved)
                 if (!driver || m == g.ref) driver = m;
         if (driver) {
             const btTransform pose = PoseOf(driver->rb->transform()) * driver->offset.inverse();
@@ -451,7 +479,7 @@ void PhysicsWorld::Impl::ApplyGameMoves() {
             body.setInterpolationWorldTransform(pose);
             dyn->updateSingleAabb(&body);
             for (BodyRec* m : g.members)
-                m->stamp = m->rb->transform().WorldStamp();
+                m->moved = false;
             if (g.kinematic) g.moved = true;
         }
         for (BodyRec* m : g.members) {
@@ -531,17 +559,30 @@ void PhysicsWorld::Impl::WriteBack() {
         const btTransform& now = g.body->getWorldTransform();
         if (g.hasWritten && now == g.written) g.moved = false;
     }
+    // The physics knows what its own writes move, so they do not go through
+    // the transform watch: the written bodies are where the simulation has
+    // them, their triggers follow, and bodies of their own under them moved.
     for (BodyRec* m : writeOrder) {
         GroupRec& g = *m->group;
         if (!g.moved) continue;
         Transform& t = m->rb->transform();
         if (m->followsParent && t.LocalStamp() == m->builtLocalStamp) continue;
         const btTransform pose = g.body->getWorldTransform() * m->offset;
-        t.SetPositionAndRotation(ToGlm(pose.getOrigin()), ToGlm(pose.getRotation()));
+        t.SetPositionAndRotationUnwatched(ToGlm(pose.getOrigin()), ToGlm(pose.getRotation()));
         if (m->followsParent) m->builtLocalStamp = t.LocalStamp();
     }
-    for (BodyRec* m : writeOrder)
-        if (m->group->moved) m->stamp = m->rb->transform().WorldStamp();
+    for (BodyRec* m : writeOrder) {
+        if (!m->group->moved) continue;
+        m->moved = false;
+        for (ColliderRec* c : m->colliders)
+            if (c->sig.trigger) QueuePlace(*c);
+        for (BodyRec* b : m->below) {
+            if (b->group && b->group->moved) continue;
+            b->moved = true;
+            for (ColliderRec* c : b->colliders)
+                if (c->sig.trigger) QueuePlace(*c);
+        }
+    }
     for (auto& gp : groups)
         if (gp->moved && gp->body) {
             gp->written = gp->body->getWorldTransform();

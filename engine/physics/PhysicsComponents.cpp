@@ -200,6 +200,7 @@ void ConvexPiecesCollider::SetPieces(std::vector<glm::vec3> points, int pieceStr
     stride_ = pieceStride;
     size_ = pieceSize;
     ++version_;
+    ShapeChanged();
 }
 
 int ConvexPiecesCollider::pieceCount() const {
@@ -212,6 +213,20 @@ std::span<const glm::vec3> ConvexPiecesCollider::Piece(int i) const {
     if (i < 0 || i >= pieceCount()) return {};
     return {points_.data() + static_cast<size_t>(i) * static_cast<size_t>(stride_),
             static_cast<size_t>(size_)};
+}
+
+void Collider::ShapeChanged() {
+    if (physics_) physics_->ColliderChanged(*this);
+}
+
+void Collider::SetTrigger(bool trigger) {
+    Change(isTrigger_, trigger);
+}
+
+void MeshCollider::SetSharedMesh(std::shared_ptr<Mesh> mesh) {
+    if (mesh == sharedMesh_) return;
+    sharedMesh_ = std::move(mesh);
+    ShapeChanged();
 }
 
 Rigidbody* Collider::attachedRigidbody() const {

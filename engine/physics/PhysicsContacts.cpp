@@ -183,8 +183,8 @@ const PhysicsMaterial& MaterialAt(const btCollisionObjectWrapper* w, int index) 
     } else if (auto* g = static_cast<const GroupRec*>(o->getUserPointer())) {
         if (index >= 0 && index < static_cast<int>(g->children.size())) c = g->children[index];
     }
-    if (!c || !c->col->sharedMaterial) return fallback;
-    return *c->col->sharedMaterial;
+    if (!c || !c->col->sharedMaterial()) return fallback;
+    return *c->col->sharedMaterial();
 }
 
 }  // namespace

@@ -190,7 +190,6 @@ struct ColliderRec {
     bool removed = false;
     BodyRec* body = nullptr;              // the body it belongs to, nullptr: static
     std::vector<const Transform*> chain;  // its object up to (not including) the body's
-    unsigned long long chainStamp = 0;
     bool chainDoomed = false;
     bool resolved = false;
     ShapeSig sig;
@@ -204,7 +203,7 @@ struct ColliderRec {
     int layer = 0;  // of its object, as the collision object has it
     glm::vec3 builtScale{0.0f};
     bool shapeStale = false;  // what the shape is made from changed
-    unsigned long long poseStamp = 0;
+    bool placeDirty = false;  // a static or trigger whose placement or shape changed
     bool warnedConcave = false;
     // Compound children: the group and the child index.
     GroupRec* group = nullptr;
@@ -220,7 +219,8 @@ struct BodyRec {
     GroupRec* group = nullptr;
     btTransform offset = btTransform::getIdentity();  // member frame in the body frame
     btVector3 comInBody{0, 0, 0};                     // its own centre of mass
-    unsigned long long stamp = 0;                     // transform stamp when last in step
+    bool moved = false;    // its transform moved since the simulation last matched it
+    bool recheck = false;  // rescaled or reparented: scale and depth are looked at again
     glm::vec3 scale{1.0f};
     int depth = 0;
     // A welded member whose parent is a member of the same group follows its
@@ -231,6 +231,8 @@ struct BodyRec {
     BodyRec* weldTarget = nullptr;        // welded to this body by a fixed joint
     bool pinned = false;                  // fixed to the world by a fixed joint
     std::vector<ColliderRec*> colliders;  // solid and trigger, by uid
+    // Bodies whose objects are under this one's: writing its pose moves them.
+    std::vector<BodyRec*> below;
 };
 
 struct GroupRec {
@@ -308,6 +310,13 @@ struct LivePair {
     Ref<Collider> a, b;
 };
 
+// The records on one transform the physics watches (a body's object, a
+// collider's object).
+struct WatchRec {
+    std::vector<BodyRec*> bodies;
+    std::vector<ColliderRec*> colliders;
+};
+
 // The layer an object is on, as the layer filter reads it.
 inline int LayerOf(const GameObject& o) {
     const int l = o.layer();
@@ -342,9 +351,16 @@ bool CombineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
 // The simulation: the world (PhysicsWorld.cpp), bodies and welded groups
 // (PhysicsBodies.cpp), shapes, static colliders and triggers (PhysicsShapes.cpp),
 // joints and motors (PhysicsJoints.cpp), contacts (PhysicsContacts.cpp).
-struct PhysicsWorld::Impl {
+//
+// Nothing is looked at every step to find what changed: collider setters, the
+// watched transforms and the counters of layer and destroy changes say what
+// did, and only that goes into the simulation.
+struct PhysicsWorld::Impl final : TransformWatcher {
     explicit Impl(PhysicsWorld& o) : owner(o) { MakeSimulation(); }
-    ~Impl() { TearDown(); }
+    ~Impl() {
+        TearDown();
+        UnwatchAll();
+    }
 
     PhysicsWorld& owner;
 
@@ -362,6 +378,15 @@ struct PhysicsWorld::Impl {
     std::unordered_map<const GameObject*, BodyRec*> bodyByObject;
     std::vector<BodyRec*> writeOrder;         // parents first
     std::vector<const Transform*> newBodies;  // objects that got a body since the last step
+    std::unordered_map<const Transform*, std::unique_ptr<WatchRec>> watches;
+
+    // What changed since the last step.
+    std::vector<ColliderRec*> placeDirty;       // statics and triggers to place or make again
+    bool loneAll = true;                        // every static and trigger is looked at
+    bool unresolved = true;                     // some collider looks for its body again
+    bool recheckBodies = false;                 // some body was rescaled or reparented
+    unsigned long long seenDestroying = ~0ull;  // GameObject::DestroyingChanges() last seen
+    std::vector<ColliderRec*> meshColliders;    // their meshes' versions are compared
 
     uint32_t nextUid = 1;
     uint64_t nextSerial = 1;
@@ -409,9 +434,28 @@ struct PhysicsWorld::Impl {
 
     void AttachCollider(ColliderRec& c, BodyRec* b);
 
+    // ------------------------------------------------------------ watching
+
+    void TransformChanged(Transform& watched, const Transform& changed,
+                          TransformChange what) override;
+    void Watch(Transform& t, BodyRec* b, ColliderRec* c);
+    void Unwatch(Transform& t, BodyRec* b, ColliderRec* c);
+    void UnwatchAll();
+    // A collider's shape or trigger flag was set.
+    void ColliderChanged(ColliderRec& c);
+    void QueuePlace(ColliderRec& c) {
+        if (c.placeDirty) return;
+        c.placeDirty = true;
+        placeDirty.push_back(&c);
+    }
+
     // ------------------------------------------------------------ polling
 
-    void PollBodies();
+    // Bodies and colliders whose object or a parent is going at the end of the
+    // frame leave the simulation (only after an object became destroying).
+    void FindDoomed();
+    // Scale and depth of the bodies that were rescaled or reparented.
+    void RecheckBodies();
 
     BodyRec* LiveBody(Rigidbody* rb) const;
 
@@ -428,6 +472,8 @@ struct PhysicsWorld::Impl {
     // passes, so that a change anywhere on the way is seen cheaply later.
     void Resolve(ColliderRec& c);
 
+    // Colliders that look for their body again (new bodies, reparenting), and
+    // mesh colliders whose mesh changed.
     void PollColliders();
 
     // ------------------------------------------------------------ shapes
@@ -487,6 +533,7 @@ struct PhysicsWorld::Impl {
     // ------------------------------------------------------------ statics, triggers
 
     void SyncLoneColliders();
+    void PlaceLone(ColliderRec& c);
     // Puts a collision object on a layer; a change makes its pairs be found again.
     void SetLayer(btCollisionObject& o, int layer);
     void RefreshLayers();

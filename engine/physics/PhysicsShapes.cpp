@@ -32,33 +32,33 @@ float OnGrid(float x, float grid) {
 ShapeSig SignatureOf(const Collider& c, int kind) {
     ShapeSig s;
     s.kind = kind;
-    s.trigger = c.isTrigger;
+    s.trigger = c.isTrigger();
     switch (kind) {
         case 1: {
             auto& b = static_cast<const BoxCollider&>(c);
-            s.center = b.center;
-            s.size = b.size;
+            s.center = b.center();
+            s.size = b.size();
             break;
         }
         case 2: {
             auto& sp = static_cast<const SphereCollider&>(c);
-            s.center = sp.center;
-            s.radius = sp.radius;
+            s.center = sp.center();
+            s.radius = sp.radius();
             break;
         }
         case 3: {
             auto& cap = static_cast<const CapsuleCollider&>(c);
-            s.center = cap.center;
-            s.radius = cap.radius;
-            s.height = cap.height;
-            s.direction = cap.direction;
+            s.center = cap.center();
+            s.radius = cap.radius();
+            s.height = cap.height();
+            s.direction = cap.direction();
             break;
         }
         case 4: {
             auto& mc = static_cast<const MeshCollider&>(c);
-            s.mesh = mc.sharedMesh.get();
-            s.meshVersion = mc.sharedMesh ? mc.sharedMesh->version() : 0;
-            s.convex = mc.convex;
+            s.mesh = mc.sharedMesh().get();
+            s.meshVersion = mc.sharedMesh() ? mc.sharedMesh()->version() : 0;
+            s.convex = mc.convex();
             break;
         }
         case 5:
@@ -104,7 +104,6 @@ void PhysicsWorld::Impl::Resolve(ColliderRec& c) {
     c.chain.clear();
     BodyRec* found = nullptr;
     bool doomed = false;
-    unsigned long long stamp = 0;
     for (const Transform* t = &c.col->transform(); t; t = t->parent()) {
         const GameObject& o = t->gameObject();
         auto it = bodyByObject.find(&o);
@@ -113,49 +112,98 @@ void PhysicsWorld::Impl::Resolve(ColliderRec& c) {
             break;
         }
         c.chain.push_back(t);
-        stamp = std::max(stamp, t->LocalStamp());
         doomed = doomed || o.IsDestroying();
     }
     if (found != c.body) {
         DetachCollider(c);
         AttachCollider(c, found);
-    } else if (found && stamp != c.chainStamp) {
-        found->dirty = true;
+    } else if (found) {
+        found->dirty = true;  // its place in the body may have changed
     }
-    c.chainStamp = stamp;
     c.chainDoomed = doomed;
     c.resolved = true;
+    loneAll = true;
 }
 
 void PhysicsWorld::Impl::PollColliders() {
-    for (auto& cp : colliders) {
-        ColliderRec& c = *cp;
-        bool again = !c.resolved;
-        // A new body between the collider and its old body takes it over.
-        for (size_t i = 0; i < newBodies.size() && !again; ++i)
-            again = std::find(c.chain.begin(), c.chain.end(), newBodies[i]) != c.chain.end();
-        if (again) {
-            Resolve(c);
-        } else {
-            unsigned long long stamp = 0;
-            bool doomed = false;
-            for (const Transform* t : c.chain) {
-                stamp = std::max(stamp, t->LocalStamp());
-                doomed = doomed || t->gameObject().IsDestroying();
-            }
-            if (stamp != c.chainStamp) Resolve(c);
-            if (doomed != c.chainDoomed) {
-                c.chainDoomed = doomed;
-                if (c.body) c.body->dirty = true;
-            }
-        }
-        const ShapeSig sig = SignatureOf(*c.col, c.kind);
-        if (!(sig == c.sig)) {
-            c.sig = sig;
-            if (c.body) c.body->dirty = true;
-            c.shapeStale = true;  // static and trigger shapes rebuild
+    if (unresolved || !newBodies.empty()) {
+        unresolved = false;
+        for (auto& cp : colliders) {
+            ColliderRec& c = *cp;
+            bool again = !c.resolved;
+            // A new body between the collider and its old body takes it over.
+            for (size_t i = 0; i < newBodies.size() && !again; ++i)
+                again = std::find(c.chain.begin(), c.chain.end(), newBodies[i]) != c.chain.end();
+            if (again) Resolve(c);
         }
     }
+    for (ColliderRec* c : meshColliders) {
+        const Mesh* mesh = static_cast<const MeshCollider*>(c->col)->sharedMesh().get();
+        if (mesh && mesh->version() != c->sig.meshVersion) ColliderChanged(*c);
+    }
+}
+
+void PhysicsWorld::Impl::ColliderChanged(ColliderRec& c) {
+    const ShapeSig sig = SignatureOf(*c.col, c.kind);
+    if (sig == c.sig) return;
+    if (sig.trigger != c.sig.trigger) loneAll = true;  // its role changes
+    c.sig = sig;
+    if (c.body) c.body->dirty = true;
+    c.shapeStale = true;  // static and trigger shapes are made again
+    QueuePlace(c);
+}
+
+// ---------------------------------------------------------------- watching
+
+void PhysicsWorld::Impl::TransformChanged(Transform& watched, const Transform& changed,
+                                          TransformChange what) {
+    const auto* w = static_cast<const WatchRec*>(watched.watcherData());
+    for (BodyRec* b : w->bodies) {
+        b->moved = true;
+        if (what != TransformChange::Moved) {
+            b->recheck = true;
+            recheckBodies = true;
+        }
+    }
+    for (ColliderRec* c : w->colliders) {
+        if (what == TransformChange::Reparented) {
+            c->resolved = false;
+            unresolved = true;
+        } else if (c->body &&
+                   std::find(c->chain.begin(), c->chain.end(), &changed) != c->chain.end()) {
+            c->body->dirty = true;  // it moved on its body
+        }
+        // Statics and triggers follow their object.
+        if (!c->body || c->sig.trigger) QueuePlace(*c);
+    }
+}
+
+void PhysicsWorld::Impl::Watch(Transform& t, BodyRec* b, ColliderRec* c) {
+    std::unique_ptr<WatchRec>& w = watches[&t];
+    if (!w) {
+        w = std::make_unique<WatchRec>();
+        t.SetWatcher(this, w.get());
+    }
+    if (b) w->bodies.push_back(b);
+    if (c) w->colliders.push_back(c);
+}
+
+void PhysicsWorld::Impl::Unwatch(Transform& t, BodyRec* b, ColliderRec* c) {
+    auto it = watches.find(&t);
+    if (it == watches.end()) return;
+    WatchRec& w = *it->second;
+    w.bodies.erase(std::remove(w.bodies.begin(), w.bodies.end(), b), w.bodies.end());
+    w.colliders.erase(std::remove(w.colliders.begin(), w.colliders.end(), c), w.colliders.end());
+    if (w.bodies.empty() && w.colliders.empty()) {
+        t.SetWatcher(nullptr, nullptr);
+        watches.erase(it);
+    }
+}
+
+void PhysicsWorld::Impl::UnwatchAll() {
+    for (auto& [t, w] : watches)
+        const_cast<Transform*>(t)->SetWatcher(nullptr, nullptr);
+    watches.clear();
 }
 
 bool PhysicsWorld::Impl::BuildShape(ColliderRec& c, const glm::mat4& rel, bool allowConcave,
@@ -166,33 +214,33 @@ bool PhysicsWorld::Impl::BuildShape(ColliderRec& c, const glm::mat4& rel, bool a
     switch (c.sig.kind) {
         case 1: {
             auto* b = static_cast<BoxCollider*>(c.col);
-            const glm::vec3 half = 0.5f * glm::abs(b->size) * s;
+            const glm::vec3 half = 0.5f * glm::abs(b->size()) * s;
             if (half.x <= 0 || half.y <= 0 || half.z <= 0) return false;
             auto box = std::make_unique<btBoxShape>(ToBt(half));
             const float minHalf = std::min({half.x, half.y, half.z});
             box->setMargin(std::min(0.04f, 0.25f * minHalf));
             out.shape = std::move(box);
             out.local = btTransform(d.pose.getRotation(),
-                                    ToBt(glm::vec3(rel * glm::vec4(b->center, 1.0f))));
+                                    ToBt(glm::vec3(rel * glm::vec4(b->center(), 1.0f))));
             out.volume = 8.0f * half.x * half.y * half.z;
             return true;
         }
         case 2: {
             auto* sp = static_cast<SphereCollider*>(c.col);
-            const float r = std::abs(sp->radius) * std::max({s.x, s.y, s.z});
+            const float r = std::abs(sp->radius()) * std::max({s.x, s.y, s.z});
             if (r <= 0) return false;
             out.shape = std::make_unique<btSphereShape>(r);
             out.local = btTransform(d.pose.getRotation(),
-                                    ToBt(glm::vec3(rel * glm::vec4(sp->center, 1.0f))));
+                                    ToBt(glm::vec3(rel * glm::vec4(sp->center(), 1.0f))));
             out.volume = 4.0f / 3.0f * kPi * r * r * r;
             return true;
         }
         case 3: {
             auto* cap = static_cast<CapsuleCollider*>(c.col);
-            const int dir = std::clamp(cap->direction, 0, 2);
+            const int dir = std::clamp(cap->direction(), 0, 2);
             const float across = std::max(s[(dir + 1) % 3], s[(dir + 2) % 3]);
-            const float r = std::abs(cap->radius) * across;
-            const float h = std::max(0.0f, std::abs(cap->height) * s[dir] - 2.0f * r);
+            const float r = std::abs(cap->radius()) * across;
+            const float h = std::max(0.0f, std::abs(cap->height()) * s[dir] - 2.0f * r);
             if (r <= 0) return false;
             if (dir == 0)
                 out.shape = std::make_unique<btCapsuleShapeX>(r, h);
@@ -201,16 +249,16 @@ bool PhysicsWorld::Impl::BuildShape(ColliderRec& c, const glm::mat4& rel, bool a
             else
                 out.shape = std::make_unique<btCapsuleShapeZ>(r, h);
             out.local = btTransform(d.pose.getRotation(),
-                                    ToBt(glm::vec3(rel * glm::vec4(cap->center, 1.0f))));
+                                    ToBt(glm::vec3(rel * glm::vec4(cap->center(), 1.0f))));
             out.volume = kPi * r * r * (h + 4.0f / 3.0f * r);
             return true;
         }
         case 4: {
             auto* mc = static_cast<MeshCollider*>(c.col);
-            if (!mc->sharedMesh || mc->sharedMesh->vertices().empty()) return false;
-            const auto& verts = mc->sharedMesh->vertices();
-            if (!mc->convex && allowConcave && !mc->sharedMesh->triangles().empty()) {
-                const auto& tris = mc->sharedMesh->triangles();
+            if (!mc->sharedMesh() || mc->sharedMesh()->vertices().empty()) return false;
+            const auto& verts = mc->sharedMesh()->vertices();
+            if (!mc->convex() && allowConcave && !mc->sharedMesh()->triangles().empty()) {
+                const auto& tris = mc->sharedMesh()->triangles();
                 auto mesh = std::make_unique<btTriangleMesh>();
                 const int n = static_cast<int>(verts.size());
                 for (size_t i = 0; i + 2 < tris.size(); i += 3) {
@@ -228,7 +276,7 @@ bool PhysicsWorld::Impl::BuildShape(ColliderRec& c, const glm::mat4& rel, bool a
                 out.local = btTransform::getIdentity();
                 return true;
             }
-            if (!mc->convex && !c.warnedConcave && !allowConcave) {
+            if (!mc->convex() && !c.warnedConcave && !allowConcave) {
                 c.warnedConcave = true;
                 Log::WarningF("mesh collider on \"{}\" is not convex; a body uses its hull",
                               mc->gameObject().name());
@@ -376,20 +424,35 @@ void PhysicsWorld::Impl::DropObject(ColliderRec& c) {
 }
 
 void PhysicsWorld::Impl::SyncLoneColliders() {
-    for (auto& cp : colliders) {
-        ColliderRec& c = *cp;
-        const bool trigger = c.sig.trigger;
-        const bool enabled = c.col->enabled() && !c.chainDoomed;
-        const bool lone = enabled && (trigger || (!c.body && c.sig.kind != 0));
-        const bool bodyLive = !c.body || (c.body->group && !c.body->excluded);
-        if (!lone || !bodyLive) {
-            if (c.object) DropObject(c);
-            continue;
-        }
+    if (loneAll) {
+        // Bodies, groups or roles changed: every collider may have become or
+        // stopped being one of its own.
+        loneAll = false;
+        for (auto& cp : colliders)
+            PlaceLone(*cp);
+        placeDirty.clear();
+        return;
+    }
+    // Only those that moved or changed.
+    for (ColliderRec* c : placeDirty)
+        PlaceLone(*c);
+    placeDirty.clear();
+}
+
+void PhysicsWorld::Impl::PlaceLone(ColliderRec& c) {
+    const bool moved = c.placeDirty;
+    c.placeDirty = false;
+    const bool trigger = c.sig.trigger;
+    const bool enabled = c.col->enabled() && !c.chainDoomed;
+    const bool lone = enabled && (trigger || (!c.body && c.sig.kind != 0));
+    const bool bodyLive = !c.body || (c.body->group && !c.body->excluded);
+    if (!lone || !bodyLive) {
+        if (c.object) DropObject(c);
+        return;
+    }
+    {
+        if (c.object && !c.shapeStale && !moved) return;
         const Transform& t = c.col->transform();
-        const unsigned long long stamp = t.WorldStamp();
-        // Placed again only when it moved (with its body or on its own).
-        if (c.object && !c.shapeStale && stamp == c.poseStamp) continue;
         const glm::mat4 world = t.localToWorldMatrix();
         const Decomposed d = Decompose(world);
         const glm::vec3 scale = glm::abs(d.scale);
@@ -406,8 +469,7 @@ void PhysicsWorld::Impl::SyncLoneColliders() {
             const glm::mat4 rel = ToMat(d.pose.inverse()) * world;
             if (!BuildShape(c, rel, !trigger, built)) {
                 c.builtScale = scale;
-                c.poseStamp = stamp;
-                continue;
+                return;
             }
             c.shape = std::move(built.shape);
             c.shapeParts = std::move(built.parts);
@@ -443,7 +505,6 @@ void PhysicsWorld::Impl::SyncLoneColliders() {
                 dyn->updateSingleAabb(c.object.get());
             }
         }
-        c.poseStamp = stamp;
     }
 }
 

@@ -51,6 +51,8 @@ void PhysicsWorld::Impl::ResetSimulation() {
         b->dirty = true;
     for (auto& c : colliders)
         c->resolved = false;
+    unresolved = true;
+    loneAll = true;
 }
 
 // ---------------------------------------------------------------- bookkeeping
@@ -68,6 +70,10 @@ void PhysicsWorld::Impl::Unregistered() {
 void PhysicsWorld::Impl::PurgeRemoved() {
     if (!anyRemoved) return;
     anyRemoved = false;
+    loneAll = true;
+    placeDirty.erase(std::remove_if(placeDirty.begin(), placeDirty.end(),
+                                    [](const ColliderRec* c) { return c->removed; }),
+                     placeDirty.end());
     // Colliders first: their groups and objects go.
     for (auto& c : colliders) {
         if (!c->removed) continue;
@@ -109,6 +115,7 @@ void PhysicsWorld::Impl::PurgeRemoved() {
             c->body = nullptr;
             c->resolved = false;
         }
+        unresolved = true;
         b->colliders.clear();
     }
     if (bodyGone) {
@@ -136,7 +143,11 @@ void PhysicsWorld::Impl::Sync() {
         resetPending = false;
         ResetSimulation();
     }
-    PollBodies();
+    if (GameObject::DestroyingChanges() != seenDestroying) {
+        seenDestroying = GameObject::DestroyingChanges();
+        FindDoomed();
+    }
+    if (recheckBodies) RecheckBodies();
     PollJoints();
     PollColliders();
     newBodies.clear();
@@ -312,6 +323,8 @@ void PhysicsWorld::Add(Rigidbody& body) {
     rec->scale = body.transform().lossyScale();
     rec->depth = DepthOf(body.transform());
     body.record_ = rec.get();
+    impl_->Watch(body.transform(), rec.get(), nullptr);
+    impl_->seenDestroying = ~0ull;  // it may be going already
     impl_->bodyByObject.emplace(&body.gameObject(), rec.get());
     impl_->newBodies.push_back(&body.transform());
     ++impl_->bodiesVersion;
@@ -327,6 +340,7 @@ void PhysicsWorld::Remove(Rigidbody& body) {
     body.velocity_ = Velocity(body);
     body.angularVelocity_ = AngularVelocity(body);
     rec->removed = true;
+    impl_->Unwatch(body.transform(), rec, nullptr);
     ++impl_->bodiesVersion;
     auto it = impl_->bodyByObject.find(&body.gameObject());
     if (it != impl_->bodyByObject.end() && it->second == rec) {
@@ -349,6 +363,10 @@ void PhysicsWorld::Add(Collider& collider) {
     rec->kind = KindOf(collider);
     rec->sig = SignatureOf(collider, rec->kind);
     collider.record_ = rec.get();
+    impl_->Watch(collider.transform(), nullptr, rec.get());
+    if (rec->kind == 4) impl_->meshColliders.push_back(rec.get());
+    impl_->unresolved = true;
+    impl_->loneAll = true;
     impl_->colliders.push_back(std::move(rec));
     impl_->Registered();
     impl_->topologyDirty = true;
@@ -358,6 +376,9 @@ void PhysicsWorld::Remove(Collider& collider) {
     auto* rec = static_cast<ColliderRec*>(collider.record_);
     if (!rec) return;
     rec->removed = true;
+    impl_->Unwatch(collider.transform(), nullptr, rec);
+    auto& meshes = impl_->meshColliders;
+    meshes.erase(std::remove(meshes.begin(), meshes.end(), rec), meshes.end());
     collider.record_ = nullptr;
     impl_->Unregistered();
 }
@@ -399,6 +420,10 @@ void PhysicsWorld::Remove(ConstantForce& force) {
 
 void PhysicsWorld::BodyChanged(Rigidbody& body) {
     if (auto* rec = static_cast<BodyRec*>(body.record_)) rec->dirty = true;
+}
+
+void PhysicsWorld::ColliderChanged(Collider& collider) {
+    if (auto* rec = static_cast<ColliderRec*>(collider.record_)) impl_->ColliderChanged(*rec);
 }
 
 }  // namespace engine

@@ -26,7 +26,8 @@ class ConstantForce;
 // step; the pose of every body that moved is written back into its object's
 // transform (a body welded to its parent's body follows its parent); then
 // trigger and collision callbacks are delivered. The same inputs give the same
-// results.
+// results. What changed is known as it changes (component setters, watched
+// transforms), so a step with nothing new costs nothing beyond the simulation.
 //
 // When the last physics component leaves (a scene load), the simulation is
 // rebuilt from scratch, so every scene starts from the same state.
@@ -89,6 +90,8 @@ class PhysicsWorld : public FrameSystem {
     void Remove(ConstantForce& force);
     // Called by Rigidbody when a property that Bullet holds changed.
     void BodyChanged(Rigidbody& body);
+    // Called by a collider when what its shape is made from changed.
+    void ColliderChanged(Collider& collider);
     // Impulse or velocity change that must act at once.
     void ApplyImpulse(Rigidbody& body, const glm::vec3& impulse, const glm::vec3* worldPoint);
     void ApplyAngularImpulse(Rigidbody& body, const glm::vec3& impulse);

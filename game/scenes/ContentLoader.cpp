@@ -17,6 +17,7 @@
 #include "engine/platform/AtomicFile.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture2D.h"
+#include "game/scenes/BotLegs.h"
 #include "game/scenes/CaseContent.h"
 #include "game/scenes/ContentField.h"
 #include "game/scenes/MenusContent.h"
@@ -576,7 +577,11 @@ LegLibraryContent ParseLegLibrary(const std::string& text, const std::string& na
     for (std::size_t i = 0; i < records.Size(); ++i) {
         const Field r = records.At(i);
         r.OnlyKeys({"name", "worldPositions"});
-        lib.names.push_back(r["name"].String());
+        // Levels name the recordings their bots take, so a name stands for one recording.
+        std::string recordName = r["name"].String();
+        if (std::find(lib.names.begin(), lib.names.end(), recordName) != lib.names.end())
+            r["name"].Fail("is used by an earlier recording");
+        lib.names.push_back(std::move(recordName));
         lib.records.push_back({ReadPoints(r["worldPositions"], "a recording")});
     }
     return lib;
@@ -586,7 +591,8 @@ LevelContent ParseLevel(const std::string& text, const std::string& name) {
     const Document d(text, name);
     const Field root = d.Root();
     root.OnlyKeys({"about", "name", "mapSettings", "playerSpawn", "player2SpawnPos",
-                   "player3SpawnPos", "camera", "ground", "coursePieces", "coinBurst", "scenery"});
+                   "player3SpawnPos", "camera", "ground", "coursePieces", "coinBurst", "scenery",
+                   "botLegs"});
     LevelContent l;
     l.file = name;
     l.name = root["name"].String();
@@ -650,6 +656,7 @@ LevelContent ParseLevel(const std::string& text, const std::string& name) {
     if (auto depth = burst.Optional("gatheringDepth"))
         l.coinBurst.gatheringDepth = depth->Positive(1000.0f);
     if (auto scenery = root.Optional("scenery")) l.scenery = ReadScenery(*scenery);
+    if (auto botLegs = root.Optional("botLegs")) l.botLegNames = ReadBotLegNames(*botLegs);
     return l;
 }
 
@@ -743,6 +750,7 @@ GameContent LoadGameContent(const std::filesystem::path& folder, bool withLegLib
         const std::string rel = levels.At(i).ContentPath();
         auto [t, n] = read(rel);
         c.levels.push_back(ParseLevel(t, n));
+        if (withLegLibrary) ResolveBotLegs(c.levels.back(), c.legs);
     }
     return c;
 }

@@ -21,9 +21,13 @@
 
 namespace {
 
-// The walker's body is a box of 1.2 x 0.8: a coin this wide is picked up by a
-// body that passes over or under it by a little.
+// The walker's body is a box of 1.2 x 0.8. A coin picks up a body that passes
+// through a column this wide, from the ground under a coin 1.3 up (1.6 below
+// it) to 4.1 above it: however tall the drawn legs lift the body, the walker
+// that walks over a coin takes it.
 constexpr float kCoinPickupRadius = 0.6f;
+constexpr float kCoinPickupBelow = 1.0f;
+constexpr float kCoinPickupAbove = 3.5f;
 constexpr float kCoinRadius = 0.35f;
 constexpr float kCoinThickness = 0.08f;
 constexpr float kBurstCoinScale = 0.5f;
@@ -62,19 +66,19 @@ void AddPart(engine::World& world, engine::Transform& parent, const CoursePartCo
     const ShapeContent& s = part.shape;
     if (s.kind == "box") {
         auto* box = o->AddComponent<engine::BoxCollider>();
-        box->size = s.size;
+        box->SetSize(s.size);
         collider = box;
     } else if (s.kind == "sphere") {
         auto* sphere = o->AddComponent<engine::SphereCollider>();
-        sphere->radius = s.radius;
+        sphere->SetRadius(s.radius);
         collider = sphere;
     } else {
         auto* hull = o->AddComponent<engine::MeshCollider>();
-        hull->sharedMesh = s.mesh;
-        hull->convex = true;
+        hull->SetSharedMesh(s.mesh);
+        hull->SetConvex(true);
         collider = hull;
     }
-    collider->sharedMaterial = piece.physicsMaterial;
+    collider->SetSharedMaterial(piece.physicsMaterial);
     o->AddComponent<engine::MeshFilter>()->mesh = s.mesh;
     auto* look = o->AddComponent<engine::MeshRenderer>();
     look->material = piece.material;
@@ -127,8 +131,8 @@ void BuildLaunchPad(engine::World& world, engine::Transform& course,
     engine::GameObject* o = world.CreateObject(piece.name, &course);
     Place(*o, piece.position, piece.rotation);
     auto* trigger = o->AddComponent<engine::BoxCollider>();
-    trigger->size = piece.size;
-    trigger->isTrigger = true;
+    trigger->SetSize(piece.size);
+    trigger->SetTrigger(true);
     o->AddComponent<Tristana>()->impulse = piece.impulse;
     engine::GameObject* plate = world.CreateObject(piece.name + " plate", &o->transform());
     plate->transform().SetLocalPosition({0.0f, (kPadPlateThickness - piece.size.y) * 0.5f, 0.0f});
@@ -165,9 +169,17 @@ void BuildCoin(engine::World& world, engine::Transform& course, const CoursePiec
     // Turned to face the camera; the coin spins about its own z, which now points up.
     Place(*o, piece.position, {90.0f, 0.0f, 0.0f});
     AddCoinLook(*o);
-    auto* trigger = o->AddComponent<engine::SphereCollider>();
-    trigger->radius = kCoinPickupRadius;
-    trigger->isTrigger = true;
+    // A column under and over the coin: the body of a walker on tall legs passes
+    // high over a coin its legs stride across, and that walker has walked over it.
+    // The column stands along the coin's spin axis, so the spin never moves it.
+    const float below = kCoinPickupBelow, above = kCoinPickupAbove;
+    auto* trigger = o->AddComponent<engine::CapsuleCollider>();
+    trigger->SetRadius(kCoinPickupRadius);
+    trigger->SetHeight(below + above + 2.0f * kCoinPickupRadius);
+    trigger->SetDirection(2);
+    const glm::vec3 centre(0.0f, 0.5f * (above - below), 0.0f);
+    trigger->SetCenter(glm::inverse(o->transform().rotation()) * centre);
+    trigger->SetTrigger(true);
     o->AddComponent<Coin>()->speed = piece.speed;
 }
 

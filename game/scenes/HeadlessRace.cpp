@@ -182,6 +182,7 @@ HeadlessRaceResult HeadlessRace::Result() const {
     r.hash = HashBodies(*world_);
     if (!lm) return r;
     r.placing = lm->GetPlayerPlacement();
+    r.coins = lm->coinsCollectedThisLevel;
     if (lm->placement_txt) r.placementText = lm->placement_txt->text;
     const engine::Ref<DWalker>* slots[3] = {&lm->player1, &lm->player2, &lm->player3};
     for (int i = 0; i < 3; ++i) {

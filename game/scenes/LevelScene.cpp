@@ -36,6 +36,7 @@
 #include "game/race/LevelManager.h"
 #include "game/race/StuckPrompt.h"
 #include "game/scenes/BoardBuilder.h"
+#include "game/scenes/BotLegs.h"
 #include "game/scenes/CaseScreen.h"
 #include "game/scenes/ContentLoader.h"
 #include "game/scenes/CourseBuilder.h"
@@ -329,8 +330,8 @@ std::vector<engine::MeshRenderer*> BuildCourse(engine::World& world, const Level
         o->transform().SetPosition(piece.position);
         o->transform().SetEulerAngles(piece.rotation);
         auto* box = o->AddComponent<engine::BoxCollider>();
-        box->size = piece.size;
-        box->sharedMaterial = piece.physicsMaterial;
+        box->SetSize(piece.size);
+        box->SetSharedMaterial(piece.physicsMaterial);
         o->AddComponent<engine::MeshFilter>()->mesh = engine::Mesh::Box(piece.size);
         auto* look = o->AddComponent<engine::MeshRenderer>();
         look->material = piece.material;
@@ -538,6 +539,8 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
             BuildChest(world, ui.bar->chestSlot->transform(), *content.cases, cases);
     }
     LegLibrary* library = GameManager::Instance ? GameManager::Instance->LegLibrary.Get() : nullptr;
+    // The leg library holds the recordings of this level's bots while the level runs.
+    if (library) library->records = BotLegsOf(level, content.legs);
     const BoardObjects board =
         BuildDrawingBoard(world, *ui.root, content.board, cameras.main, cameras.draw, library);
 

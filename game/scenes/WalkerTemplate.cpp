@@ -13,6 +13,7 @@
 #include "game/walker/DWalker.h"
 #include "game/walker/DWalkerItemLoadout.h"
 #include "game/walker/DWalkerMods.h"
+#include "game/walker/TouchCounter.h"
 
 namespace {
 
@@ -66,13 +67,14 @@ struct WalkerBuilder {
         bodyRb->SetConstraints(w.mainBody.constraints);
         bodyRb->SetKinematic(true);
         auto* box = body->AddComponent<engine::BoxCollider>();
-        box->size = w.mainBody.size;
-        box->sharedMaterial = w.mainBody.physicsMaterial;
+        box->SetSize(w.mainBody.size);
+        box->SetSharedMaterial(w.mainBody.physicsMaterial);
         body->AddComponent<engine::MeshFilter>()->mesh = s.bodyMesh;
         auto* bodyLook = body->AddComponent<engine::MeshRenderer>();
         bodyLook->material = s.bodyMaterial ? s.bodyMaterial : w.mainBody.material;
         bodyLook->castShadows = true;
         auto* weight = body->AddComponent<engine::ConstantForce>();
+        body->AddComponent<TouchCounter>();
 
         engine::GameObject* crown = world.CreateObject("Crown", &body->transform());
         crown->transform().SetLocalPosition(w.crown.offset);

@@ -141,7 +141,7 @@ TEST_F(PhysicsBodyTest, ChildCollidersFollowTheirWorldScale) {
         FrameRunner r(w);
         GameObject* ground = w.CreateObject("ground");
         ground->transform().SetPosition({0, -0.5f, 0});
-        ground->AddComponent<BoxCollider>()->size = {20, 1, 20};
+        ground->AddComponent<BoxCollider>()->SetSize({20, 1, 20});
         GameObject* body = w.CreateObject("body");
         body->transform().SetPosition({0, 2, 0});
         body->transform().SetLocalScale(scale);
@@ -149,8 +149,8 @@ TEST_F(PhysicsBodyTest, ChildCollidersFollowTheirWorldScale) {
         GameObject* holder = w.CreateObject("holder", &body->transform());
         GameObject* piece = w.CreateObject("piece", &holder->transform());
         auto* mc = piece->AddComponent<MeshCollider>();
-        mc->sharedMesh = physics_test::CubeMesh(0.25f);
-        mc->convex = true;
+        mc->SetSharedMesh(physics_test::CubeMesh(0.25f));
+        mc->SetConvex(true);
         r.Advance(150, 0.02);
         return body->transform().position().y;
     };
@@ -161,7 +161,7 @@ TEST_F(PhysicsBodyTest, ChildCollidersFollowTheirWorldScale) {
     body->transform().SetPosition({5, 2, 0});
     body->AddComponent<Rigidbody>();
     auto* box = body->AddComponent<BoxCollider>();
-    box->size = glm::vec3(0.5f);
+    box->SetSize(glm::vec3(0.5f));
     Steps(100);
     EXPECT_NEAR(body->transform().position().y, 0.25f, 0.02f);
     body->transform().SetLocalScale({1, 4, 1});
@@ -196,7 +196,7 @@ std::vector<float> RunPile(World& w, FrameRunner& r) {
     std::vector<GameObject*> made;
     GameObject* g = w.CreateObject("ground");
     g->transform().SetPosition({0, -0.5f, 0});
-    g->AddComponent<BoxCollider>()->size = {50, 1, 50};
+    g->AddComponent<BoxCollider>()->SetSize({50, 1, 50});
     made.push_back(g);
     std::vector<Rigidbody*> bodies;
     for (int i = 0; i < 12; ++i) {
@@ -234,7 +234,7 @@ TEST_F(PhysicsBodyTest, OnlyBodiesThatMoveAreWrittenBack) {
     parent->SetAngularVelocity({0, 0, 2});
     GameObject* child = world.CreateObject("child", &parent->transform());
     child->transform().SetLocalPosition({0.8f, 0.1f, 0});
-    child->AddComponent<BoxCollider>()->size = glm::vec3(0.3f);
+    child->AddComponent<BoxCollider>()->SetSize(glm::vec3(0.3f));
     child->AddComponent<Rigidbody>()->SetMass(0.5f);
     child->AddComponent<FixedJoint>()->connectedBody = parent;
     Steps(2);

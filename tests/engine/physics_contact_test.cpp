@@ -17,12 +17,12 @@ TEST_F(PhysicsContactTest, TriggerEntryIsHeardOnceOnBothSides) {
     GameObject* coin = world.CreateObject("coin");
     coin->transform().SetPosition({0, 2, 0});
     auto* zone = coin->AddComponent<BoxCollider>();
-    zone->isTrigger = true;
+    zone->SetTrigger(true);
     auto* coinHears = coin->AddComponent<Listener>();
     GameObject* ball = world.CreateObject("ball");
     ball->transform().SetPosition({0, 5, 0});
     auto* ballShape = ball->AddComponent<SphereCollider>();
-    ballShape->radius = 0.1f;
+    ballShape->SetRadius(0.1f);
     auto* ballRb = ball->AddComponent<Rigidbody>();
     auto* ballHears = ball->AddComponent<Listener>();
     Steps(150);
@@ -42,8 +42,8 @@ TEST_F(PhysicsContactTest, TriggerEntryIsHeardOnceOnBothSides) {
 TEST_F(PhysicsContactTest, TriggerSeesAKinematicBodyAndAPieceOfACompound) {
     GameObject* pad = world.CreateObject("pad");
     auto* zone = pad->AddComponent<SphereCollider>();
-    zone->isTrigger = true;
-    zone->radius = 0.5f;
+    zone->SetTrigger(true);
+    zone->SetRadius(0.5f);
     auto* padHears = pad->AddComponent<Listener>();
     // A kinematic body with its collider on a child, moved into the trigger.
     GameObject* walker = world.CreateObject("walker");

@@ -60,7 +60,7 @@ class PhysicsFixture : public ::testing::Test {
     engine::GameObject* Ground(float top = 0.0f) {
         engine::GameObject* g = world.CreateObject("ground");
         g->transform().SetPosition({0, top - 0.5f, 0});
-        g->AddComponent<engine::BoxCollider>()->size = {60, 1, 60};
+        g->AddComponent<engine::BoxCollider>()->SetSize({60, 1, 60});
         return g;
     }
 
@@ -68,7 +68,7 @@ class PhysicsFixture : public ::testing::Test {
                            bool kinematic = false) {
         engine::GameObject* o = world.CreateObject(name);
         o->transform().SetPosition(at);
-        o->AddComponent<engine::BoxCollider>()->size = size;
+        o->AddComponent<engine::BoxCollider>()->SetSize(size);
         auto* rb = o->AddComponent<engine::Rigidbody>();
         rb->SetMass(mass);
         rb->SetKinematic(kinematic);

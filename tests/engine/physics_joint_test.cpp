@@ -40,7 +40,7 @@ TEST_F(PhysicsJointTest, HingeMotorSettlesAtItsTargetInTheRightSense) {
         auto* ab = anchor->AddComponent<Rigidbody>();
         ab->SetKinematic(true);
         GameObject* wheel = w.CreateObject("wheel");
-        wheel->AddComponent<BoxCollider>()->size = {1.0f, 0.2f, 0.2f};
+        wheel->AddComponent<BoxCollider>()->SetSize({1.0f, 0.2f, 0.2f});
         auto* rb = wheel->AddComponent<Rigidbody>();
         rb->SetUseGravity(false);
         auto* hinge = wheel->AddComponent<HingeJoint>();
@@ -173,13 +173,13 @@ TEST_F(PhysicsJointTest, MotorTurnsALightMountWeldedToAHeavierLegAtTargetSpeed) 
         FrameRunner r(w);
         GameObject* body = w.CreateObject("body");
         body->transform().SetPosition({0, 5, 0});
-        body->AddComponent<BoxCollider>()->size = {1.5f, 0.5f, 1.0f};
+        body->AddComponent<BoxCollider>()->SetSize({1.5f, 0.5f, 1.0f});
         auto* bodyRb = body->AddComponent<Rigidbody>();
         bodyRb->SetMass(5);
         bodyRb->SetKinematic(true);
         GameObject* mount = w.CreateObject("mount", &body->transform());
         mount->transform().SetLocalPosition({0, 0, -0.6f});
-        mount->AddComponent<SphereCollider>()->radius = 0.15f;
+        mount->AddComponent<SphereCollider>()->SetRadius(0.15f);
         auto* mountRb = mount->AddComponent<Rigidbody>();
         mountRb->SetMass(c.mountMass);
         auto* hinge = mount->AddComponent<HingeJoint>();
@@ -204,8 +204,8 @@ TEST_F(PhysicsJointTest, MotorTurnsALightMountWeldedToAHeavierLegAtTargetSpeed) 
             auto mesh = std::make_shared<Mesh>();
             mesh->SetVertices(v);
             auto* mc = piece->AddComponent<MeshCollider>();
-            mc->sharedMesh = mesh;
-            mc->convex = true;
+            mc->SetSharedMesh(mesh);
+            mc->SetConvex(true);
         }
         leg->transform().SetParent(&mount->transform(), true);
         leg->transform().SetLocalPosition({0, 0, -0.2f});

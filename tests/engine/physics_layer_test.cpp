@@ -60,7 +60,7 @@ TEST_F(PhysicsLayerTest, OnlyLayersThatCollideMeet) {
         GameObject* ground = w.CreateObject("ground");
         ground->transform().SetPosition({0, -0.5f, 0});
         ground->SetLayer(5);
-        ground->AddComponent<BoxCollider>()->size = {20, 1, 20};
+        ground->AddComponent<BoxCollider>()->SetSize({20, 1, 20});
         GameObject* top = box("top", 1.6f, c.top);
         box("bottom", 0.5f, c.bottom);
         r.Advance(100, 0.02);
@@ -94,7 +94,7 @@ TEST_F(PhysicsLayerTest, TriggerHearsOnlyLayersItMeets) {
     GameObject* zone = world.CreateObject("zone");
     zone->SetLayer(7);
     zone->transform().SetPosition({0, 2, 0});
-    zone->AddComponent<BoxCollider>()->isTrigger = true;
+    zone->AddComponent<BoxCollider>()->SetTrigger(true);
     auto* zoneHears = zone->AddComponent<Listener>();
     Ground();
     Rigidbody* unseen = Box("unseen", {-2, 4, 0}, {0.2f, 0.2f, 0.2f}, 1);

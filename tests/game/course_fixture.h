@@ -44,9 +44,9 @@ inline void Ground(engine::World& world, float length = 100.0f) {
     engine::GameObject* g = world.CreateObject("ground");
     g->transform().SetPosition({0, -1, 4});
     auto* box = g->AddComponent<engine::BoxCollider>();
-    box->size = {length, 2, 16};
-    box->sharedMaterial = std::make_shared<engine::PhysicsMaterial>();
-    box->sharedMaterial->friction = 0.8f;
+    box->SetSize({length, 2, 16});
+    box->SetSharedMaterial(std::make_shared<engine::PhysicsMaterial>());
+    box->sharedMaterial()->friction = 0.8f;
 }
 
 // A dynamic box of the walker body's size, mass and locks (upright, in its lane).
@@ -56,9 +56,9 @@ inline engine::Rigidbody* WalkerSizedBox(engine::World& world, glm::vec3 at,
     o->SetTag(tag);
     o->transform().SetPosition(at);
     auto* box = o->AddComponent<engine::BoxCollider>();
-    box->size = {1.2f, 0.8f, 0.8f};
-    box->sharedMaterial = std::make_shared<engine::PhysicsMaterial>();
-    box->sharedMaterial->friction = 0.8f;
+    box->SetSize({1.2f, 0.8f, 0.8f});
+    box->SetSharedMaterial(std::make_shared<engine::PhysicsMaterial>());
+    box->sharedMaterial()->friction = 0.8f;
     auto* rb = o->AddComponent<engine::Rigidbody>();
     rb->SetMass(3.0f);
     rb->SetConstraints(engine::FreezePositionZ | engine::FreezeRotation);

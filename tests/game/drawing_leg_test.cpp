@@ -257,7 +257,7 @@ TEST_F(LegTest, ScaledLegCollidesAtItsScaledSize) {
 TEST_F(LegTest, MotorTurnsMountedLegsAtItsTargetSpeed) {
     GameObject* body = world.CreateObject("body");
     body->transform().SetPosition({0, 3, 0});
-    body->AddComponent<BoxCollider>()->size = {1.6f, 0.6f, 1.0f};
+    body->AddComponent<BoxCollider>()->SetSize({1.6f, 0.6f, 1.0f});
     auto* bodyRb = body->AddComponent<Rigidbody>();
     bodyRb->SetMass(5);
     bodyRb->SetKinematic(true);
@@ -265,9 +265,9 @@ TEST_F(LegTest, MotorTurnsMountedLegsAtItsTargetSpeed) {
         GameObject* m = world.CreateObject(name, &body->transform());
         m->transform().SetLocalPosition({0, 0, z});
         auto* c = m->AddComponent<CapsuleCollider>();
-        c->radius = 0.15f;
-        c->height = 0.3f;
-        c->direction = 2;
+        c->SetRadius(0.15f);
+        c->SetHeight(0.3f);
+        c->SetDirection(2);
         auto* rb = m->AddComponent<Rigidbody>();
         rb->SetMass(0.2f);
         rb->SetKinematic(true);
@@ -341,7 +341,7 @@ class ContactCounter : public Component {
 TEST_F(LegTest, ContactsOfThePiecesReachTheLeg) {
     GameObject* ground = world.CreateObject("ground");
     ground->transform().SetPosition({0, -0.5f, 0});
-    ground->AddComponent<BoxCollider>()->size = {40, 1, 40};
+    ground->AddComponent<BoxCollider>()->SetSize({40, 1, 40});
     GameObject* mount = world.CreateObject("mount");
     mount->transform().SetPosition({0, 1, 0});
     auto* mountRb = mount->AddComponent<Rigidbody>();

@@ -106,6 +106,25 @@ TEST_F(ContentTest, ABrokenFileIsNamedWithItsField) {
              });
          },
          "content/legs/library.json", "records[3].worldPositions", "at least two points"},
+        {"a recording name used twice",
+         [](ContentTest& t) {
+             t.Edit("legs/library.json",
+                    [](json& j) { j["records"][7]["name"] = j["records"][2]["name"]; });
+         },
+         "content/legs/library.json", "records[7].name", "earlier recording"},
+        {"a bot recording the library lacks",
+         [](ContentTest& t) {
+             t.Edit("levels/trio.json", [](json& j) { j["botLegs"][5] = "nobody's stroke"; });
+         },
+         "content/levels/trio.json", "botLegs[5]", "names no recording"},
+        {"too few bot recordings",
+         [](ContentTest& t) {
+             t.Edit("levels/duel.json", [](json& j) {
+                 auto& r = j["botLegs"];
+                 r.erase(r.begin() + 48, r.end());
+             });
+         },
+         "content/levels/duel.json", "botLegs", "at least 49"},
         {"a skin id used twice",
          [](ContentTest& t) {
              t.Edit("items.json",

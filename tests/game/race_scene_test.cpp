@@ -22,6 +22,7 @@
 #include "game/scenes/StrokeRecorder.h"
 #include "game/walker/BotOperator.h"
 #include "game/walker/DWalker.h"
+#include "game/walker/LegLibrary.h"
 
 namespace {
 
@@ -253,6 +254,45 @@ TEST(RaceSceneTest, HowWellAWalkerWalksComesFromItsLegs) {
     EXPECT_GT(line.raceSeconds, 1.3 * loop.raceSeconds) << "a straight leg walks more slowly";
     EXPECT_FALSE(dab.finished);
     EXPECT_LT(std::abs(dab.walkers.at(0).finalX), 2.0f) << "two close points barely move";
+}
+
+TEST(RaceSceneTest, ALevelsBotsTakeTheirLegsFromTheLevelsOwnRecordings) {
+    const auto content = Content();
+    const LevelContent& duel = content->levels.at(1);
+    ASSERT_GE(duel.botLegs.size(), 49u);
+    {
+        HeadlessRace race(content, Options(2, "loop"));
+        race.StepFrame();
+        const LegLibrary& library = *GameManager::Instance->LegLibrary;
+        ASSERT_EQ(library.records.size(), duel.botLegs.size());
+        for (std::size_t i = 0; i < duel.botLegs.size(); ++i) {
+            SCOPED_TRACE(duel.botLegNames[i]);
+            const auto named = std::find(content->legs.names.begin(), content->legs.names.end(),
+                                         duel.botLegNames[i]);
+            ASSERT_NE(named, content->legs.names.end());
+            const auto at = static_cast<std::size_t>(named - content->legs.names.begin());
+            EXPECT_EQ(library.records[i].worldPositions, content->legs.records[at].worldPositions);
+        }
+    }
+    {
+        // A level that names no recordings races its bots on the whole library.
+        HeadlessRace race(content, Options(1, "loop"));
+        race.StepFrame();
+        EXPECT_EQ(GameManager::Instance->LegLibrary->records.size(), content->legs.records.size());
+    }
+    // Duel whose bot gets nothing but a dab of two close points, at the start and at every
+    // redraw: the bot barely leaves the start while the player's loop walks to the end.
+    LevelContent dabbing = duel;
+    dabbing.botLegs.assign(49, LegRecording{ExampleStroke("two-points")});
+    HeadlessRaceOptions o = Options(2, "loop");
+    o.levelOverride = dabbing;
+    HeadlessRace race(content, o);
+    const HeadlessRaceResult r = race.Run();
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.placing, 1);
+    ASSERT_EQ(r.walkers.size(), 2u);
+    EXPECT_LT(std::abs(r.walkers[1].finalX), 2.0f);
+    EXPECT_GT(r.walkers[1].legChanges, 1) << "the stuck bot redrew, and got the dab again";
 }
 
 TEST(RaceSceneTest, EveryRecordingOfTheLibraryFinishesThePlainLevel) {

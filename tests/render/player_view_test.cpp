@@ -214,6 +214,72 @@ TEST_P(PlayerViewTest, APieceBetweenTheCameraAndThePlayersWalkerFadesSoTheWalker
         << showing << " of the " << hidden << " covered walker pixels show through";
 }
 
+// The renderer's see-through pass on its own: unlit colours over black, so every pixel is the
+// blend itself. Two see-through quads, the nearer made first, blend farthest first; a box at half
+// opacity shows as one pane (its back faces, behind its front ones, do not add to it).
+TEST(SeeThroughTest, SeeThroughMeshesBlendFarthestFirstAndShowOnlyTheirNearestSurface) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    std::string out;
+    int code = 0;
+    if (RunOnVirtualDisplay(&out, &code)) {
+        EXPECT_EQ(code, 0) << out;
+        return;
+    }
+    engine::WindowOptions wo;
+    wo.vsync = false;
+    std::string why;
+    auto window = engine::Window::Open(wo, &why);
+    ASSERT_TRUE(window) << why;
+    const glm::ivec2 size = window->drawableSize();
+    engine::Screen::SetSize(size.x, size.y);
+    engine::World world;
+    auto* camera = world.CreateObject("Camera")->AddComponent<engine::Camera>();
+    camera->clearFlags = engine::Camera::ClearFlags::SolidColor;
+    camera->backgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    auto add = [&](const char* name, std::shared_ptr<engine::Mesh> mesh, glm::vec3 at,
+                   glm::vec4 color, float opacity) {
+        engine::GameObject* o = world.CreateObject(name);
+        o->transform().SetPosition(at);
+        o->AddComponent<engine::MeshFilter>()->mesh = std::move(mesh);
+        auto* r = o->AddComponent<engine::MeshRenderer>();
+        r->material = std::make_shared<engine::Material>(name, color);
+        r->material->unlit = true;
+        r->opacity = opacity;
+    };
+    add("near blue", engine::Mesh::Quad({2.0f, 2.0f}), {-1.2f, 0.0f, 6.0f}, {0, 0, 1, 1}, 0.5f);
+    add("far red", engine::Mesh::Quad({2.0f, 2.0f}), {-1.2f, 0.0f, 8.0f}, {1, 0, 0, 0.5f}, 1.0f);
+    add("green box", engine::Mesh::Box({1.5f, 1.5f, 1.5f}), {1.2f, 0.0f, 7.0f}, {0, 1, 0, 1}, 0.5f);
+
+    engine::Renderer renderer;
+    renderer.Render();
+    const std::optional<engine::RgbaImage> image = engine::CaptureWholeScreen();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(renderer.lastFrame().transparent, 3);
+    auto at = [&](glm::vec3 world_point) {
+        const glm::vec3 p = camera->WorldToScreenPoint(world_point);
+        const int x = static_cast<int>(p.x), y = image->height - 1 - static_cast<int>(p.y);
+        const std::uint8_t* px =
+            image->pixels.data() + (static_cast<std::size_t>(y) * image->width + x) * 4;
+        return glm::ivec3(px[0], px[1], px[2]);
+    };
+    struct Want {
+        const char* what;
+        glm::vec3 point;
+        glm::ivec3 color;
+    } wants[] = {
+        // Red at half over black, then blue at half over that.
+        {"the quads", {-1.2f, 0.0f, 6.0f}, {64, 0, 128}},
+        {"the box", {1.2f, 0.0f, 7.0f}, {0, 128, 0}},
+    };
+    for (const Want& w : wants) {
+        const glm::ivec3 got = at(w.point);
+        const glm::ivec3 d = glm::abs(got - w.color);
+        EXPECT_LE(std::max({d.x, d.y, d.z}), 4)
+            << w.what << ": (" << got.x << ", " << got.y << ", " << got.z << ")";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, PlayerViewTest,
                          ::testing::Values(ViewCase{"Mill Race", false},
                                            ViewCase{"Mill Race", true}),
