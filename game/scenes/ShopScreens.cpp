@@ -81,7 +81,7 @@ Card* UpgradeCard(World& world, const std::string& prefix, const std::string& hi
     cost->gameObject().SetName(prefix + "Cost");
     Button* buy =
         uikit::CaptionButtonAt(world, prefix + "UpgradeButton", c, {{1, 0}, {-190, 60}, {320, 84}},
-                               "UPGRADE", th.green, th.smallTextSize + 4.0f);
+                               "UPGRADE", th.green, th.smallTextSize + 4.0f, nullptr, th.ink);
     auto* card = plate->gameObject().AddComponent<Card>();
     card->titleText = title;
     card->upgradeCostText = cost;
@@ -128,9 +128,9 @@ Template ItemCardTemplate() {
                                     {{0.5f, 1}, {0, -158}, {196, 34}}, "", 27.0f, th.ink);
         name->wrap = false;
         Text* caption = nullptr;
-        Button* button =
-            uikit::CaptionButtonAt(world, "ItemButton", &face->transform(),
-                                   {{0.5f, 0}, {0, 30}, {176, 46}}, "", th.green, 32.0f, &caption);
+        Button* button = uikit::CaptionButtonAt(world, "ItemButton", &face->transform(),
+                                                {{0.5f, 0}, {0, 30}, {176, 46}}, "", th.green,
+                                                32.0f, &caption, th.ink);
         auto* card = root.AddComponent<UIItemCard>();
         card->itemIconImage = icon;
         card->itemNameText = name;
@@ -139,6 +139,8 @@ Template ItemCardTemplate() {
         card->actionButtonImage = button->gameObject().GetComponent<Image>();
         card->equipColor = th.green;
         card->unequipColor = th.ink;
+        card->equipTextColor = th.ink;
+        card->unequipTextColor = th.paper;
         button->onClick.Add(card, [card] { card->ButtonPressed(); });
     };
     return t;
