@@ -189,7 +189,12 @@ bool DumpPeer(engine::PhysicsWorld& physics, const std::string& path) {
     for (int a = 0; a < engine::PhysicsWorld::kLayerCount; ++a)
         for (int b = 0; b < engine::PhysicsWorld::kLayerCount; ++b)
             if (physics.LayersCollide(a, b)) masks[a] |= 1u << b;
-    return bench_dump::Write(engine::BulletWorldOf(physics), forces, masks, path);
+    bench_dump::Members members;
+    for (engine::Rigidbody* rb : physics.world().FindObjectsOfType<engine::Rigidbody>())
+        if (const btRigidBody* b = engine::BulletBodyOf(*rb))
+            members[b].push_back(
+                {rb->mass(), rb->gameObject().GetComponent<engine::CapsuleCollider>() != nullptr});
+    return bench_dump::Write(engine::BulletWorldOf(physics), forces, masks, members, path);
 }
 
 }  // namespace

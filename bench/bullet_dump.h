@@ -1,10 +1,11 @@
 // Writes what a Bullet world simulates as JSON: every body and static object
-// with its pose, velocities, mass, damping, axis factors, material and
-// collision filter, its shape flattened into boxes, spheres, capsules and
-// convex hulls (points already scaled) with their transforms in the body's
-// frame, every hinge with its frames, limits and motor, and the constant
-// forces. bench/peer/ reads it to build the same scene in another engine.
-// Transforms are 12 numbers: the basis columns x, y, z, then the origin.
+// with its pose, velocities, mass, damping, axis factors, material, collision
+// filter and the engine bodies welded into it, its shape flattened into boxes,
+// spheres, capsules and convex hulls (points already scaled) with their
+// transforms in the body's frame, every hinge with its frames, limits, motor
+// and whether the bodies it links still collide, and the constant forces.
+// bench/peer/ reads it to build the same scene in another engine. Transforms
+// are 12 numbers: the basis columns x, y, z, then the origin.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
@@ -21,6 +22,14 @@ struct Force {
     const btRigidBody* body;
     btVector3 force;
 };
+
+// One of the engine's bodies simulated as a Bullet body (welded ones share
+// it): its mass, and whether its own shape is the capsule of a motor mount.
+struct Member {
+    float mass;
+    bool capsule;
+};
+using Members = std::unordered_map<const btCollisionObject*, std::vector<Member>>;
 
 class JsonOut {
   public:
@@ -103,7 +112,8 @@ inline bool WriteShape(JsonOut& j, const btCollisionShape* s, const btTransform&
 // Writes `world` to `path`; false (with a line on stderr) when it cannot.
 // layerMasks[a] has bit b set when layers a and b collide.
 inline bool Write(const btDiscreteDynamicsWorld& world, const std::vector<Force>& forces,
-                  const std::vector<uint32_t>& layerMasks, const std::string& path) {
+                  const std::vector<uint32_t>& layerMasks, const Members& members,
+                  const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (!f) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -164,6 +174,16 @@ inline bool Write(const btDiscreteDynamicsWorld& world, const std::vector<Force>
             j.Vec(b->getLinearVelocity());
             j.Raw(",\"angularVelocity\":");
             j.Vec(b->getAngularVelocity());
+            j.Raw(",\"members\":[");
+            const auto m = members.find(o);
+            if (m != members.end())
+                for (size_t k = 0; k < m->second.size(); ++k) {
+                    if (k) j.Raw(",");
+                    j.Raw("{\"mass\":");
+                    j.Num(m->second[k].mass);
+                    j.Raw(m->second[k].capsule ? ",\"capsule\":true}" : ",\"capsule\":false}");
+                }
+            j.Raw("]");
         }
         std::vector<std::pair<const btCollisionShape*, btTransform>> leaves;
         Leaves(o->getCollisionShape(), btTransform::getIdentity(), leaves);
@@ -199,6 +219,8 @@ inline bool Write(const btDiscreteDynamicsWorld& world, const std::vector<Force>
         j.Xform(h->getAFrame());
         j.Raw(",\"frameB\":");
         j.Xform(h->getBFrame());
+        j.Raw(h->getRigidBodyA().checkCollideWith(&h->getRigidBodyB()) ? ",\"collide\":true"
+                                                                       : ",\"collide\":false");
         j.Raw(",\"limited\":");
         j.Raw(hm.getLowerLimit() <= hm.getUpperLimit() ? "true" : "false");
         j.Raw(",\"lower\":");

@@ -60,6 +60,7 @@ PlayabilityRun RaceOne(const std::shared_ptr<const GameContent>& content,
     run.finished = r.finished && r.raceSeconds <= o.timeLimit;
     run.raceSeconds = r.raceSeconds;
     run.placing = r.placing;
+    run.coins = r.coins;
     if (!r.walkers.empty()) {
         const WalkerRaceResult& me = r.walkers.front();
         run.progress = me.finalX - spawn.x;
@@ -73,17 +74,17 @@ PlayabilityRun RaceOne(const std::shared_ptr<const GameContent>& content,
 }
 
 std::string Encode(const PlayabilityRun& r) {
-    return fmt::format("{} {} {} {} {:.4f} {} {:.4f} {} {} {}\n", r.level, r.stroke, r.mode,
+    return fmt::format("{} {} {} {} {:.4f} {} {:.4f} {} {} {} {}\n", r.level, r.stroke, r.mode,
                        r.finished ? 1 : 0, r.raceSeconds, r.placing, r.progress, r.falls,
-                       r.stuck ? 1 : 0, r.legChanges);
+                       r.stuck ? 1 : 0, r.legChanges, r.coins);
 }
 
 std::optional<PlayabilityRun> Decode(const std::string& line) {
     PlayabilityRun r;
     int finished = 0, stuck = 0;
-    if (std::sscanf(line.c_str(), "%d %d %d %d %lf %d %f %d %d %d", &r.level, &r.stroke, &r.mode,
+    if (std::sscanf(line.c_str(), "%d %d %d %d %lf %d %f %d %d %d %d", &r.level, &r.stroke, &r.mode,
                     &finished, &r.raceSeconds, &r.placing, &r.progress, &r.falls, &stuck,
-                    &r.legChanges) != 10)
+                    &r.legChanges, &r.coins) != 11)
         return std::nullopt;
     r.finished = finished != 0;
     r.stuck = stuck != 0;
@@ -187,11 +188,19 @@ struct LevelSummary {
     // Median finish alone in each lane (player, bot 2, bot 3); 0 when not raced.
     double laneMedian[3] = {0.0, 0.0, 0.0};
     int laneFinished[3] = {0, 0, 0};
+    // Course coins: on the level, and picked up alone (all strokes, the tallest
+    // quarter of the drawings, strokes that picked up none).
+    int coinsOnLevel = 0;
+    long coinsPicked = 0;
+    long coinsPickedTall = 0;
+    int tallStrokes = 0;
+    int pickedNone = 0;
 };
 
 std::vector<LevelSummary> Summarise(const GameContent& content, const std::vector<int>& levels,
                                     const std::vector<PlayabilityRun>& runs,
-                                    const std::vector<std::string>& gestureOf) {
+                                    const std::vector<std::string>& gestureOf,
+                                    const std::vector<bool>& tall) {
     std::vector<LevelSummary> out;
     for (int level : levels) {
         const LevelContent& lc = content.levels[static_cast<std::size_t>(level - 1)];
@@ -199,11 +208,19 @@ std::vector<LevelSummary> Summarise(const GameContent& content, const std::vecto
         s.level = level;
         s.name = lc.name;
         s.walkers = lc.mapSettings.mapPlayerCount;
+        for (const auto& piece : lc.coursePieces)
+            if (piece.kind == "coin") ++s.coinsOnLevel;
         std::vector<double> times, lane[3];
         for (const PlayabilityRun& r : runs) {
             if (r.level != level) continue;
             if (r.mode == 0) {
                 ++s.strokes;
+                s.coinsPicked += r.coins;
+                if (r.coins == 0) ++s.pickedNone;
+                if (tall[static_cast<std::size_t>(r.stroke)]) {
+                    ++s.tallStrokes;
+                    s.coinsPickedTall += r.coins;
+                }
                 auto& g = s.gestures[gestureOf[static_cast<std::size_t>(r.stroke)]];
                 ++g.second;
                 if (r.finished) {
@@ -274,6 +291,20 @@ void PrintTables(const std::vector<LevelSummary>& levels, const PlayabilityOptio
             std::printf("%s\n", row.c_str());
         }
     }
+    // Course coins picked up alone, as a share of the level's coins.
+    std::printf(
+        "\n| # | level | coins | picked up alone | tallest quarter of drawings | picked none "
+        "|\n|---|---|---|---|---|---|\n");
+    for (const LevelSummary& s : levels) {
+        const auto share = [&](long picked, int count) {
+            return count > 0 && s.coinsOnLevel > 0
+                       ? 100.0 * static_cast<double>(picked) / (count * s.coinsOnLevel)
+                       : 0.0;
+        };
+        std::printf("| %d | %s | %d | %.1f%% | %.1f%% | %d |\n", s.level, s.name.c_str(),
+                    s.coinsOnLevel, share(s.coinsPicked, s.strokes),
+                    share(s.coinsPickedTall, s.tallStrokes), s.pickedNone);
+    }
     if (!lanes) return;
     std::printf("\n| # | level | player lane | bot lane 2 | bot lane 3 | player vs bots |\n");
     std::printf("|---|---|---|---|---|---|\n");
@@ -302,12 +333,20 @@ nlohmann::json ToJson(const std::vector<LevelSummary>& levels, const Playability
         nlohmann::json gestures;
         for (const auto& [g, c] : s.gestures)
             gestures[g] = {{"finished", c.first}, {"strokes", c.second}};
-        nlohmann::json j{
-            {"level", s.level},          {"name", s.name},
-            {"walkers", s.walkers},      {"strokes", s.strokes},
-            {"finished", s.finished},    {"finishShare", Percent(s.finished, s.strokes) / 100.0},
-            {"medianSeconds", s.median}, {"failures", failures},
-            {"gestures", gestures}};
+        nlohmann::json j{{"level", s.level},
+                         {"name", s.name},
+                         {"walkers", s.walkers},
+                         {"strokes", s.strokes},
+                         {"finished", s.finished},
+                         {"finishShare", Percent(s.finished, s.strokes) / 100.0},
+                         {"medianSeconds", s.median},
+                         {"failures", failures},
+                         {"gestures", gestures},
+                         {"coinsOnLevel", s.coinsOnLevel},
+                         {"coinsPickedAlone", s.coinsPicked},
+                         {"coinsPickedTallQuarter", s.coinsPickedTall},
+                         {"tallStrokes", s.tallStrokes},
+                         {"strokesPickingNoCoin", s.pickedNone}};
         if (s.raced > 0) {
             j["racedAgainstBots"] = s.raced;
             j["firstPlaces"] = s.first;
@@ -336,12 +375,12 @@ void WriteRuns(const std::filesystem::path& file, const std::vector<PlayabilityR
                const std::vector<std::string>& gestureOf) {
     std::ofstream out(file);
     out << "level\tstroke\tgesture\tmode\tfinished\traceSeconds\tplacing\tprogress\tfalls"
-           "\tstuck\tlegChanges\n";
+           "\tstuck\tlegChanges\tcoins\n";
     for (const PlayabilityRun& r : runs)
-        out << fmt::format("{}\t{}\t{}\t{}\t{}\t{:.4f}\t{}\t{:.3f}\t{}\t{}\t{}\n", r.level,
+        out << fmt::format("{}\t{}\t{}\t{}\t{}\t{:.4f}\t{}\t{:.3f}\t{}\t{}\t{}\t{}\n", r.level,
                            r.stroke, gestureOf[static_cast<std::size_t>(r.stroke)], r.mode,
                            r.finished ? 1 : 0, r.raceSeconds, r.placing, r.progress, r.falls,
-                           r.stuck ? 1 : 0, r.legChanges);
+                           r.stuck ? 1 : 0, r.legChanges, r.coins);
     if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
@@ -423,12 +462,37 @@ int RunPlayability(const std::shared_ptr<const GameContent>& content,
     jobs = std::min<int>(jobs, static_cast<int>(std::max<std::size_t>(1, tasks.size())));
 
     const std::vector<PlayabilityRun> runs = RaceAll(content, o, tasks, strokes, jobs);
+    // The tallest quarter of the drawings: their legs lift the body highest.
+    std::vector<float> heights;
+    for (const auto& w : strokes) {
+        float lo = 0.0f, hi = 0.0f;
+        for (std::size_t i = 0; i < w.size(); ++i) {
+            lo = i ? std::min(lo, w[i].y) : w[i].y;
+            hi = i ? std::max(hi, w[i].y) : w[i].y;
+        }
+        heights.push_back(hi - lo);
+    }
+    std::vector<float> sorted = heights;
+    std::sort(sorted.begin(), sorted.end());
+    const float tallFrom = sorted.empty() ? 0.0f : sorted[sorted.size() * 3 / 4];
+    std::vector<bool> tall;
+    for (float h : heights)
+        tall.push_back(h >= tallFrom);
     if (!o.runsFile.empty()) WriteRuns(o.runsFile, runs, gestureOf);
-    const std::vector<LevelSummary> levels = Summarise(*content, o.levels, runs, gestureOf);
+    const std::vector<LevelSummary> levels = Summarise(*content, o.levels, runs, gestureOf, tall);
     if (o.json) {
         std::printf("%s\n", ToJson(levels, o, static_cast<int>(strokes.size())).dump(2).c_str());
     } else {
         PrintTables(levels, o, static_cast<int>(strokes.size()), o.lanes);
+    }
+    if (o.listFailures) {
+        std::printf("\n| level | stroke | gesture | failure | progress |\n|---|---|---|---|---|\n");
+        for (const PlayabilityRun& r : runs) {
+            if (r.mode != 0 || r.finished) continue;
+            const auto k = static_cast<std::size_t>(r.stroke);
+            std::printf("| %d | %zu | %s | %s | %.1f |\n", r.level, picked[k], gestureOf[k].c_str(),
+                        FailureName(Classify(r)), r.progress);
+        }
     }
     return 0;
 }

@@ -30,6 +30,9 @@ struct PlayabilityOptions {
     bool lanes = false;
     // Print JSON instead of tables.
     bool json = false;
+    // Also list every stroke that did not finish alone: level, its place in the
+    // strokes file, gesture, failure and how far it got.
+    bool listFailures = false;
     // Non-empty: also write every run, one line each, to this file.
     std::filesystem::path runsFile;
 };
@@ -50,6 +53,7 @@ struct PlayabilityRun {
     int falls = 0;
     bool stuck = false;
     int legChanges = 0;
+    int coins = 0;  // course coins picked up
 };
 
 // What a run that did not finish failed by: jammed at the start (less than 5

@@ -174,6 +174,8 @@ Options Parse(int argc, char** argv, bool& help) {
             o.playability.runsFile = value();
         } else if (a == "--json") {
             o.playability.json = true;
+        } else if (a == "--failures") {
+            o.playability.listFailures = true;
         } else if (a == "--trace") {
             o.trace = Number<double>(a, value(), 0.01, 3600.0);
         } else if (a == "--content") {

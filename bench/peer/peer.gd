@@ -17,13 +17,15 @@
 # without any body.
 #
 # godot3-server --path bench/peer --fixed-fps 50 -- --scene=PATH [--steps=N]
-#     [--warmup=N] [--round=N] [--empty] [--trace]
+#     [--warmup=N] [--round=N] [--empty] [--trace] [--split-welds]
 # PATH is a scene file or a folder of them (round-*.json, taken in order). Each
 # scene is built, stepped --warmup times (its contacts and solver warm up),
 # then --steps steps are timed, and the next scene replaces it. Printed:
 # medians of all timed steps and the 10th to 90th percentile of the medians of
 # rounds of --round steps. --trace prints the first walker's chassis every 50
-# steps.
+# steps. --split-welds builds each motor mount and the leg segment welded to it
+# (one body in our engine) as two bodies held by a locked joint, the way this
+# engine runs a weld: 9 bodies a walker instead of 7.
 extends Spatial
 
 var steps := 750
@@ -31,12 +33,15 @@ var warmup := 10
 var round_steps := 25
 var empty := false
 var trace := false
+var split_welds := false
 
 var scenes := []
 var scene_at := 0
 var bodies := []
 var chassis := []
 var joints := []
+var hinges := 0
+var welds := 0
 var forces := []  # on the chassis, pushed again before every step
 var anchors := []  # body a, its frame, body b (or null), its frame
 var frame := 0  # steps of the current scene
@@ -64,6 +69,8 @@ func _ready():
 			empty = true
 		elif arg == "--trace":
 			trace = true
+		elif arg == "--split-welds":
+			split_welds = true
 	if empty:
 		scenes = [null]
 		return
@@ -167,56 +174,52 @@ func build(d):
 	for o in d.objects:
 		if not o.dynamic:
 			ground_friction = o.friction
+	# For every dumped object, its bodies here and where their shapes sit.
+	var parts_of := []
 	for o in d.objects:
-		var body: PhysicsBody
-		if o.dynamic:
-			var rb := RigidBody.new()
-			rb.mass = o.mass
-			rb.can_sleep = false
-			rb.linear_damp = o.linearDamping
-			rb.angular_damp = o.angularDamping
-			var lf := vec(o.linearFactor)
-			var af := vec(o.angularFactor)
-			rb.axis_lock_linear_x = lf.x == 0
-			rb.axis_lock_linear_y = lf.y == 0
-			rb.axis_lock_linear_z = lf.z == 0
-			rb.axis_lock_angular_x = af.x == 0
-			rb.axis_lock_angular_y = af.y == 0
-			rb.axis_lock_angular_z = af.z == 0
-			body = rb
+		var members: Array = o.members if o.dynamic else []
+		var capsule_mass := -1.0
+		var rest_mass := 0.0
+		for m in members:
+			if m.capsule and capsule_mass < 0:
+				capsule_mass = m.mass
+			else:
+				rest_mass += m.mass
+		var parts := []
+		if split_welds and members.size() > 1 and capsule_mass >= 0:
+			# A motor mount with the first segment welded to it: the mount
+			# (its capsule) and the segment (the hulls) as two bodies.
+			var caps := []
+			var rest := []
+			for sh in o.shapes:
+				if sh.type == "capsule":
+					caps.append(sh)
+				else:
+					rest.append(sh)
+			parts.append(make_body(o, caps, capsule_mass, masks, ground_friction))
+			parts.append(make_body(o, rest, rest_mass, masks, ground_friction))
+			weld(parts[0][0], parts[1][0])
 		else:
-			body = StaticBody.new()
-		var material := PhysicsMaterial.new()
-		material.friction = (o.friction + ground_friction) / 2 if o.dynamic else 1.0
-		material.bounce = o.restitution
-		body.physics_material_override = material
-		var layer := int(o.layer)
-		body.collision_layer = 1 << layer
-		body.collision_mask = int(masks[layer])
-		body.transform = xform(o.pose)
-		for s in o.shapes:
-			var shape := make_shape(s)
-			if shape == null:
+			parts.append(make_body(o, o.shapes, o.mass if o.dynamic else 0.0, masks, ground_friction))
+		for part in parts:
+			if part[0] == null:
 				return
-			body.add_child(shape)
-		add_child(body)
-		if o.dynamic:
-			body.linear_velocity = vec(o.velocity)
-			body.angular_velocity = vec(o.angularVelocity)
-		bodies.append(body)
+		parts_of.append(parts)
 	for f in d.forces:
-		chassis.append(bodies[int(f.body)])
+		chassis.append(parts_of[int(f.body)][0][0])
 		forces.append(vec(f.force))
 	# Hinges straight on the physics server, so that both frames are the ones
 	# dumped (a HingeJoint node derives the second from the first, and a
 	# loaded hinge is a little apart).
 	for h in d.hinges:
-		var a: RigidBody = bodies[int(h.a)]
-		var b = bodies[int(h.b)] if int(h.b) >= 0 else null
+		var fa := xform(h.frameA)
+		var fb := xform(h.frameB)
+		var a: RigidBody = nearest_part(parts_of[int(h.a)], fa.origin)
+		var b = nearest_part(parts_of[int(h.b)], fb.origin) if int(h.b) >= 0 else null
 		var ps := PhysicsServer
-		var j := ps.joint_create_hinge(
-			a.get_rid(), xform(h.frameA), b.get_rid() if b else RID(), xform(h.frameB)
-		)
+		var j := ps.joint_create_hinge(a.get_rid(), fa, b.get_rid() if b else RID(), fb)
+		if b and not h.get("collide", true):
+			ps.body_add_collision_exception(a.get_rid(), b.get_rid())
 		ps.hinge_joint_set_flag(j, ps.HINGE_JOINT_FLAG_USE_LIMIT, h.limited)
 		if h.limited:
 			ps.hinge_joint_set_param(j, ps.HINGE_JOINT_LIMIT_LOWER, h.lower)
@@ -225,7 +228,90 @@ func build(d):
 		ps.hinge_joint_set_param(j, ps.HINGE_JOINT_MOTOR_TARGET_VELOCITY, h.motorVelocity)
 		ps.hinge_joint_set_param(j, ps.HINGE_JOINT_MOTOR_MAX_IMPULSE, h.motorImpulse)
 		joints.append(j)
-		anchors.append([a, xform(h.frameA), b, xform(h.frameB)])
+		hinges += 1
+		anchors.append([a, fa, b, fb])
+
+
+# A body of object `o` with the given shapes and mass, in the tree: returns
+# [body, the centres of its shapes in the body's frame], or [null, []].
+func make_body(o, shapes: Array, mass: float, masks: Array, ground_friction: float) -> Array:
+	var body: PhysicsBody
+	if o.dynamic:
+		var rb := RigidBody.new()
+		rb.mass = mass
+		rb.can_sleep = false
+		rb.linear_damp = o.linearDamping
+		rb.angular_damp = o.angularDamping
+		var lf := vec(o.linearFactor)
+		var af := vec(o.angularFactor)
+		rb.axis_lock_linear_x = lf.x == 0
+		rb.axis_lock_linear_y = lf.y == 0
+		rb.axis_lock_linear_z = lf.z == 0
+		rb.axis_lock_angular_x = af.x == 0
+		rb.axis_lock_angular_y = af.y == 0
+		rb.axis_lock_angular_z = af.z == 0
+		body = rb
+	else:
+		body = StaticBody.new()
+	var material := PhysicsMaterial.new()
+	material.friction = (o.friction + ground_friction) / 2 if o.dynamic else 1.0
+	material.bounce = o.restitution
+	body.physics_material_override = material
+	var layer := int(o.layer)
+	body.collision_layer = 1 << layer
+	body.collision_mask = int(masks[layer])
+	body.transform = xform(o.pose)
+	var centres := []
+	for s in shapes:
+		var shape := make_shape(s)
+		if shape == null:
+			body.free()
+			return [null, []]
+		body.add_child(shape)
+		var at := xform(s.at)
+		var centre := Vector3()
+		if s.type == "hull":
+			for p in s.points:
+				centre += vec(p)
+			centre /= s.points.size()
+		centres.append(at.xform(centre))
+	add_child(body)
+	if o.dynamic:
+		body.linear_velocity = vec(o.velocity)
+		body.angular_velocity = vec(o.angularVelocity)
+	bodies.append(body)
+	return [body, centres]
+
+
+# The part whose shapes come nearest to `anchor` (in the object's frame: all
+# parts of an object start at its pose).
+func nearest_part(parts: Array, anchor: Vector3) -> RigidBody:
+	var best = parts[0][0]
+	var best_d := INF
+	for part in parts:
+		for c in part[1]:
+			if c.distance_to(anchor) < best_d:
+				best_d = c.distance_to(anchor)
+				best = part[0]
+	return best
+
+
+# Holds two bodies that start at the same pose together, as the peer engine
+# welds: a Generic6DOFJoint with every axis locked.
+func weld(a: RigidBody, b: RigidBody):
+	var ps := PhysicsServer
+	var j := ps.joint_create_generic_6dof(a.get_rid(), Transform(), b.get_rid(), Transform())
+	ps.body_add_collision_exception(a.get_rid(), b.get_rid())
+	for axis in [Vector3.AXIS_X, Vector3.AXIS_Y, Vector3.AXIS_Z]:
+		ps.generic_6dof_joint_set_flag(j, axis, ps.G6DOF_JOINT_FLAG_ENABLE_LINEAR_LIMIT, true)
+		ps.generic_6dof_joint_set_flag(j, axis, ps.G6DOF_JOINT_FLAG_ENABLE_ANGULAR_LIMIT, true)
+		for param in [
+			ps.G6DOF_JOINT_LINEAR_LOWER_LIMIT, ps.G6DOF_JOINT_LINEAR_UPPER_LIMIT,
+			ps.G6DOF_JOINT_ANGULAR_LOWER_LIMIT, ps.G6DOF_JOINT_ANGULAR_UPPER_LIMIT
+		]:
+			ps.generic_6dof_joint_set_param(j, axis, param, 0.0)
+	joints.append(j)
+	welds += 1
 
 
 # The widest gap between the two anchors of a hinge, in metres: near zero while
@@ -292,6 +378,8 @@ func tear_down():
 		remove_child(b)
 		b.free()
 	joints.clear()
+	hinges = 0
+	welds = 0
 	bodies.clear()
 	chassis.clear()
 	forces.clear()
@@ -323,8 +411,8 @@ func report():
 	var walked := 0.0
 	if not chassis.empty():
 		walked = chassis[0].global_transform.origin.x
-	print("godot %s  core %s  sync %s  bodies %d hinges %d  walked x %.1f  hinge gap %.4f  scenes %d steps %d" % [
-		describe(full), describe(core), describe(sync), count_rigid(), joints.size(), walked,
+	print("godot %s  core %s  sync %s  bodies %d hinges %d welds %d  walked x %.1f  hinge gap %.4f  scenes %d steps %d" % [
+		describe(full), describe(core), describe(sync), count_rigid(), hinges, welds, walked,
 		hinge_gap(), scenes.size(), full.size()
 	])
 

@@ -7,15 +7,18 @@
 #   bash bench/peer/run.sh [--sittings N] [--core C] [--build DIR] [--all-contacts]
 #
 # Each sitting runs bench_physics once (30 rounds of 25 steps, engine and plain
-# Bullet alternating) and Godot twice, the order swapped every sitting. Godot
-# starts from the states our engine times: bench_physics --dump-peer writes
-# the walkers 10 steps before each of its 30 rounds starts, and peer.gd builds
-# them, lets them settle their contacts for those 10 steps and times 25:
-#   matched: every round from its own state (the same 750 states as ours, give
-#            or take the 10 steps since the copy);
-#   run:     750 steps on from the first state (the walkers soon move
-#            otherwise than ours: a tumbling walker is chaotic, and the two
-#            engines differ in Bullet version and in how they weigh inertia).
+# Bullet alternating) and Godot three times, the order swapped every sitting.
+# Godot starts from the states our engine times: bench_physics --dump-peer
+# writes the walkers 10 steps before each of its 30 rounds starts, and peer.gd
+# builds them, lets them settle their contacts for those 10 steps and times 25:
+#   matched: every round from its own state, on the same Bullet bodies as ours
+#            (21: our engine makes a motor mount and the leg segment welded to
+#            it one body);
+#   welded:  the same with each weld as this engine runs it, two bodies held by
+#            a locked 6-DOF joint (27 bodies, 9 a walker, 6 hinges a walker);
+#   run:     750 steps on from the first state, same bodies as ours (the
+#            walkers soon move otherwise than ours: a tumbling walker is
+#            chaotic, and the engines differ in Bullet version and inertia).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -64,6 +67,7 @@ godot() {
         2>/dev/null | grep '^godot '
 }
 matched() { godot --scene="$tmp/rounds" --steps=25; }
+welded() { godot --scene="$tmp/rounds" --steps=25 --split-welds; }
 run() { godot --scene="$tmp/rounds/round-00.json" --steps=750; }
 ours() {
     taskset -c "$core" "$bench" 30 "$variant" | awk -v v="$variant" '$1 == v && $2 == "engine"'
@@ -78,19 +82,24 @@ echo "core $core, $sittings sittings, variant $variant"
 idle=$(godot --empty --steps=750)
 echo "godot main loop without bodies: $idle"
 idle_us=$(field godot "$idle")
-for f in ours plain matched core run ratio ratio_run ratio_bare; do : >"$tmp/$f"; done
+for f in ours plain matched core welded run ratio ratio_welded ratio_run ratio_bare; do
+    : >"$tmp/$f"
+done
 for ((s = 0; s < sittings; ++s)); do
     if ((s % 2 == 0)); then
         o=$(ours)
         m=$(matched)
+        w=$(welded)
         r=$(run)
     else
         r=$(run)
+        w=$(welded)
         m=$(matched)
         o=$(ours)
     fi
     echo "$o"
     echo "matched $m"
+    echo "welded  $w"
     echo "run     $r"
     # "peer  engine 59.3 us [..]  bullet 55.0 us [..] ..." and
     # "godot 61.0 us [..]  core 60.0 us [..]  sync ..."
@@ -100,9 +109,12 @@ for ((s = 0; s < sittings; ++s)); do
     ge=$(field godot "$m")
     echo "$ge" >>"$tmp/matched"
     field core "$m" >>"$tmp/core"
+    gw=$(field godot "$w")
+    echo "$gw" >>"$tmp/welded"
     gr=$(field godot "$r")
     echo "$gr" >>"$tmp/run"
     awk -v a="$oe" -v b="$ge" 'BEGIN {printf "%.3f\n", a / b}' >>"$tmp/ratio"
+    awk -v a="$oe" -v b="$gw" 'BEGIN {printf "%.3f\n", a / b}' >>"$tmp/ratio_welded"
     awk -v a="$oe" -v b="$gr" 'BEGIN {printf "%.3f\n", a / b}' >>"$tmp/ratio_run"
     awk -v a="$oe" -v b="$ge" -v i="$idle_us" 'BEGIN {printf "%.3f\n", a / (b - i)}' \
         >>"$tmp/ratio_bare"
@@ -120,7 +132,9 @@ echo "  our engine step          $(stats "$tmp/ours") us"
 echo "  plain Bullet 3.24 step   $(stats "$tmp/plain") us   (same bodies, in our run)"
 echo "  peer step, matched       $(stats "$tmp/matched") us   (core + sync)"
 echo "  peer core only, matched  $(stats "$tmp/core") us"
+echo "  peer step, welded        $(stats "$tmp/welded") us   (9 bodies a walker)"
 echo "  peer step, run           $(stats "$tmp/run") us"
 echo "  ours / peer, matched     $(stats "$tmp/ratio")   (per sitting)"
+echo "  ours / peer, welded      $(stats "$tmp/ratio_welded")"
 echo "  ours / peer, run         $(stats "$tmp/ratio_run")"
 echo "  ours / (peer - its main loop without bodies, $idle_us us), matched  $(stats "$tmp/ratio_bare")"

@@ -51,12 +51,17 @@ class Component {
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
 
+    // The three hooks of every step and frame, left as they are here, mark the
+    // component the first time they run, and the world calls them no more on it
+    // (an override that also calls these would be cut short: none should).
+    enum Idle : unsigned char { kIdlePhysicsStep = 1, kIdleFrame = 2, kIdleAfterFrame = 4 };
+
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnFirstFrame() {}
-    virtual void OnPhysicsStep() {}
-    virtual void OnFrame() {}
-    virtual void OnAfterFrame() {}
+    virtual void OnPhysicsStep() { idle_ |= kIdlePhysicsStep; }
+    virtual void OnFrame() { idle_ |= kIdleFrame; }
+    virtual void OnAfterFrame() { idle_ |= kIdleAfterFrame; }
     virtual void OnAppPause(bool paused) {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
@@ -77,6 +82,7 @@ class Component {
     bool started_ = false;    // OnFirstFrame has run
     bool destroyed_ = false;  // OnDestroy has run
     bool pendingDestroy_ = false;
+    unsigned char idle_ = 0;  // Idle bits of the hooks its class leaves as they are
 };
 
 }  // namespace engine

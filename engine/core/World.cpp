@@ -300,7 +300,7 @@ void World::DrainPosted() {
     for (auto& w : work)
         w();
     for (bool p : pauses)
-        ForEachLiveComponent([p](Component& c) { c.OnAppPause(p); });
+        ForEachLiveComponent(0, [p](Component& c) { c.OnAppPause(p); });
 }
 
 void World::AddSystem(FrameSystem* system) {
@@ -315,7 +315,7 @@ void World::RemoveSystem(FrameSystem* system) {
 // ---------------------------------------------------------------- frame
 
 template <typename F>
-void World::ForEachLiveComponent(F&& f) {
+void World::ForEachLiveComponent(unsigned char skipIdle, F&& f) {
     const size_t n = objects_.size();
     for (size_t i = 0; i < n; ++i) {
         GameObject& o = *objects_[i];
@@ -323,7 +323,7 @@ void World::ForEachLiveComponent(F&& f) {
         if (o.pendingDestroy_) continue;  // destroyed this frame: it does nothing more
         for (size_t j = 0; j < o.components_.size(); ++j) {
             Component& c = *o.components_[j];
-            if (c.live_ && c.started_ && !c.pendingDestroy_) f(c);
+            if (c.live_ && c.started_ && !c.pendingDestroy_ && !(c.idle_ & skipIdle)) f(c);
             if (!o.activeInHierarchy_) break;
         }
     }
@@ -365,7 +365,8 @@ void World::RunFrame(double realDelta) {
         c.physicsAccumulator -= step;
         c.fixedTime += step;
         c.inPhysicsStep = true;
-        ForEachLiveComponent([](Component& comp) { comp.OnPhysicsStep(); });
+        ForEachLiveComponent(Component::kIdlePhysicsStep,
+                             [](Component& comp) { comp.OnPhysicsStep(); });
         for (size_t i = 0; i < systems_.size(); ++i)
             systems_[i]->PhysicsStep(static_cast<float>(step));
         c.inPhysicsStep = false;
@@ -373,10 +374,10 @@ void World::RunFrame(double realDelta) {
     }
     if (c.physicsAccumulator < 0) c.physicsAccumulator = 0;
 
-    ForEachLiveComponent([](Component& comp) { comp.OnFrame(); });
+    ForEachLiveComponent(Component::kIdleFrame, [](Component& comp) { comp.OnFrame(); });
     routines_.ResumeDue(c.time, c.unscaledTime, c.frameCount);
     tweens_.Update(c.deltaTime, c.unscaledDeltaTime, c.frameCount);
-    ForEachLiveComponent([](Component& comp) { comp.OnAfterFrame(); });
+    ForEachLiveComponent(Component::kIdleAfterFrame, [](Component& comp) { comp.OnAfterFrame(); });
 
     for (size_t i = 0; i < systems_.size(); ++i)
         systems_[i]->Canvas();

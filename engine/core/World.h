@@ -158,8 +158,9 @@ class World {
     };
 
     void RunStarts();
+    // Every live, started component not marked idle for `skipIdle` (Component::Idle bits).
     template <typename F>
-    void ForEachLiveComponent(F&& f);
+    void ForEachLiveComponent(unsigned char skipIdle, F&& f);
     void ProcessDestroys();
     void ProcessSceneLoad();
     void DestroyNow(GameObject* object);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <system_error>
 
 #include "engine/platform/DataFolder.h"
@@ -34,6 +35,15 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, int& err) {
         size -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+std::mutex& ScratchMutex() {
+    static std::mutex m;
+    return m;
+}
+std::filesystem::path& Scratch() {
+    static std::filesystem::path folder;
+    return folder;
 }
 
 // Makes the rename itself durable; a folder that cannot be synced is no reason to fail.
@@ -152,6 +162,23 @@ FileReadResult Read(const std::filesystem::path& path, std::size_t maxBytes, boo
 
 }  // namespace
 
+void SetScratchFolder(const std::filesystem::path& folder) {
+    std::lock_guard<std::mutex> lock(ScratchMutex());
+    Scratch() = folder.empty() ? folder : folder.lexically_normal();
+}
+
+bool InScratchFolder(const std::filesystem::path& path) {
+    std::lock_guard<std::mutex> lock(ScratchMutex());
+    const std::filesystem::path& scratch = Scratch();
+    if (scratch.empty()) return false;
+    const std::filesystem::path p = path.lexically_normal();
+    // Part by part, so that "/tmp/race-a" is not taken for a folder of "/tmp/race".
+    auto s = scratch.begin(), q = p.begin();
+    for (; s != scratch.end() && !s->empty(); ++s, ++q)
+        if (q == p.end() || *q != *s) return false;
+    return true;
+}
+
 bool WriteFileAtomically(const std::filesystem::path& requested,
                          std::span<const std::uint8_t> bytes, std::string* error, int* code) {
     auto fail = [&](std::string why, int err) {
@@ -172,9 +199,10 @@ bool WriteFileAtomically(const std::filesystem::path& requested,
                   std::to_string(counter++));
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return fail(Reason("cannot create", temp, errno), errno);
+    const bool durable = !InScratchFolder(path);
     int err = 0;
     bool ok = WriteAll(fd, bytes.data(), bytes.size(), err);
-    if (ok && ::fsync(fd) != 0) {
+    if (ok && durable && ::fsync(fd) != 0) {
         err = errno;
         ok = false;
     }
@@ -191,7 +219,7 @@ bool WriteFileAtomically(const std::filesystem::path& requested,
         ::unlink(temp.c_str());
         return fail(Reason("cannot replace", path, err), err);
     }
-    SyncFolder(folder);
+    if (durable) SyncFolder(folder);
     return true;
 }
 

@@ -24,6 +24,14 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view text,
                          std::string* error = nullptr, int* code = nullptr);
 
+// A folder whose files are thrown away when the run ends (a headless race's own save folder):
+// writes into it, or into folders below it, are still whole and atomic but are not flushed to
+// the disk, so that nothing waits on it. One at a time; an empty path ends it. Safe to call
+// while a writer thread is writing.
+void SetScratchFolder(const std::filesystem::path& folder);
+// Whether `path` lies in the scratch folder.
+bool InScratchFolder(const std::filesystem::path& path);
+
 // A few words for a failed write's error number, short enough for a notice on the screen
 // ("disk full", "the folder is read-only", ...).
 std::string ShortWriteFailure(int code);

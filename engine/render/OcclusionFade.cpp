@@ -51,7 +51,11 @@ void OcclusionFade::Update(Watched& w, const glm::vec3& eye, const glm::vec3* po
     MeshRenderer* r = w.renderer.Get();
     if (!r) return;
     GameObject& o = r->gameObject();
-    const MeshFilter* filter = o.GetComponent<MeshFilter>();
+    const MeshFilter* filter = w.filter.Get();
+    if (!filter) {
+        w.filter.Reset(o.GetComponent<MeshFilter>());
+        filter = w.filter.Get();
+    }
     const Mesh* mesh = filter ? filter->mesh.get() : nullptr;
     bool crosses = false;
     if (mesh && r->enabled() && o.activeInHierarchy()) {

@@ -11,6 +11,7 @@ namespace engine {
 
 class Camera;
 class Mesh;
+class MeshFilter;
 class MeshRenderer;
 class Transform;
 
@@ -55,6 +56,7 @@ class OcclusionFade : public Component {
   private:
     struct Watched {
         Ref<MeshRenderer> renderer;
+        Ref<MeshFilter> filter;  // looked up again when it goes
         const Mesh* mesh = nullptr;
         unsigned long meshVersion = 0;
         glm::vec3 lo{0.0f}, hi{0.0f};

@@ -21,9 +21,13 @@
 
 namespace {
 
-// The walker's body is a box of 1.2 x 0.8: a coin this wide is picked up by a
-// body that passes over or under it by a little.
+// The walker's body is a box of 1.2 x 0.8. A coin picks up a body that passes
+// through a column this wide, from the ground under a coin 1.3 up (1.6 below
+// it) to 4.1 above it: however tall the drawn legs lift the body, the walker
+// that walks over a coin takes it.
 constexpr float kCoinPickupRadius = 0.6f;
+constexpr float kCoinPickupBelow = 1.0f;
+constexpr float kCoinPickupAbove = 3.5f;
 constexpr float kCoinRadius = 0.35f;
 constexpr float kCoinThickness = 0.08f;
 constexpr float kBurstCoinScale = 0.5f;
@@ -165,8 +169,16 @@ void BuildCoin(engine::World& world, engine::Transform& course, const CoursePiec
     // Turned to face the camera; the coin spins about its own z, which now points up.
     Place(*o, piece.position, {90.0f, 0.0f, 0.0f});
     AddCoinLook(*o);
-    auto* trigger = o->AddComponent<engine::SphereCollider>();
+    // A column under and over the coin: the body of a walker on tall legs passes
+    // high over a coin its legs stride across, and that walker has walked over it.
+    // The column stands along the coin's spin axis, so the spin never moves it.
+    const float below = kCoinPickupBelow, above = kCoinPickupAbove;
+    auto* trigger = o->AddComponent<engine::CapsuleCollider>();
     trigger->SetRadius(kCoinPickupRadius);
+    trigger->SetHeight(below + above + 2.0f * kCoinPickupRadius);
+    trigger->SetDirection(2);
+    const glm::vec3 centre(0.0f, 0.5f * (above - below), 0.0f);
+    trigger->SetCenter(glm::inverse(o->transform().rotation()) * centre);
     trigger->SetTrigger(true);
     o->AddComponent<Coin>()->speed = piece.speed;
 }

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "engine/core/FrameLoop.h"
 #include "engine/core/GameObject.h"
@@ -11,6 +13,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Haptics.h"
 #include "engine/render/Screen.h"
@@ -37,6 +40,24 @@ std::filesystem::path MakeTempFolder() {
     buf.push_back('\0');
     if (::mkdtemp(buf.data()) == nullptr) return std::filesystem::temp_directory_path();
     return std::filesystem::path(buf.data());
+}
+
+// Removing a folder can wait on a busy disk for milliseconds: a race empties
+// its folder at once and leaves the empty folder to go when the program ends.
+void RemoveAtExit(const std::filesystem::path& folder) {
+    static std::mutex m;
+    static std::vector<std::filesystem::path>* folders = nullptr;
+    std::lock_guard<std::mutex> lock(m);
+    if (!folders) {
+        folders = new std::vector<std::filesystem::path>;
+        std::atexit([] {
+            for (const std::filesystem::path& f : *folders) {
+                std::error_code ec;
+                std::filesystem::remove_all(f, ec);
+            }
+        });
+    }
+    folders->push_back(folder);
 }
 
 void Mix(std::uint64_t& h, const void* data, std::size_t n) {
@@ -71,6 +92,8 @@ HeadlessRace::HeadlessRace(std::shared_ptr<const GameContent> content, HeadlessR
     previousDataFolder_ = engine::DataFolder();
     dataFolder_ = MakeTempFolder();
     engine::SetDataFolder(dataFolder_);
+    // The folder goes at the end of the race: its saves need not wait for the disk.
+    engine::SetScratchFolder(dataFolder_);
 
     world_ = std::make_unique<engine::World>();
     physics_ = std::make_unique<engine::PhysicsWorld>(*world_);
@@ -121,7 +144,10 @@ HeadlessRace::~HeadlessRace() {
     engine::SetDataFolder(previousDataFolder_);
     engine::Haptics::SetVibrator({});
     std::error_code ec;
-    std::filesystem::remove_all(dataFolder_, ec);
+    for (const auto& entry : std::filesystem::directory_iterator(dataFolder_, ec))
+        std::filesystem::remove_all(entry.path(), ec);
+    RemoveAtExit(dataFolder_);
+    engine::SetScratchFolder({});
 }
 
 LevelManager* HeadlessRace::level() const {
@@ -182,6 +208,7 @@ HeadlessRaceResult HeadlessRace::Result() const {
     r.hash = HashBodies(*world_);
     if (!lm) return r;
     r.placing = lm->GetPlayerPlacement();
+    r.coins = lm->coinsCollectedThisLevel;
     if (lm->placement_txt) r.placementText = lm->placement_txt->text;
     const engine::Ref<DWalker>* slots[3] = {&lm->player1, &lm->player2, &lm->player3};
     for (int i = 0; i < 3; ++i) {

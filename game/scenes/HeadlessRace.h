@@ -57,6 +57,8 @@ struct HeadlessRaceResult {
     // Game seconds from the start ("0") to the end, or to the time limit.
     double raceSeconds = 0.0;
     int placing = 0;
+    // Course coins the player's walker picked up.
+    int coins = 0;
     std::string placementText;
     float timeScale = 1.0f;
     std::vector<WalkerRaceResult> walkers;

@@ -9,6 +9,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/drawing/Creation.h"
 #include "game/walker/LegContact.h"
+#include "game/walker/TouchCounter.h"
 
 engine::Template MakeLegTemplate(const LegTemplateSettings& settings) {
     return {"leg", [settings](engine::GameObject& root) {
@@ -21,6 +22,7 @@ engine::Template MakeLegTemplate(const LegTemplateSettings& settings) {
                 body->SetMass(settings.mass);
                 auto* joint = root.AddComponent<engine::FixedJoint>();
                 root.AddComponent<LegContact>();
+                root.AddComponent<TouchCounter>();
                 engine::GameObject* holder =
                     root.world().CreateObject("compoundParent", &root.transform());
                 holder->SetLayer(settings.layer);

@@ -13,6 +13,7 @@
 #include "game/walker/DWalker.h"
 #include "game/walker/DWalkerItemLoadout.h"
 #include "game/walker/DWalkerMods.h"
+#include "game/walker/TouchCounter.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ struct WalkerBuilder {
         bodyLook->material = s.bodyMaterial ? s.bodyMaterial : w.mainBody.material;
         bodyLook->castShadows = true;
         auto* weight = body->AddComponent<engine::ConstantForce>();
+        body->AddComponent<TouchCounter>();
 
         engine::GameObject* crown = world.CreateObject("Crown", &body->transform());
         crown->transform().SetLocalPosition(w.crown.offset);

@@ -24,6 +24,7 @@
 #include "game/walker/DWalkerMods.h"
 #include "game/walker/LegContact.h"
 #include "game/walker/LegLibrary.h"
+#include "game/walker/TouchCounter.h"
 
 namespace {
 
@@ -215,6 +216,17 @@ void DWalker::StartEngine() {
 void DWalker::Release() {
     if (engine::Rigidbody* body = MainRigidbody()) body->SetKinematic(false);
     StartRoutine(StuckDetection());
+}
+
+bool DWalker::StandsOnSomething() const {
+    const engine::Transform* body = mainBody.Get();
+    for (const engine::GameObject* part :
+         {body ? &body->gameObject() : nullptr, _currentLegRight.Get(), _currentLegLeft.Get()})
+        if (part)
+            if (const auto* touch = part->GetComponent<TouchCounter>();
+                touch && touch->isTouching())
+                return true;
+    return false;
 }
 
 void DWalker::LegContact() {

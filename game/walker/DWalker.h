@@ -75,6 +75,9 @@ class DWalker : public engine::Component {
     };
     const Counters& counters() const { return counters_; }
     bool isStuck() const { return _isStuck; }
+    // The body or a mounted leg touches something solid: the walker stands, walks
+    // or pushes against the course rather than flying.
+    bool StandsOnSomething() const;
 
     engine::Rigidbody* MainRigidbody() const { return _mainRigidbody.Get(); }
     ::DWalkerMods* DWalkerMods() const;

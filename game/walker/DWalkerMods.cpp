@@ -1,9 +1,12 @@
 #include "game/walker/DWalkerMods.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/physics/ConstantForce.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/data/PersistentData.h"
 #include "game/frame/GameManager.h"
 #include "game/shop/UpgradeConfig.h"
+#include "game/walker/DWalker.h"
 
 void DWalkerMods::OnEnable() {
     GameManager* gm = GameManager::Instance;
@@ -25,9 +28,19 @@ void DWalkerMods::OnDisable() {
 }
 
 void DWalkerMods::OnFirstFrame() {
+    if (!walker_) walker_.Reset(gameObject().GetComponent<DWalker>());
     Setup();
 }
 
+void DWalkerMods::OnPhysicsStep() {
+    if (!weightConstantForce) return;
+    const DWalker* walker = walker_.Get();
+    const engine::Rigidbody* body = walker ? walker->MainRigidbody() : nullptr;
+    // A held walker (kinematic) keeps the force as set; a free one in the air flies
+    // on its own weight.
+    const bool flying = body && !body->isKinematic() && !walker->StandsOnSomething();
+    weightConstantForce->force = glm::vec3(0.0f, flying ? 0.0f : -weight, 0.0f);
+}
 void DWalkerMods::OnPersistentDataInitialized() {
     Setup();
 }

@@ -11,11 +11,14 @@ class ConstantForce;
 }
 struct UpgradeConfig;
 class PersistentData;
+class DWalker;
 
 // Turns the player's upgrade choices into physics: the speed slider sets how
 // fast and how strongly the leg motor turns, the stability slider an extra
-// downward force on the body. Every walker that carries one is tuned from the
-// player's save record, bots too.
+// downward force on the body. The force presses the walker onto what it stands
+// on, so it acts while the body or a leg touches something: a walker in the air
+// (a launch pad's throw, a drop off a step) flies on its own weight. Every walker
+// that carries one is tuned from the player's save record, bots too.
 class DWalkerMods : public engine::Component {
   public:
     // Computed motor speed (degrees per second); also used as the motor's force.
@@ -28,6 +31,7 @@ class DWalkerMods : public engine::Component {
 
     void OnEnable() override;
     void OnFirstFrame() override;
+    void OnPhysicsStep() override;
     void OnDisable() override;
 
   private:
@@ -43,6 +47,8 @@ class DWalkerMods : public engine::Component {
 
     engine::Ref<engine::HingeJoint> motorJointRight;
     engine::Ref<engine::ConstantForce> weightConstantForce;
+    // The walker whose legs decide whether the force acts; none: it always acts.
+    engine::Ref<DWalker> walker_;
     std::shared_ptr<const UpgradeConfig> upgradeConfig;
     engine::JointMotor _motor;
     // The data object whose notifications this component listens to.

@@ -32,6 +32,7 @@
 #include "game/scenes/HumanStrokes.h"
 #include "game/scenes/LevelScene.h"
 #include "game/scenes/StrokeRecorder.h"
+#include "game/shop/UpgradeConfig.h"
 #include "tests/platform/TempFolder.h"
 
 namespace {
@@ -135,7 +136,8 @@ TEST_P(LevelFinishTest, MostOfASampleOfTheRecordingsFinishTheLevel) {
 }
 
 // People's drawings on level 1, as the board records a finger, at the size they
-// were drawn on the board and at the size of a finger filling it: none may jam.
+// were drawn on the board and at the size of a finger filling it: none may jam,
+// and each picks up the coins it walks over.
 // The sample holds drawings that once never left the start (long curly braces
 // and a pigtail) beside common shapes.
 TEST(LevelPlayabilityTest, HumanDrawingsOfEverySizeWalkLevelOne) {
@@ -144,6 +146,10 @@ TEST(LevelPlayabilityTest, HumanDrawingsOfEverySizeWalkLevelOne) {
         ReadHumanStrokes(std::filesystem::path(INKSTRIDE_TEST_FIXTURES) / "human-strokes.json");
     ASSERT_GE(strokes.size(), 8u);
     const StrokeRecorder recorder(content->board, content->board.recording.mainCameraZ);
+    int coins = 0;
+    for (const CoursePieceContent& piece : content->levels.at(0).coursePieces)
+        coins += piece.kind == "coin";
+    ASSERT_GT(coins, 0);
     for (const float scale : {content->board.recording.scale, 3.5f}) {
         for (const HumanStroke& s : strokes) {
             HeadlessRaceOptions o;
@@ -156,6 +162,54 @@ TEST(LevelPlayabilityTest, HumanDrawingsOfEverySizeWalkLevelOne) {
             EXPECT_TRUE(r.finished)
                 << s.gesture << " " << s.subject << " " << s.speed << " " << s.rep << " at "
                 << scale << "x: stopped at x " << (r.walkers.empty() ? 0.0f : r.walkers[0].finalX);
+            // However tall the legs, the walker takes the coins it walks over.
+            EXPECT_GE(r.coins, coins * 3 / 4)
+                << s.gesture << " " << s.subject << " " << s.speed << " " << s.rep << " at "
+                << scale << "x picked up " << r.coins << " of " << coins << " coins";
+        }
+    }
+}
+
+// The stability upgrade presses the walker onto what it stands on. At its top it
+// must jam no drawing that walks without it: drawings that its weight once
+// dropped short of the pad's far side or jammed on Steps, at no bonus and at the
+// top bonus, on those two levels.
+TEST(LevelPlayabilityTest, TheStabilityUpgradeAtItsTopJamsNoDrawing) {
+    const auto content = Content();
+    const std::vector<HumanStroke> strokes =
+        ReadHumanStrokes(std::filesystem::path(INKSTRIDE_TEST_FIXTURES) / "stability-strokes.json");
+    ASSERT_EQ(strokes.size(), 10u);
+    const auto levelNamed = [&content](const std::string& name) {
+        for (std::size_t i = 0; i < content->levels.size(); ++i)
+            if (content->levels[i].name == name) return static_cast<int>(i) + 1;
+        ADD_FAILURE() << "no level named " << name;
+        return 1;
+    };
+    // The first six strokes once failed the pads, the last four the steps.
+    const struct {
+        const char* level;
+        std::size_t from, to;
+    } cases[] = {{"Springboard", 0, 6}, {"Steps", 6, 10}};
+    const StrokeRecorder recorder(content->board, content->board.recording.mainCameraZ);
+    for (const auto& c : cases) {
+        const int level = levelNamed(c.level);
+        for (std::size_t i = c.from; i < c.to; ++i) {
+            const HumanStroke& s = strokes[i];
+            for (const float stability : {0.0f, content->upgrade->StabilitySliderMax()}) {
+                HeadlessRaceOptions o;
+                o.level = level;
+                o.bots = false;
+                o.timeLimit = 60;
+                o.stabilitySlider = stability;
+                o.playerStroke = recorder.Record(
+                    OnBoard(s.points, content->board, content->board.recording.scale));
+                HeadlessRace race(content, o);
+                const HeadlessRaceResult r = race.Run();
+                EXPECT_TRUE(r.finished)
+                    << c.level << ", " << s.gesture << " " << s.subject << " " << s.speed << " "
+                    << s.rep << " at stability +" << stability << "%: stopped at x "
+                    << (r.walkers.empty() ? 0.0f : r.walkers[0].finalX);
+            }
         }
     }
 }

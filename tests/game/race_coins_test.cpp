@@ -67,6 +67,45 @@ TEST_F(CoinTest, OnlyThePlayersWalkerPicksUpACourseCoin) {
     EXPECT_NE(world.Find("leg coin"), nullptr);
 }
 
+// Tall legs lift the body high over the coins its legs stride across: a coin
+// takes a body that passes over it as high as drawn legs lift one, and no higher.
+TEST_F(CoinTest, ACoinTakesABodyPassingOverItAsHighAsLegsLiftOne) {
+    struct Case {
+        const char* name;
+        float x;
+        float bodyY;  // the coins hang at 1.2, their ground at 0
+        bool picked;
+    };
+    const Case cases[] = {{"on the ground", 10, 0.4f, true},
+                          {"at the coin", 20, 1.2f, true},
+                          {"on tall legs", 30, 4.5f, true},
+                          {"far over it", 40, 7.0f, false}};
+    LoadLevel(2, [&cases](engine::World& w) {
+        Ground(w);
+        std::string pieces = "[";
+        for (const Case& c : cases)
+            pieces += std::string(pieces.size() > 1 ? ", " : "") + R"({"kind": "coin", "name": ")" +
+                      c.name + R"(", "position": [)" + std::to_string(c.x) +
+                      R"(, 1.2, 0], "speed": 90})";
+        BuildPieces(w, pieces + "]");
+    });
+    DWalker* player = Player({0, 3, 0});
+    Frames(1);
+    level->player1 = player;
+    // The body is held (kinematic) and carried along at each height in turn.
+    for (const Case& c : cases)
+        for (float x = c.x - 3.0f; x <= c.x + 3.0f; x += 0.1f) {
+            PlaceAt(player, x, c.bodyY);
+            Frames(1);
+        }
+    int picked = 0;
+    for (const Case& c : cases) {
+        EXPECT_EQ(world.Find(c.name) == nullptr, c.picked) << c.name;
+        picked += c.picked;
+    }
+    EXPECT_EQ(level->coinsCollectedThisLevel, picked);
+}
+
 class BurstTest : public CourseLevelTest {
   protected:
     void SetUp() override {

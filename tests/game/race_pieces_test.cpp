@@ -170,12 +170,16 @@ TEST_F(LaunchPadTest, APadThrowsTheWalkerWhoseBodyEntersAndNoOneElse) {
     const float botX = bot->mainBody->position().x;
     pad->transform().SetPosition({player->mainBody->position().x, 0.5f, 0});
     playerFastest = 0.0f;
+    botFastest = 0.0f;
     for (int i = 0; i < 30; ++i) {
         Frames(1);
         playerFastest = std::max(playerFastest, player->MainRigidbody()->velocity().x);
+        botFastest = std::max(botFastest, bot->MainRigidbody()->velocity().x);
     }
     EXPECT_NEAR(playerFastest, thrown, 0.05f * thrown);
-    EXPECT_NEAR(bot->mainBody->position().x, botX, 0.5f);
+    // Where it lands, a bot settles by a little; thrown again it would be off at once.
+    EXPECT_LT(botFastest, 0.2f * thrown);
+    EXPECT_NEAR(bot->mainBody->position().x, botX, 1.5f);
 }
 
 }  // namespace

@@ -58,6 +58,26 @@ TEST(PlatformAtomicFile, ReplacesWholeFilesAndCreatesTheFolder) {
               1);
 }
 
+// A scratch folder's writes skip only the flush: they land whole, in that folder and below it.
+TEST(PlatformAtomicFile, ScratchFolderCoversItsOwnTreeOnly) {
+    TempFolder tmp;
+    engine::SetScratchFolder(tmp / "race");
+    const struct {
+        std::filesystem::path path;
+        bool scratch;
+    } cases[] = {
+        {tmp / "race" / "gamedata.sav", true},         {tmp / "race" / "cloud" / "slot.sav", true},
+        {tmp / "race" / "." / "gamedata.sav", true},   {tmp / "race-b" / "gamedata.sav", false},
+        {tmp / "race" / ".." / "gamedata.sav", false}, {tmp / "gamedata.sav", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(engine::InScratchFolder(c.path), c.scratch) << c.path;
+        ASSERT_TRUE(engine::WriteFileAtomically(c.path, Text("whole"))) << c.path;
+        EXPECT_EQ(ReadFileBytes(c.path), Text("whole")) << c.path;
+    }
+    engine::SetScratchFolder({});
+    EXPECT_FALSE(engine::InScratchFolder(tmp / "race" / "gamedata.sav"));
+}
+
 TEST(PlatformAtomicFile, AFailedWriteLeavesTheOldFileWhole) {
     TempFolder tmp;
     auto path = tmp / "save.dat";
