@@ -13,6 +13,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     c->owner_ = this;
     Component* raw = c.get();
     components_.push_back(std::move(c));
+    idleHooks_ = 0;
     if (!building_ && activeInHierarchy_ && !pendingDestroy_) world_.ActivateComponent(*raw);
 }
 

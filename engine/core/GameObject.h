@@ -138,6 +138,9 @@ class GameObject {
     bool pendingDestroy_ = false;
     bool survivesLoads_ = false;
     bool building_ = false;  // made inside a template or scene build not yet finished
+    // Component::Idle bits of the hooks that every one of its components leaves
+    // as they are (cleared when a component is added).
+    unsigned char idleHooks_ = 0;
 };
 
 }  // namespace engine

@@ -321,11 +321,19 @@ void World::ForEachLiveComponent(unsigned char skipIdle, F&& f) {
         GameObject& o = *objects_[i];
         if (!o.activeInHierarchy_ || o.building_) continue;
         if (o.pendingDestroy_) continue;  // destroyed this frame: it does nothing more
+        // Nothing on it does anything in this hook (most scenery and course pieces).
+        if (skipIdle && (o.idleHooks_ & skipIdle) == skipIdle) continue;
+        bool allIdle = skipIdle != 0;
         for (size_t j = 0; j < o.components_.size(); ++j) {
             Component& c = *o.components_[j];
             if (c.live_ && c.started_ && !c.pendingDestroy_ && !(c.idle_ & skipIdle)) f(c);
-            if (!o.activeInHierarchy_) break;
+            allIdle = allIdle && (c.idle_ & skipIdle) == skipIdle;
+            if (!o.activeInHierarchy_) {
+                allIdle = false;
+                break;
+            }
         }
+        if (allIdle) o.idleHooks_ |= skipIdle;
     }
 }
 
