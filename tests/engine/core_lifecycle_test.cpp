@@ -190,6 +190,40 @@ TEST_F(LifecycleTest, AppPauseReachesLiveComponents) {
     EXPECT_EQ(calls[1], "a.resume");
 }
 
+// Components that do nothing in a frame are passed over; that must never cost
+// a component with hooks a call: one added later to such an object, one
+// enabled only later, or one that only overrides some hooks.
+class Quiet : public Component {};
+class FrameOnly : public Component {
+  public:
+    int frames = 0;
+    void OnFrame() override { ++frames; }
+};
+
+TEST_F(LifecycleTest, HooksReachEveryComponentThatHasThemAmongIdleOnes) {
+    GameObject* o = world.CreateObject("quiet");
+    o->AddComponent<Quiet>();
+    o->AddComponent<Quiet>();
+    auto* early = o->AddComponent<FrameOnly>();
+    auto* late = o->AddComponent<FrameOnly>();
+    late->SetEnabled(false);
+    GameObject* idle = world.CreateObject("idle");
+    idle->AddComponent<Quiet>();
+    for (int i = 0; i < 3; ++i)
+        runner.Step(0.02);  // the idle object and the quiet components are marked by now
+    auto* added = idle->AddComponent<Recorder>("added");
+    late->SetEnabled(true);
+    for (int i = 0; i < 2; ++i)
+        runner.Step(0.02);
+    EXPECT_EQ(early->frames, 5);
+    EXPECT_EQ(late->frames, 2);
+    EXPECT_EQ(added->frames, 2);
+    const std::vector<std::string> expected = {"added.create", "added.enable", "added.first",
+                                               "added.step",   "added.frame",  "added.after",
+                                               "added.step",   "added.frame",  "added.after"};
+    EXPECT_EQ(calls, expected);
+}
+
 TEST_F(LifecycleTest, DisabledComponentSkipsFramesButObjectStays) {
     GameObject* o = world.CreateObject("a");
     auto* r = o->AddComponent<Recorder>("a");
