@@ -9,10 +9,12 @@
 //   hinges (the first welded to its mount). Its parts are on a layer that meets
 //   only the ground; "peer*" is the same with every part meeting every other.
 //
-// Each workload is copied into a plain Bullet world (bench/plain_bullet.h) and
-// the two are stepped in alternating rounds, so that a busy machine slows both
-// alike. Printed: medians of the per-step times, the spread of the per-round
-// medians (10th to 90th percentile) and the engine / Bullet ratio. Pin it to one
+// Each round, the workload is copied into a fresh plain Bullet world
+// (bench/plain_bullet.h) and the two are stepped in alternating order, so that
+// a busy machine slows both alike and both do the same work. Printed: medians
+// of the per-step times, the spread of the per-round medians (10th to 90th
+// percentile), the engine / Bullet ratio, and the engine's own time around the
+// simulation with the ratio it alone would give (plain + own) / plain. Pin it to one
 // core: taskset -c 3 ./build/bench/bench_physics [rounds] [game|peer|peer*]...
 //
 // --dump-peer DIR [--all-contacts] [--rounds N] [--lead L] writes the peer
@@ -47,25 +49,81 @@ using bench_alternating::Micros;
 
 constexpr int kStepsPerRound = 25;
 
-// Steps both worlds in alternating rounds and prints what they cost.
+// When the simulation inside the engine's step began and ended (Bullet's tick
+// callbacks), so that what the engine adds around it is timed on its own.
+Clock::time_point g_tickBegan, g_tickEnded;
+void TickBegan(btDynamicsWorld*, btScalar) {
+    g_tickBegan = Clock::now();
+}
+void TickEnded(btDynamicsWorld*, btScalar) {
+    g_tickEnded = Clock::now();
+}
+
+// Each round copies what the engine simulates into a fresh plain Bullet world,
+// steps both kLead steps untimed (the copy's contacts warm up, the engine keeps
+// pace) and then times stepsPerRound steps of each, the engine first in even
+// rounds. Both step the same bodies from the same state, so they do the same
+// work; over a whole run two simulations drift apart and one ends up with
+// more contacts than the other. Printed besides the ratio: the engine's own
+// share, its step minus the simulation inside it.
 void Compare(const char* name, engine::PhysicsWorld& physics, int rounds, int stepsPerRound,
              float (*walkedX)(engine::World&)) {
-    bench_bullet::PlainBullet plain(physics);
-    const bench_alternating::Result r = bench_alternating::Alternate(
-        rounds, stepsPerRound,
-        [&] {
-            const auto t0 = Clock::now();
-            physics.PhysicsStep(0.02f);
-            return Micros(t0);
-        },
-        [&] {
-            const auto t0 = Clock::now();
+    constexpr int kLead = 10;
+    btDiscreteDynamicsWorld& inside = engine::BulletWorldOf(physics);
+    inside.setInternalTickCallback(&TickBegan, nullptr, true);
+    inside.setInternalTickCallback(&TickEnded, nullptr, false);
+    bench_alternating::Result r;
+    std::vector<double> own;
+    float plainX = 0.0f;
+    int plainBodies = 0, plainHinges = 0;
+    for (int round = 0; round < rounds; ++round) {
+        bench_bullet::PlainBullet plain(physics);
+        for (int i = 0; i < kLead; ++i) {
             plain.Step(0.02f);
-            return Micros(t0);
-        });
-    std::printf("%-5s %s  bodies %d/%d hinges %d  walked x %.1f / %.1f\n", name,
-                r.Describe().c_str(), physics.simulatedBodyCount(), plain.bodyCount(),
-                plain.hingeCount(), walkedX(physics.world()), plain.firstPushedX());
+            physics.PhysicsStep(0.02f);
+        }
+        std::vector<double> e, b;
+        auto engineRound = [&] {
+            for (int i = 0; i < stepsPerRound; ++i) {
+                const auto t0 = Clock::now();
+                physics.PhysicsStep(0.02f);
+                e.push_back(Micros(t0));
+                own.push_back(
+                    e.back() -
+                    std::chrono::duration<double, std::micro>(g_tickEnded - g_tickBegan).count());
+            }
+        };
+        auto plainRound = [&] {
+            for (int i = 0; i < stepsPerRound; ++i) {
+                const auto t0 = Clock::now();
+                plain.Step(0.02f);
+                b.push_back(Micros(t0));
+            }
+        };
+        if (round % 2 == 0) {
+            engineRound();
+            plainRound();
+        } else {
+            plainRound();
+            engineRound();
+        }
+        r.engine.insert(r.engine.end(), e.begin(), e.end());
+        r.bullet.insert(r.bullet.end(), b.begin(), b.end());
+        r.engineRounds.push_back(bench_alternating::Percentile(e, 0.5));
+        r.bulletRounds.push_back(bench_alternating::Percentile(b, 0.5));
+        r.ratios.push_back(r.engineRounds.back() / std::max(1e-9, r.bulletRounds.back()));
+        plainX = plain.firstPushedX();
+        plainBodies = plain.bodyCount();
+        plainHinges = plain.hingeCount();
+    }
+    inside.setInternalTickCallback(nullptr, nullptr, true);
+    inside.setInternalTickCallback(nullptr, nullptr, false);
+    const double ownMedian = bench_alternating::Percentile(own, 0.5);
+    const double plainMedian = bench_alternating::Percentile(r.bullet, 0.5);
+    std::printf("%-5s %s  own %.1f us (%.3f)  bodies %d/%d hinges %d  walked x %.1f / %.1f\n", name,
+                r.Describe().c_str(), ownMedian, (plainMedian + ownMedian) / plainMedian,
+                physics.simulatedBodyCount(), plainBodies, plainHinges, walkedX(physics.world()),
+                plainX);
 }
 
 // ------------------------------------------------------------------ game

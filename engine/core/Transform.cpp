@@ -132,7 +132,36 @@ void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
 }
 
 void Transform::SetPositionAndRotationUnwatched(const glm::vec3& p, const glm::quat& q) {
-    PlaceInParent(p, q);
+    // Under a root (a body part on its walker), the parent's placement is
+    // undone directly instead of through the inverse of its matrix.
+    const Transform* root = parent_ && !parent_->parent_ ? parent_ : nullptr;
+    const glm::vec3 s = root ? root->localScale_ : glm::vec3(0.0f);
+    if (s.x != 0.0f && s.y != 0.0f && s.z != 0.0f) {
+        const glm::quat undo = glm::inverse(root->localRotation_);
+        localPosition_ = (undo * (p - root->localPosition_)) / s;
+        localRotation_ = glm::normalize(undo * q);
+    } else if (parent_) {
+        // Deeper down, the parent's inverse is kept for the next write under
+        // the same parent (the parts of one leg) while no placement above changed.
+        struct ParentInverse {
+            const Transform* parent = nullptr;
+            unsigned long long stamp = 0;
+            glm::mat4 inverse{1.0f};
+            glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        };
+        static thread_local ParentInverse last;
+        const unsigned long long stamp = parent_->WorldStamp();
+        if (last.parent != parent_ || last.stamp != stamp) {
+            last.parent = parent_;
+            last.stamp = stamp;
+            last.inverse = glm::inverse(parent_->localToWorldMatrix());
+            last.rotation = glm::inverse(parent_->rotation());
+        }
+        localPosition_ = glm::vec3(last.inverse * glm::vec4(p, 1.0f));
+        localRotation_ = glm::normalize(last.rotation * q);
+    } else {
+        PlaceInParent(p, q);
+    }
     stamp_ = ++g_stamp;
 }
 

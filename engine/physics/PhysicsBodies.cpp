@@ -20,6 +20,7 @@ void PhysicsWorld::Impl::FindDoomed() {
             topologyDirty = true;
             b.dirty = true;
             loneAll = true;
+            ++bodiesVersion;
         }
     }
     for (auto& cp : colliders) {
@@ -511,9 +512,15 @@ void PhysicsWorld::Impl::ApplyForces() {
         }
         Rigidbody* rb = fp->rb;
         if (!rb) continue;
-        const glm::quat q = rb->transform().rotation();
-        rb->pendingForce_ += cf.force + q * cf.relativeForce;
-        rb->pendingTorque_ += cf.torque + q * cf.relativeTorque;
+        // The body's rotation only for forces that turn with it.
+        if (cf.relativeForce == glm::vec3(0.0f) && cf.relativeTorque == glm::vec3(0.0f)) {
+            rb->pendingForce_ += cf.force;
+            rb->pendingTorque_ += cf.torque;
+        } else {
+            const glm::quat q = rb->transform().rotation();
+            rb->pendingForce_ += cf.force + q * cf.relativeForce;
+            rb->pendingTorque_ += cf.torque + q * cf.relativeTorque;
+        }
     }
     for (auto& bp : bodies) {
         BodyRec& b = *bp;

@@ -79,22 +79,25 @@ void PhysicsWorld::Impl::Contacts(std::vector<Event>& events) {
         size_t k = i;
         while (k < now.size() && now[k].key == now[i].key)
             ++k;
-        ColliderRec* a = now[i].a;
-        ColliderRec* b = now[i].b;
-        LivePair lp{now[i].key, now[i].trigger, Ref<Collider>(a->col), Ref<Collider>(b->col)};
-        auto it =
-            std::lower_bound(touching.begin(), touching.end(), lp.key,
-                             [](const LivePair& x, const PairKey& key) { return x.key < key; });
-        if (it == touching.end() || !(it->key == lp.key))
+        const PairKey key = now[i].key;
+        auto it = std::lower_bound(touching.begin(), touching.end(), key,
+                                   [](const LivePair& x, const PairKey& pk) { return x.key < pk; });
+        if (it != touching.end() && it->key == key) {
+            // Still touching: the pair goes on as it was.
+            next.push_back(std::move(*it));
+            next.back().trigger = now[i].trigger;
+        } else {
+            LivePair lp{key, now[i].trigger, Ref<Collider>(now[i].a->col),
+                        Ref<Collider>(now[i].b->col)};
             events.push_back({true, lp.trigger, lp.a, lp.b,
                               std::vector<TouchPoint>(now.begin() + i, now.begin() + k)});
-        next.push_back(std::move(lp));
+            next.push_back(std::move(lp));
+        }
         i = k;
     }
     for (const LivePair& old : touching) {
-        auto it =
-            std::lower_bound(next.begin(), next.end(), old.key,
-                             [](const LivePair& x, const PairKey& key) { return x.key < key; });
+        auto it = std::lower_bound(next.begin(), next.end(), old.key,
+                                   [](const LivePair& x, const PairKey& pk) { return x.key < pk; });
         if (it == next.end() || !(it->key == old.key))
             events.push_back({false, old.trigger, old.a, old.b, {}});
     }

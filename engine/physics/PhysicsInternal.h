@@ -71,10 +71,14 @@ inline glm::mat4 ToMat(const btTransform& t) {
     return m;
 }
 inline bool Finite(const btTransform& t) {
+    // A sum of the twelve numbers is finite only when each of them is.
     const btVector3& o = t.getOrigin();
-    const btQuaternion q = t.getRotation();
-    return std::isfinite(o.x()) && std::isfinite(o.y()) && std::isfinite(o.z()) &&
-           std::isfinite(q.w()) && std::isfinite(q.x());
+    const btMatrix3x3& b = t.getBasis();
+    const btScalar sum = o.x() + o.y() + o.z() + b[0].x() + b[0].y() + b[0].z() + b[1].x() +
+                         b[1].y() + b[1].z() + b[2].x() + b[2].y() + b[2].z();
+    return std::isfinite(sum) || (std::isfinite(o.x()) && std::isfinite(o.y()) &&
+                                  std::isfinite(o.z()) && std::isfinite(b[0].length2()) &&
+                                  std::isfinite(b[1].length2()) && std::isfinite(b[2].length2()));
 }
 
 // True when the object or one of its parents is going at the end of the frame.
@@ -265,6 +269,10 @@ struct JointRec {
     bool toWorld = false;
     bool active = false;
     const Rigidbody* lastConnected = nullptr;
+    // The bodies it was found to join, as of bodiesVersion.
+    unsigned long long seenBodies = 0;
+    BodyRec* foundOwner = nullptr;
+    BodyRec* foundConnected = nullptr;
     glm::vec3 anchor{0.0f}, axis{0.0f}, connectedAnchor{0.0f};
     bool autoConfigure = true;
     btTransform frameOwner = btTransform::getIdentity();      // in the owner's object frame
@@ -395,7 +403,10 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     bool topologyDirty = true;
     bool anyRemoved = false;
     bool writeOrderDirty = true;
-    unsigned long long bodiesVersion = 1;  // changes when a body comes or goes
+    // Changes when a body comes, goes, or leaves or rejoins the simulation.
+    unsigned long long bodiesVersion = 1;
+    unsigned long long weldsVersion = 0;  // bodiesVersion when welds were last found
+    bool jointsChanged = true;            // a joint came, went or was set up anew
     float dt = 0.02f;
 
     std::vector<LivePair> touching;  // after the last step, sorted by key

@@ -6,16 +6,18 @@
 namespace engine {
 
 void PhysicsWorld::Impl::PollJoints() {
-    for (auto& b : bodies) {
-        b->weldTarget = nullptr;
-        b->pinned = false;
-    }
     for (auto& jp : joints) {
         JointRec& j = *jp;
         Joint& joint = *j.joint;
-        BodyRec* ownerBody = BodyOnObject(joint.gameObject());
         Rigidbody* target = joint.connectedBody.Get();
-        BodyRec* connected = target ? LiveBody(target) : nullptr;
+        // The bodies it joins are looked up again only when bodies changed.
+        if (j.seenBodies != bodiesVersion || target != j.lastConnected) {
+            j.seenBodies = bodiesVersion;
+            j.foundOwner = BodyOnObject(joint.gameObject());
+            j.foundConnected = target ? LiveBody(target) : nullptr;
+        }
+        BodyRec* ownerBody = j.foundOwner;
+        BodyRec* connected = j.foundConnected;
         const bool wantsTarget = target != nullptr || joint.connectedBody.IsDestroyed();
         bool active =
             ownerBody && !joint.broken_ && (!wantsTarget || connected) && connected != ownerBody;
@@ -39,10 +41,22 @@ void PhysicsWorld::Impl::PollJoints() {
             if (active) TakeFrames(j);
             if (!j.hinge) {
                 topologyDirty = true;
+                jointsChanged = true;
                 if (ownerBody) ownerBody->dirty = true;
                 if (connected) connected->dirty = true;
             }
         }
+    }
+    // Welds and pins are found again only after a fixed joint or a body changed.
+    if (!jointsChanged && weldsVersion == bodiesVersion) return;
+    jointsChanged = false;
+    weldsVersion = bodiesVersion;
+    for (auto& b : bodies) {
+        b->weldTarget = nullptr;
+        b->pinned = false;
+    }
+    for (auto& jp : joints) {
+        const JointRec& j = *jp;
         if (!j.hinge && j.active) {
             if (j.toWorld)
                 j.owner->pinned = true;

@@ -390,6 +390,7 @@ void PhysicsWorld::Add(Joint& joint) {
     rec->hinge = dynamic_cast<HingeJoint*>(&joint) != nullptr;
     joint.record_ = rec.get();
     impl_->joints.push_back(std::move(rec));
+    impl_->jointsChanged = true;
     impl_->Registered();
     impl_->topologyDirty = true;
 }
@@ -399,6 +400,7 @@ void PhysicsWorld::Remove(Joint& joint) {
     if (!rec) return;
     rec->removed = true;
     joint.record_ = nullptr;
+    impl_->jointsChanged = true;
     impl_->Unregistered();
 }
 

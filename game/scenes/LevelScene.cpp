@@ -40,6 +40,7 @@
 #include "game/scenes/CaseScreen.h"
 #include "game/scenes/ContentLoader.h"
 #include "game/scenes/CourseBuilder.h"
+#include "game/scenes/GroundMarks.h"
 #include "game/scenes/LegTemplate.h"
 #include "game/scenes/LoadingScene.h"
 #include "game/scenes/Scenery.h"
@@ -339,6 +340,7 @@ std::vector<engine::MeshRenderer*> BuildCourse(engine::World& world, const Level
     }
     const std::size_t groundPieces = course->transform().children().size();
     BuildCoursePieces(world, course->transform(), level);
+    BuildGroundMarks(world, level);
     engine::GameObject* scenery = BuildScenery(world, level.scenery);
 
     std::vector<engine::MeshRenderer*> fading;

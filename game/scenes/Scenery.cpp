@@ -82,6 +82,9 @@ class Builder {
     std::map<std::tuple<float, float, float, float>, std::shared_ptr<engine::Material>> materials_;
 };
 
+// How deep a field's land reaches under its top.
+constexpr float kFieldDepth = 16.0f;
+
 constexpr glm::vec4 kTrunkColor{0.42f, 0.30f, 0.20f, 1.0f};
 
 }  // namespace
@@ -133,9 +136,15 @@ engine::GameObject* BuildScenery(engine::World& world,
                            p + glm::vec3(0.45f * s.size.x, -0.15f * s.size.y, 0.0f), puff, s.color);
                 }
                 break;
-            case Kind::Field:
-                b.Part(name, UnitBox(), p, s.size, s.color);
+            case Kind::Field: {
+                // A field is the top of the land behind the course: it reaches down to the pits'
+                // depth, so no window sees under it where the course lies lower.
+                const float top = p.y + s.size.y * 0.5f;
+                const float depth = std::max(s.size.y, kFieldDepth);
+                b.Part(name, UnitBox(), {p.x, top - depth * 0.5f, p.z}, {s.size.x, depth, s.size.z},
+                       s.color);
                 break;
+            }
             case Kind::Tree: {
                 // A trunk of a third of the height, the crown over it.
                 const float trunk = s.size.y / 3.0f;

@@ -1,12 +1,16 @@
 // Every window shape keeps the level's screens usable: on portrait phones, landscape monitors and
 // square windows every button shown is fully on the screen, every label sits inside it, and the
-// drawing board and its hint stay inside the window. A winning and a losing race are played once
-// headless; at each moment worth a look the canvas is laid out again for every window size.
+// drawing board and its hint stay inside the window, and the world fills the course's view: no
+// look down from the camera runs off the edge of the land into the empty sky. A winning and a
+// losing race are played once headless; at each moment worth a look the canvas is laid out again
+// for every window size.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +18,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Screen.h"
 #include "engine/services/DesktopAdverts.h"
 #include "engine/services/DesktopConsent.h"
@@ -43,6 +49,69 @@ bool Inside(const engine::Rect& r, const engine::Rect& outer, float slack = 0.5f
     return r.x >= outer.x - slack && r.y >= outer.y - slack &&
            r.x + r.width <= outer.x + outer.width + slack &&
            r.y + r.height <= outer.y + outer.height + slack;
+}
+
+// The world bounds of everything drawn in the world (course, land, scenery, walkers).
+std::vector<std::pair<glm::vec3, glm::vec3>> DrawnBounds(engine::World& world) {
+    std::vector<std::pair<glm::vec3, glm::vec3>> out;
+    for (const auto& o : world.objects()) {
+        if (!o->activeInHierarchy() || o->IsDestroying()) continue;
+        const auto* look = o->GetComponent<engine::MeshRenderer>();
+        const auto* filter = o->GetComponent<engine::MeshFilter>();
+        if (!look || !look->enabled() || !filter || !filter->mesh) continue;
+        const glm::vec3 lo = filter->mesh->boundsMin(), hi = filter->mesh->boundsMax();
+        const glm::mat4 m = o->transform().localToWorldMatrix();
+        glm::vec3 a(std::numeric_limits<float>::max()), b(std::numeric_limits<float>::lowest());
+        for (int i = 0; i < 8; ++i) {
+            const glm::vec3 c(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
+            const glm::vec3 w(m * glm::vec4(c, 1.0f));
+            a = glm::min(a, w);
+            b = glm::max(b, w);
+        }
+        out.emplace_back(a, b);
+    }
+    return out;
+}
+
+bool Hits(const engine::Ray& ray, const std::pair<glm::vec3, glm::vec3>& box, float reach) {
+    float t0 = 0.0f, t1 = reach;
+    for (int k = 0; k < 3; ++k) {
+        const float d = ray.direction[k], o = ray.origin[k];
+        if (std::abs(d) < 1e-8f) {
+            if (o < box.first[k] || o > box.second[k]) return false;
+            continue;
+        }
+        float a = (box.first[k] - o) / d, b = (box.second[k] - o) / d;
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// Every look from the main camera that points down (at least a few degrees below the horizon)
+// meets something drawn: the land reaches past the edges of the view. Returns the first look
+// that does not, as a point of the screen.
+std::optional<glm::vec2> FirstLookIntoTheVoid(engine::World& world) {
+    engine::Camera* camera = engine::Camera::main();
+    if (!camera) return glm::vec2(-1.0f);
+    const auto bounds = DrawnBounds(world);
+    const glm::vec4 r = camera->pixelRect();
+    constexpr int kAcross = 32, kUp = 18;
+    // Within this reach the field behind the course stretches; beyond, the hills and the haze.
+    constexpr float kReach = 150.0f;
+    for (int j = 0; j <= kUp; ++j)
+        for (int i = 0; i <= kAcross; ++i) {
+            const glm::vec2 at(r.x + r.z * static_cast<float>(i) / kAcross,
+                               r.y + r.w * static_cast<float>(j) / kUp);
+            const engine::Ray ray = camera->ScreenPointToRay(at);
+            if (ray.direction.y > -0.07f) continue;
+            const bool hit = std::any_of(bounds.begin(), bounds.end(),
+                                         [&](const auto& b) { return Hits(ray, b, kReach); });
+            if (!hit) return at;
+        }
+    return std::nullopt;
 }
 
 std::string Describe(const engine::Rect& r) {
@@ -136,6 +205,9 @@ class LayoutTest : public ::testing::Test {
                         << ") is off the board " << Describe(board);
                 }
             }
+            if (const auto gap = FirstLookIntoTheVoid(world))
+                ADD_FAILURE() << where << ": the world ends in view at (" << gap->x << ", "
+                              << gap->y << ")";
             shownButtons.push_back(buttons);
         }
     }
@@ -208,6 +280,31 @@ TEST_F(LayoutTest, TheLastLevelsMessageFitsEveryWindowShape) {
         },
         120));
     CheckEverySize(world, "the last level's end screen");
+}
+
+// Every level at its start and with the camera over its finish: wide windows see far to the
+// sides, and the land must reach past the edges of what they see.
+TEST_F(LayoutTest, EveryLevelsWorldFillsTheViewAtItsStartAndAtItsFinish) {
+    for (std::size_t i = 0; i < content->levels.size(); ++i) {
+        const LevelContent& level = content->levels[i];
+        SCOPED_TRACE(level.file);
+        auto race = Race(static_cast<int>(i) + 1, false, content->legs.records[0].worldPositions);
+        race->StepFrame();
+        engine::World& world = race->world();
+        engine::GameObject* rig = world.Find("CameraRig");
+        ASSERT_NE(rig, nullptr);
+        const glm::vec3 start = rig->transform().position();
+        for (const float x : {start.x, level.mapSettings.mapEnd}) {
+            rig->transform().SetPosition({x, start.y, start.z});
+            for (const Size& s : kSizes) {
+                engine::Screen::SetSize(s.w, s.h);
+                if (const auto gap = FirstLookIntoTheVoid(world))
+                    ADD_FAILURE() << "the camera at x " << x << " in " << s.w << "x" << s.h
+                                  << ": the world ends in view at (" << gap->x << ", " << gap->y
+                                  << ")";
+            }
+        }
+    }
 }
 
 }  // namespace
