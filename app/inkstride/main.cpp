@@ -1,4 +1,5 @@
 // The inkstride program: the game in a window, or headless for tests and tools.
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -72,6 +73,8 @@ constexpr const char* kUsage =
     "  --screenshot-labels    with every screenshot FILE.png write FILE.png.labels.json (each\n"
     "                         label on the screen: text, screen rectangle, colour) and\n"
     "                         FILE.png.glyphs.png (where each label's letters are)\n"
+    "  --quit-after-screenshots  exit once every screenshot is written (--frames stays the\n"
+    "                         limit)\n"
     "  --gles                 draw through OpenGL ES 3.0, the phone's GL (core GL where ES is\n"
     "                         not offered)\n"
     "  --font FILE            the TrueType font of the interface (default: DejaVu Sans)\n"
@@ -95,6 +98,7 @@ struct Options {
     bool verbose = false;
     bool noAds = false;
     bool shotLabels = false;
+    bool quitAfterShots = false;
     bool gles = false;
     long long frames = -1;
     unsigned long long seed = 0;
@@ -150,6 +154,8 @@ int Parse(int argc, char** argv, Options& opt) {
             opt.gles = true;
         } else if (a == "--screenshot-labels") {
             opt.shotLabels = true;
+        } else if (a == "--quit-after-screenshots") {
+            opt.quitAfterShots = true;
         } else if (a == "--frames" || a == "--seed") {
             const char* v = needValue(argv[i]);
             long long n = 0;
@@ -361,6 +367,9 @@ class Screenshots : public engine::FrameSystem {
         }
     }
     const std::string& error() const { return error_; }
+    bool allDone() const {
+        return std::all_of(shots_.begin(), shots_.end(), [](const Shot& s) { return s.done; });
+    }
 
   private:
     std::vector<Shot> shots_;
@@ -564,6 +573,7 @@ int main(int argc, char** argv) {
     auto keepGoing = [&] {
         if (window && window->closeRequested()) return false;
         if (player && player->failed()) return false;
+        if (opt.quitAfterShots && !opt.shots.empty() && screenshots.allDone()) return false;
         return screenshots.error().empty();
     };
     engine::FrameRunner runner(world);

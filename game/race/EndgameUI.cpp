@@ -193,10 +193,11 @@ uikit::Spot FromBottom(vec2 position, vec2 size) {
 GameObject* PanelButton(engine::World& world, EndgameUI* ui, const std::string& name,
                         engine::Transform& parent, vec2 position, vec2 size, glm::vec4 color,
                         const std::string& caption, float fontSize, void (EndgameUI::*action)(),
-                        engine::Text** captionOut = nullptr) {
+                        engine::Text** captionOut = nullptr,
+                        glm::vec4 captionColor = uikit::theme().ink) {
     engine::Button* button =
         uikit::CaptionButtonAt(world, name, &parent, FromBottom(position, size), caption, color,
-                               fontSize, captionOut, uikit::theme().ink);
+                               fontSize, captionOut, captionColor);
     // Bound for the panel's life, as the scene binds it.
     button->onClick.Add(ui, [ui, action] { (ui->*action)(); });
     button->gameObject().SetActive(false);
@@ -222,9 +223,10 @@ EndgameUI* BuildEndgameUIPanel(engine::World& world, engine::Transform& parent,
                                 46.0f, &EndgameUI::Bonus, &bonusText));
     ui->retry.Reset(PanelButton(world, ui, "RetryButton", t, {0, 400}, {620, 170}, th.green,
                                 "RETRY", 64.0f, &EndgameUI::Retry));
+    // Pale letters on the deep blue: dark ones would not stand out from it.
     ui->skipThisLevelButton.Reset(PanelButton(world, ui, "SkipLevelButton", t, {0, 620}, {860, 170},
                                               th.blue, "WATCH VIDEO TO SKIP LEVEL", 46.0f,
-                                              &EndgameUI::InitiateSkipLevelAd));
+                                              &EndgameUI::InitiateSkipLevelAd, nullptr, th.paper));
     ui->level1.Reset(PanelButton(world, ui, "Level1Button", t, {0, 400}, {620, 170}, th.green,
                                  "LEVEL 1", 64.0f, &EndgameUI::Level1));
     ui->hideui.Reset(PanelButton(world, ui, "HideUIButton", t, {400, 120}, {200, 110}, th.grey,
