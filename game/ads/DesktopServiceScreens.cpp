@@ -126,7 +126,7 @@ void BuildConsentDialog(engine::World& world, GameObject* canvas,
     Label(world, "ConsentBody", card, {0, 200}, {840, 380}, 42.0f, th.ink,
           "You can watch a short advert for extra coins or to skip a level. "
           "May we pick those adverts for you from what you like?");
-    auto* current = Label(world, "ConsentCurrent", card, {0, -30}, {840, 70}, 36.0f, th.muted, "");
+    auto* current = Label(world, "ConsentCurrent", card, {0, -30}, {840, 70}, 36.0f, th.hint, "");
     auto* yes = PlainButton(world, "ConsentPersonalisedButton", card, {0, -170}, {760, 140},
                             th.gold, th.ink, "YES, PERSONALISE");
     auto* no = PlainButton(world, "ConsentGeneralButton", card, {0, -340}, {760, 140}, th.ink,

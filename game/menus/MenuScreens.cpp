@@ -113,7 +113,7 @@ MenuScreens BuildMenuScreens(engine::World& world, engine::Transform& canvas,
 
     settings->versionText.Reset(uikit::LabelAt(world, "VersionText", parts.body,
                                                {{0.5f, 0.0f}, {0, 30}, {600, 60}}, "",
-                                               th.smallTextSize, th.grey));
+                                               th.smallTextSize, th.hint));
     parts.root->SetActive(false);
     return screens;
 }

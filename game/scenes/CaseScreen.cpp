@@ -42,7 +42,8 @@ const glm::vec4 kWindow{0.05f, 0.05f, 0.08f, 1.0f};
 const glm::vec4 kWhite{1.0f};
 const glm::vec4 kMuted{0.72f, 0.75f, 0.85f, 1.0f};
 const glm::vec4 kGoldText{1.0f, 0.84f, 0.30f, 1.0f};
-const glm::vec4 kGreen{0.20f, 0.68f, 0.36f, 1.0f};
+// Green buttons carry ink captions (8:1), as everywhere in the game.
+const glm::vec4 kGreen = uikit::theme().green;
 const glm::vec4 kBlue{0.22f, 0.45f, 0.90f, 1.0f};
 const glm::vec4 kAdPurple{0.55f, 0.30f, 0.85f, 1.0f};
 const glm::vec4 kGrey{0.35f, 0.37f, 0.45f, 1.0f};
@@ -51,7 +52,9 @@ const glm::vec4 kCursor{1.0f, 0.84f, 0.25f, 1.0f};
 engine::Button* MakeButton(World& world, const std::string& name, Transform* parent,
                            uikit::Area area, const std::string& caption, glm::vec4 color,
                            engine::Text** captionOut = nullptr, float fontSize = 52.0f) {
-    return uikit::CaptionButton(world, name, parent, area, caption, color, fontSize, captionOut);
+    const glm::vec4 text = color == kGreen ? uikit::theme().ink : glm::vec4(1.0f);
+    return uikit::CaptionButton(world, name, parent, area, caption, color, fontSize, captionOut,
+                                text);
 }
 
 engine::Image* Picture(World& world, const std::string& name, Transform* parent, uikit::Area area,
@@ -186,7 +189,7 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
     Title(world, "CoinCaseHint", &coinPanel->transform(), {{0.08f, 0.81f}, {0.92f, 0.87f}},
           fmt::format("Free every {}. Watch an advert for one more.",
                       CooldownWords(cases.coinCase.minuteIntervalToOpen)),
-          38.0f, uikit::theme().muted);
+          38.0f, uikit::theme().hint);
     CaseOpeningVisualController* coinStrip =
         BuildStrip(world, *coinPanel, &coinPanel->transform(), {{0.0f, 0.5f}, {1.0f, 0.72f}},
                    "CoinCase", cases);
@@ -240,7 +243,7 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
     Title(world, "SkinCaseTitle", &skinPanel->transform(), {{0.1f, 0.88f}, {0.9f, 0.97f}},
           "SKIN CASE");
     Title(world, "SkinCaseHint", &skinPanel->transform(), {{0.08f, 0.81f}, {0.92f, 0.87f}},
-          "A random skin. One you own already sells for coins.", 38.0f, uikit::theme().muted);
+          "A random skin. One you own already sells for coins.", 38.0f, uikit::theme().hint);
     CaseOpeningVisualController* skinStrip =
         BuildStrip(world, *skinPanel, &skinPanel->transform(), {{0.0f, 0.5f}, {1.0f, 0.72f}},
                    "SkinCase", cases);
@@ -353,7 +356,7 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
                    th.grey, nullptr, 34.0f);
     engine::Image* infoBack =
         uikit::Panel(world, "CaseInfoPanel", root, {{0.0f, 0.05f}, {1.0f, 0.95f}},
-                     glm::vec4(0.1f, 0.11f, 0.17f, 0.98f));
+                     glm::vec4(0.1f, 0.11f, 0.17f, 1.0f));  // opaque: the cards do not show through
     auto* info = infoBack->gameObject().AddComponent<UICaseInfoPanel>();
     engine::Text* infoText =
         uikit::Label(world, "CaseInfoText", &infoBack->transform(),

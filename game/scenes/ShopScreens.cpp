@@ -72,7 +72,7 @@ Card* UpgradeCard(World& world, const std::string& prefix, const std::string& hi
                                  th.bodyTextSize + 8.0f, th.ink);
     title->alignment = TextAnchor::MiddleLeft;
     Text* what = uikit::LabelAt(world, prefix + "Hint", c, {{0, 1}, {420, -120}, {800, 50}}, hint,
-                                th.smallTextSize, th.grey);
+                                th.smallTextSize, th.hint);
     what->alignment = TextAnchor::MiddleLeft;
     ModSliderController* slider = SliderPair(world, prefix, c);
     // The price with a coin, and the buy button.
@@ -81,7 +81,7 @@ Card* UpgradeCard(World& world, const std::string& prefix, const std::string& hi
     cost->gameObject().SetName(prefix + "Cost");
     Button* buy =
         uikit::CaptionButtonAt(world, prefix + "UpgradeButton", c, {{1, 0}, {-190, 60}, {320, 84}},
-                               "UPGRADE", th.green, th.smallTextSize + 4.0f);
+                               "UPGRADE", th.green, th.smallTextSize + 4.0f, nullptr, th.ink);
     auto* card = plate->gameObject().AddComponent<Card>();
     card->titleText = title;
     card->upgradeCostText = cost;
@@ -128,9 +128,9 @@ Template ItemCardTemplate() {
                                     {{0.5f, 1}, {0, -158}, {196, 34}}, "", 27.0f, th.ink);
         name->wrap = false;
         Text* caption = nullptr;
-        Button* button =
-            uikit::CaptionButtonAt(world, "ItemButton", &face->transform(),
-                                   {{0.5f, 0}, {0, 30}, {176, 46}}, "", th.green, 32.0f, &caption);
+        Button* button = uikit::CaptionButtonAt(world, "ItemButton", &face->transform(),
+                                                {{0.5f, 0}, {0, 30}, {176, 46}}, "", th.green,
+                                                32.0f, &caption, th.ink);
         auto* card = root.AddComponent<UIItemCard>();
         card->itemIconImage = icon;
         card->itemNameText = name;
@@ -139,6 +139,8 @@ Template ItemCardTemplate() {
         card->actionButtonImage = button->gameObject().GetComponent<Image>();
         card->equipColor = th.green;
         card->unequipColor = th.ink;
+        card->equipTextColor = th.ink;
+        card->unequipTextColor = th.paper;
         button->onClick.Add(card, [card] { card->ButtonPressed(); });
     };
     return t;
@@ -158,7 +160,7 @@ LoadoutUI* BuildLoadout(World& world, Transform& canvas, std::shared_ptr<const I
         {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -110}, {4 * 220 + 3 * 16, 5 * 262 + 4 * 12});
     Text* prompt = uikit::Label(
         world, "SkinsEmptyPrompt", parts.body, {{0.08f, 0.35f}, {0.92f, 0.65f}},
-        "NO SKINS YET\n\nOPEN THE SKIN CASE TO WIN LEGS AND BODIES", th.bodyTextSize, th.grey);
+        "NO SKINS YET\n\nOPEN THE SKIN CASE TO WIN LEGS AND BODIES", th.bodyTextSize, th.hint);
     loadout->emptyInventoryPrompt = &prompt->gameObject();
     loadout->itemTable = std::move(items);
     loadout->itemCardContainer = &grid->transform();

@@ -330,7 +330,7 @@ Toggle* ToggleRow(World& world, const std::string& name, Transform& list,
         Label(world, name + "Off", &track->transform(), {}, "OFF", th.smallTextSize, th.paper);
     Image* knob = Panel(world, name + "Knob", &track->transform(), Area{}, th.green);
     knob->raycastTarget = false;
-    Label(world, name + "On", &knob->transform(), {}, "ON", th.smallTextSize, th.paper);
+    Label(world, name + "On", &knob->transform(), {}, "ON", th.smallTextSize, th.ink);
     toggle->targetGraphic = track;
     auto* look = track->gameObject().AddComponent<SwitchLook>();
     look->toggle.Reset(toggle);

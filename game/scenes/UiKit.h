@@ -59,6 +59,8 @@ struct Theme {
     glm::vec4 blue{0.12f, 0.32f, 0.70f, 1.0f};
     glm::vec4 grey{0.55f, 0.57f, 0.62f, 1.0f};
     glm::vec4 muted{0.62f, 0.64f, 0.70f, 1.0f};
+    // Small print and hints on paper: quieter than ink, still 5:1 on it.
+    glm::vec4 hint{0.38f, 0.40f, 0.46f, 1.0f};
     glm::vec4 red{0.88f, 0.30f, 0.28f, 1.0f};
     // A button that cannot be pressed: a flat light grey with a dark grey caption (still 4.6:1,
     // so it reads, but nothing about it says "press me").

@@ -54,7 +54,11 @@ void UIItemCard::SetupUI(std::shared_ptr<ItemBase> item, LoadoutUI* screen) {
     _itemEquipped = equipped;
     _actionString = equipped ? "Unequip" : "Equip";
     if (activeItemBorder) activeItemBorder->SetEnabled(equipped);
-    if (actionButtonImage) actionButtonImage->color = equipped ? unequipColor : equipColor;
+    if (actionButtonImage) {
+        actionButtonImage->color = equipped ? unequipColor : equipColor;
+        if (actionButtonText)
+            actionButtonText->color = equipped ? unequipTextColor : equipTextColor;
+    }
     if (actionButtonText) {
         actionButtonText->text = _actionString;
         actionButtonText->SetAllDirty();

@@ -28,6 +28,9 @@ class UIItemCard : public engine::Component {
     engine::Ref<engine::Image> actionButtonImage;
     glm::vec4 equipColor{0.30f, 0.78f, 0.40f, 1.0f};
     glm::vec4 unequipColor{0.35f, 0.37f, 0.45f, 1.0f};
+    // The caption's colour on each (with actionButtonImage).
+    glm::vec4 equipTextColor{1.0f};
+    glm::vec4 unequipTextColor{1.0f};
 
     // Fills the card for `item`, equipped when its id is either equipped id.
     void SetupUI(std::shared_ptr<ItemBase> item, LoadoutUI* screen);
