@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -109,21 +110,61 @@ class ReadableTest : public ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    // Every shot of the run, with its labels, in a window of this size.
-    void CheckRun(const std::string& size, const std::vector<std::string>& moments) {
-        std::string shots;
-        for (const std::string& m : moments)
-            shots +=
-                " --screenshot-at '" + m + ":" + (dir / (size + "-" + Name(m))).string() + ".png'";
-        const std::string cmd =
-            "INKSTRIDE_DATA_DIR='" + (dir / ("data-" + size)).string() +
-            "' ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 2000x2000x24' '" +
-            INKSTRIDE_PROGRAM + "' --window " + size + " --frames 1800 --seed 3 --script '" +
-            INKSTRIDE_ANY_WINDOW_SCRIPT + "' --screenshot-labels" + shots;
-        std::string out;
-        ASSERT_EQ(RunCommand(cmd, &out), 0) << out;
-        for (const std::string& m : moments) {
-            const std::string png = (dir / (size + "-" + Name(m))).string() + ".png";
+    // A content folder holding the shipped content with its own list of levels: the first is
+    // scene 1 and the last the game's last level.
+    std::string ContentWith(const std::string& name, const std::vector<std::string>& levels) {
+        const std::filesystem::path folder = dir / name;
+        std::filesystem::create_directories(folder);
+        for (const auto& entry : std::filesystem::directory_iterator(INKSTRIDE_CONTENT_DIR))
+            if (entry.path().filename() != "scenes.json")
+                std::filesystem::create_symlink(entry.path(), folder / entry.path().filename());
+        nlohmann::json scenes = {{"levels", nlohmann::json::array()}};
+        for (const std::string& level : levels)
+            scenes["levels"].push_back("levels/" + level);
+        std::ofstream(folder / "scenes.json") << scenes.dump();
+        return folder.string();
+    }
+
+    struct Run {
+        std::string size;
+        std::vector<std::string> moments;
+        std::string script = INKSTRIDE_ANY_WINDOW_SCRIPT;
+        std::string content;  // empty: the shipped content
+    };
+
+    // Plays the runs side by side, then checks every shot of each, with its labels.
+    void CheckRuns(const std::vector<Run>& runs) {
+        std::vector<std::future<std::pair<int, std::string>>> played;
+        for (const Run& run : runs) {
+            const std::string tag = Tag(run);
+            std::string shots;
+            for (const std::string& m : run.moments)
+                shots += " --screenshot-at '" + m + ":" + (dir / (tag + "-" + Name(m))).string() +
+                         ".png'";
+            const std::string cmd =
+                (run.content.empty() ? "" : "INKSTRIDE_CONTENT_DIR='" + run.content + "' ") +
+                "INKSTRIDE_DATA_DIR='" + (dir / ("data-" + tag)).string() +
+                "' ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 2000x2000x24' '" +
+                INKSTRIDE_PROGRAM + "' --window " + run.size +
+                " --frames 5400 --seed 3 --script '" + run.script +
+                "' --screenshot-labels --quit-after-screenshots" + shots;
+            played.push_back(std::async(std::launch::async, [cmd] {
+                std::string out;
+                const int code = RunCommand(cmd, &out);
+                return std::pair{code, out};
+            }));
+        }
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const auto [code, out] = played[i].get();
+            EXPECT_EQ(code, 0) << out;
+            if (code == 0) CheckShots(runs[i], out);
+        }
+    }
+
+    void CheckShots(const Run& run, const std::string& out) {
+        const std::string tag = Tag(run);
+        for (const std::string& m : run.moments) {
+            const std::string png = (dir / (tag + "-" + Name(m))).string() + ".png";
             const test_picture::Picture pic = test_picture::Load(png);
             ASSERT_GT(pic.width, 0) << "no screenshot " << png << "\n" << out;
             const test_picture::Picture mask = test_picture::Load(png + ".glyphs.png");
@@ -137,15 +178,20 @@ class ReadableTest : public ::testing::Test {
                 // Labels in the middle of a fade are passing through; they are read once shown.
                 if (label["color"][3].get<double>() < 0.95) continue;
                 const Contrast c = Measure(pic, mask, index, label);
-                const std::string what = size + " " + m + ": " + label["name"].get<std::string>() +
+                const std::string what = tag + " " + m + ": " + label["name"].get<std::string>() +
                                          " '" + label["text"].get<std::string>() + "'";
                 EXPECT_GT(c.glyphPixels, 0) << what << " shows no glyphs";
                 EXPECT_GE(c.low, 4.5) << what << " (" << c.glyphPixels << " glyph pixels, "
                                       << c.samples << " samples)";
                 ++checked;
             }
-            EXPECT_GT(checked, 0) << size << " " << m << ": no label on the screen";
+            EXPECT_GT(checked, 0) << tag << " " << m << ": no label on the screen";
         }
+    }
+    static std::string Tag(const Run& run) {
+        return run.size + (run.content.empty()
+                               ? ""
+                               : "-" + std::filesystem::path(run.content).filename().string());
     }
     static std::string Name(const std::string& moment) {
         std::string n = moment;
@@ -166,8 +212,28 @@ TEST_F(ReadableTest, LevelAndEndScreenLabelsStandOutInPortraitAndLandscape) {
 #ifdef INKSTRIDE_SANITIZED
     GTEST_SKIP() << "software GL under the sanitizers is too slow for a script on the real clock";
 #endif
-    CheckRun("540x960", kMoments);
-    CheckRun("1920x1080", kMoments);
+    CheckRuns({{"540x960", kMoments, INKSTRIDE_ANY_WINDOW_SCRIPT, ""},
+               {"1920x1080", kMoments, INKSTRIDE_ANY_WINDOW_SCRIPT, ""}});
+}
+
+// The loser's end screen (a stub of a leg left behind by Duel's bot, the level not the last)
+// and the last level's end screen with its message over the photo (Meadow won as the only
+// level of the list), portrait and landscape: the shortest courses, each shot taken the first
+// frame its button shows.
+TEST_F(ReadableTest, TheLosersAndTheLastLevelsEndScreensStandOut) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+#ifdef INKSTRIDE_SANITIZED
+    GTEST_SKIP() << "software GL under the sanitizers is too slow for a script on the real clock";
+#endif
+    const std::string lost = ContentWith("lost", {"duel.json", "meadow.json"});
+    const std::string last = ContentWith("last", {"meadow.json"});
+    std::vector<Run> runs;
+    for (const std::string size : {"540x960", "1920x1080"}) {
+        runs.push_back({size, {"RetryButton"}, INKSTRIDE_STUB_LEG_SCRIPT, lost});
+        runs.push_back({size, {"Level1Button"}, INKSTRIDE_ANY_WINDOW_SCRIPT, last});
+    }
+    CheckRuns(runs);
 }
 
 // The share of pixels of two pictures of one size whose channels all differ by at most `tolerance`.
