@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/ConstantForce.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/RowSolver.h"
 
 namespace engine {
 
@@ -15,7 +16,7 @@ void PhysicsWorld::Impl::MakeSimulation() {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
-    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    solver = std::make_unique<RowSolver>();
     dyn = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                     solver.get(), config.get());
     dyn->setGravity(ToBt(owner.gravity_));
@@ -178,6 +179,8 @@ void PhysicsWorld::Impl::Step(float stepDt) {
     for (auto& j : joints)
         if (j->constraint && !j->constraint->isEnabled()) {
             j->joint->broken_ = true;
+            j->dirty = true;
+            jointsDirty = true;
             DropConstraint(*j);
         }
     WriteBack();
@@ -391,6 +394,7 @@ void PhysicsWorld::Add(Joint& joint) {
     joint.record_ = rec.get();
     impl_->joints.push_back(std::move(rec));
     impl_->jointsChanged = true;
+    impl_->jointsDirty = true;
     impl_->Registered();
     impl_->topologyDirty = true;
 }
@@ -426,6 +430,17 @@ void PhysicsWorld::BodyChanged(Rigidbody& body) {
 
 void PhysicsWorld::ColliderChanged(Collider& collider) {
     if (auto* rec = static_cast<ColliderRec*>(collider.record_)) impl_->ColliderChanged(*rec);
+}
+
+void PhysicsWorld::JointChanged(Joint& joint, bool drive) {
+    auto* rec = static_cast<JointRec*>(joint.record_);
+    if (!rec) return;
+    if (drive) {
+        impl_->jointsStale = true;
+    } else {
+        rec->dirty = true;
+        impl_->jointsDirty = true;
+    }
 }
 
 }  // namespace engine
