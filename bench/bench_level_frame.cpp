@@ -74,28 +74,45 @@ void CastShadows(engine::World& world, bool on) {
         light->shadows = light->shadows && on;
 }
 
+// The one window every repetition draws into, opened at the first and kept to the end of the run.
+// A window opened and closed for each repetition (SDL started and stopped with it) failed now and
+// then on a busy display; that repetition then skipped without iterations or counters, and Google
+// Benchmark aborts when the repetitions it sums up differ in those. Now either every repetition
+// has the window or none does; null with the reason when it cannot be had.
+engine::Window* TheWindow(std::string* why) {
+    static std::string reason;
+    static const std::unique_ptr<engine::Window> window = [] {
+        // No wait for the display's refresh: the frame's own cost is what is measured.
+        engine::WindowOptions options;
+        options.vsync = false;
+        auto opened = engine::Window::Open(options, &reason);
+        if (!opened) {
+            reason = "no window: " + reason;
+            return opened;
+        }
+        const glm::ivec2 drawable = opened->drawableSize();
+        if (drawable != glm::ivec2(options.width, options.height)) {
+            reason = "the window drew " + std::to_string(drawable.x) + " x " +
+                     std::to_string(drawable.y) + " pixels, not " + std::to_string(options.width) +
+                     " x " + std::to_string(options.height) + " (a display too small?)";
+            opened.reset();
+        }
+        return opened;
+    }();
+    *why = reason;
+    return window.get();
+}
+
 void BM_RenderedLevelFrame(benchmark::State& state, const std::string& name, bool shadows) {
     const int scene = SceneOf(name);
     if (scene == 0) {
         state.SkipWithError(("no level " + name).c_str());
         return;
     }
-    // No wait for the display's refresh: the frame's own cost is what is measured.
-    engine::WindowOptions options;
-    options.vsync = false;
     std::string why;
-    auto window = engine::Window::Open(options, &why);
+    engine::Window* window = TheWindow(&why);
     if (!window) {
-        state.SkipWithError(("no window: " + why).c_str());
-        return;
-    }
-    const glm::ivec2 drawable = window->drawableSize();
-    if (drawable != glm::ivec2(options.width, options.height)) {
-        state.SkipWithError(("the window drew " + std::to_string(drawable.x) + " x " +
-                             std::to_string(drawable.y) + " pixels, not " +
-                             std::to_string(options.width) + " x " +
-                             std::to_string(options.height) + " (a display too small?)")
-                                .c_str());
+        state.SkipWithError(why.c_str());
         return;
     }
     engine::InputFeed::Reset();

@@ -14,6 +14,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/OcclusionFade.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/render/Texture2D.h"
@@ -410,11 +411,65 @@ void Renderer::DrawCamera(const Camera& camera) {
         AddRibbon(points, tr->startWidth, tr->endWidth, tr->startColor, tr->endColor, camera);
         ++stats_.trails;
     }
-    // Particles: small squares facing the camera.
-    const glm::vec3 right = camera.transform().right(), up = camera.transform().up();
-    for (ParticleSystem* ps : World::Current().FindObjectsOfType<ParticleSystem>()) {
+    if (!ribbon_.empty()) UploadRibbons();
+    DrawRibbons(viewProj, 0, ribbon_.size());
+
+    // See-through meshes, the farthest first. Each one lays down its depth before its colour, so
+    // only its nearest surface is blended over what lies behind it: a faded box shows as one pane,
+    // not as its front and back faces over one another.
+    std::stable_sort(transparent.begin(), transparent.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+
+    // Particles are drawn without writing depth, farthest first, so a fading fleck never cuts a
+    // square out of what is drawn after it. One that a see-through mesh stands in front of is
+    // drawn just before the first such mesh, so the pane blends over it; the others come after
+    // every pane, over them.
+    const std::vector<ParticleSystem*> systems =
+        World::Current().FindObjectsOfType<ParticleSystem>();
+    flecks_.clear();
+    std::vector<PaneBox> panes;
+    for (const auto& [depth, mr] : transparent) {
+        (void)depth;
+        MeshFilter* mf = mr->gameObject().GetComponent<MeshFilter>();
+        if (!mf || !mf->mesh) {
+            panes.push_back({glm::mat4(1.0f), glm::vec3(1.0f), glm::vec3(-1.0f)});
+            continue;
+        }
+        panes.push_back(
+            {mr->transform().worldToLocalMatrix(), mf->mesh->boundsMin(), mf->mesh->boundsMax()});
+    }
+    for (ParticleSystem* ps : systems) {
         if (!ps->enabled() || !Draws(camera, ps->gameObject())) continue;
         for (const ParticleSystem::Particle& p : ps->particles()) {
+            const float along = glm::dot(p.position - eye, viewForward);
+            // Where the sight line to the fleck starts: the eye, or for a parallel view the
+            // point of the camera's plane straight in front of it.
+            const glm::vec3 from = camera.orthographic ? p.position - viewForward * along : eye;
+            int before = static_cast<int>(panes.size());
+            for (int k = 0; k < static_cast<int>(panes.size()); ++k) {
+                const PaneBox& b = panes[static_cast<std::size_t>(k)];
+                if (OcclusionFade::SegmentCrossesBox(
+                        glm::vec3(b.toLocal * glm::vec4(from, 1.0f)),
+                        glm::vec3(b.toLocal * glm::vec4(p.position, 1.0f)), b.lo, b.hi)) {
+                    before = k;
+                    break;
+                }
+            }
+            flecks_.push_back({before, along, &p});
+            ++stats_.particles;
+        }
+    }
+    std::stable_sort(flecks_.begin(), flecks_.end(), [](const Fleck& a, const Fleck& b) {
+        return a.before != b.before ? a.before < b.before : a.depth > b.depth;
+    });
+    // Small squares facing the camera.
+    const glm::vec3 right = camera.transform().right(), up = camera.transform().up();
+    ribbon_.clear();
+    std::vector<std::size_t> firstOf(panes.size() + 2, 0);
+    for (std::size_t i = 0, k = 0; k <= panes.size(); ++k) {
+        firstOf[k] = ribbon_.size();
+        for (; i < flecks_.size() && flecks_[i].before == static_cast<int>(k); ++i) {
+            const ParticleSystem::Particle& p = *flecks_[i].particle;
             const float half = ParticleSystem::SizeNow(p) * 0.5f;
             const glm::vec4 c = ParticleSystem::ColorNow(p);
             const glm::vec3 a = p.position - (right + up) * half,
@@ -422,22 +477,24 @@ void Renderer::DrawCamera(const Camera& camera) {
             const glm::vec3 cc = p.position + (right + up) * half,
                             d = p.position - (right - up) * half;
             ribbon_.insert(ribbon_.end(), {{a, c}, {b, c}, {cc, c}, {a, c}, {cc, c}, {d, c}});
-            ++stats_.particles;
         }
     }
-    DrawRibbons(viewProj);
+    firstOf[panes.size() + 1] = ribbon_.size();
+    auto drawFlecks = [&](std::size_t k) {
+        if (firstOf[k + 1] == firstOf[k]) return;
+        glDepthMask(GL_FALSE);
+        DrawRibbons(viewProj, firstOf[k], firstOf[k + 1] - firstOf[k]);
+        glDepthMask(GL_TRUE);
+    };
+    if (!ribbon_.empty()) UploadRibbons();
 
-    // See-through meshes, the farthest first. Each one lays down its depth before its colour, so
-    // only its nearest surface is blended over what lies behind it: a faded box shows as one pane,
-    // not as its front and back faces over one another.
     if (!transparent.empty()) {
-        std::stable_sort(transparent.begin(), transparent.end(),
-                         [](const auto& a, const auto& b) { return a.first > b.first; });
-        glUseProgram(meshProgram_);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        for (const auto& [depth, mr] : transparent) {
-            (void)depth;
+        for (std::size_t k = 0; k < transparent.size(); ++k) {
+            drawFlecks(k);
+            MeshRenderer* mr = transparent[k].second;
+            glUseProgram(meshProgram_);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
             glDepthMask(GL_TRUE);
             glDepthFunc(GL_LESS);
@@ -452,6 +509,7 @@ void Renderer::DrawCamera(const Camera& camera) {
         glDisable(GL_BLEND);
         stats_.transparent = static_cast<int>(transparent.size());
     }
+    drawFlecks(transparent.size());
 }
 
 void Renderer::DrawSky() {
@@ -592,18 +650,22 @@ void Renderer::AddRibbon(const std::vector<glm::vec3>& p, float startWidth, floa
     }
 }
 
-void Renderer::DrawRibbons(const glm::mat4& viewProj) {
-    if (ribbon_.empty()) return;
+void Renderer::UploadRibbons() {
+    glBindVertexArray(ribbonVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, ribbonVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ribbon_.size() * sizeof(RibbonVertex)),
+                 ribbon_.data(), GL_STREAM_DRAW);
+}
+
+void Renderer::DrawRibbons(const glm::mat4& viewProj, std::size_t first, std::size_t count) {
+    if (count == 0) return;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(ribbonProgram_);
     glUniformMatrix4fv(glGetUniformLocation(ribbonProgram_, "uViewProj"), 1, GL_FALSE,
                        glm::value_ptr(viewProj));
     glBindVertexArray(ribbonVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, ribbonVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ribbon_.size() * sizeof(RibbonVertex)),
-                 ribbon_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ribbon_.size()));
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(count));
     glDisable(GL_BLEND);
 }
 

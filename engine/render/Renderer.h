@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <glm/glm.hpp>
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/render/ParticleSystem.h"
 
 namespace engine {
 
@@ -14,10 +16,11 @@ class Texture2D;
 
 // Draws the world once per frame (the frame's render step): the screen is cleared to the sky
 // colour, then every active and enabled camera, from low to high depth, draws the active mesh
-// renderers, line renderers, trails and particles whose layer it sees, and last the see-through
-// meshes (a material alpha or a renderer opacity below 1), farthest first. Meshes are lit by one
-// directional light (with its shadows when it casts them), the ambient light (a little more from
-// above than from below) and the rim light; faces are drawn from both sides and lit from both
+// renderers, line renderers and trails whose layer it sees, and last the see-through meshes (a
+// material alpha or a renderer opacity below 1), farthest first, with the particles among them:
+// a particle behind a see-through mesh shows through it, one in front of it over it. Meshes are lit
+// by one directional light (with its shadows when it casts them), the ambient light (a little more
+// from above than from below) and the rim light; faces are drawn from both sides and lit from both
 // sides. A sky with a horizon colour is a gradient. Without a GPU it does nothing.
 class Renderer : public FrameSystem {
   public:
@@ -53,7 +56,9 @@ class Renderer : public FrameSystem {
     // the map (x, y in 0..1, depth in 0..1). False when there can be no shadow map.
     bool RenderShadowMap(const Camera& camera, const Light& light,
                          const std::vector<MeshRenderer*>& renderers, glm::mat4* matrix);
-    void DrawRibbons(const glm::mat4& viewProj);
+    // Sends ribbon_ to the GPU; DrawRibbons then draws count of its vertices from first.
+    void UploadRibbons();
+    void DrawRibbons(const glm::mat4& viewProj, std::size_t first, std::size_t count);
     void AddRibbon(const std::vector<glm::vec3>& points, float startWidth, float endWidth,
                    const glm::vec4& startColor, const glm::vec4& endColor, const Camera& camera);
 
@@ -66,6 +71,19 @@ class Renderer : public FrameSystem {
     bool failed_ = false;
     long long frames_ = 0;
     std::vector<RibbonVertex> ribbon_;
+    // A see-through mesh's bounds box and the matrix into its frame.
+    struct PaneBox {
+        glm::mat4 toLocal;
+        glm::vec3 lo, hi;
+    };
+    // A particle to draw: before the see-through mesh of that index (their count: after them
+    // all), at that depth along the view.
+    struct Fleck {
+        int before;
+        float depth;
+        const ParticleSystem::Particle* particle;
+    };
+    std::vector<Fleck> flecks_;
     Stats stats_;
 };
 

@@ -31,8 +31,6 @@ constexpr float kPaintLift = 0.015f;
 constexpr float kPitFloorDrop = 0.5f;
 // The meadow in front of the course lies this far under its lowest ground.
 constexpr float kFrontStep = 0.6f;
-// The land reaches this far behind the course's ground, under the scenery's field.
-constexpr float kLandBehind = 1.0f;
 
 const glm::vec4 kCheckLight{0.96f, 0.96f, 0.94f, 1.0f};
 const glm::vec4 kCheckDark{0.13f, 0.13f, 0.16f, 1.0f};
@@ -222,9 +220,11 @@ void BuildGroundMarks(engine::World& world, const LevelContent& level) {
         }
     }
 
-    // The land: the end pieces' ground carried on beyond them, a shade darker so the course still
-    // reads as the course; in front of it, a meadow a step lower, so the course stands as a bank
-    // across the whole world; all of it deep enough to meet the pit floor.
+    // The land: the end pieces' ground carried on beyond them in their own colour, so the ground
+    // runs on unbroken past the course's ends (the lines on it and the chequered band say where the
+    // course is; a land of another shade meets the course in a seam that reads as a slope); in
+    // front of it, a meadow a step lower, so the course stands as a bank across the whole world;
+    // all of it deep enough to meet the pit floor.
     const float floorTop = level.mapSettings.mapBottomOverride - kPitFloorDrop;
     auto block = [&](const std::string& name, glm::vec3 lo, glm::vec3 hi, glm::vec4 color) {
         Show(world, root->transform(), name, engine::Mesh::Box(hi - lo), color)
@@ -233,10 +233,12 @@ void BuildGroundMarks(engine::World& world, const LevelContent& level) {
     };
     auto shade = [](const GroundPieceContent& piece) {
         const glm::vec4 c = piece.material ? piece.material->color : glm::vec4(1.0f);
-        return glm::vec4(glm::vec3(c) * 0.9f, 1.0f);
+        return glm::vec4(glm::vec3(c), 1.0f);
     };
     const PieceFrame firstBox(*first), lastBox(*last);
-    const float back = courseMax.z + kLandBehind;
+    // As far back as the course's ground: reaching further, it would show as a step at the back
+    // edge and its end face beside the course's corner.
+    const float back = courseMax.z;
     block("land before the course", {firstBox.min.x - kLandReach, floorTop, courseMin.z},
           {firstBox.min.x, firstBox.max.y, back}, shade(*first));
     block("land after the course", {lastBox.max.x, floorTop, courseMin.z},

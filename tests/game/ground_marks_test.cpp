@@ -101,6 +101,10 @@ TEST(GroundMarksTest, ACourseWithAPitAndASlopeGetsPaintLandAndAPitFloor) {
               {std::hypot(12.0f, 1.0f), 12, 16}, {0, 0, tilt}),
         Piece("top", {43, -5, 4}, {34, 12, 16}),
     };
+    // The end pieces in colours of their own, which the land beside each carries on.
+    const glm::vec4 sand(0.86f, 0.78f, 0.55f, 1.0f), stone(0.55f, 0.55f, 0.58f, 1.0f);
+    level.ground.front().material->color = sand;
+    level.ground.back().material->color = stone;
     engine::World world;
     BuildGroundMarks(world, level);
     engine::GameObject* root = world.Find("Ground Marks");
@@ -134,17 +138,20 @@ TEST(GroundMarksTest, ACourseWithAPitAndASlopeGetsPaintLandAndAPitFloor) {
     EXPECT_GT(clo.x, 40.0f);
     EXPECT_LT(chi.x, 43.0f);
 
-    // The land meets the end pieces at their tops and runs far out from them; the meadow in
-    // front lies a step under the lowest ground; all of it reaches down to the pit floor.
+    // The land meets the end pieces at their tops, as far back as they reach, in their colours
+    // (no seam where the course ends), and runs far out from them; the meadow in front lies a
+    // step under the lowest ground; all of it reaches down to the pit floor.
     struct Land {
         const char* name;
         glm::vec3 lo, hi;
+        glm::vec4 color;
     } lands[] = {
-        {"land before the course", {-20 - kLandReach, -10.5f, -4}, {-20, 0, 13}},
-        {"land after the course", {60, -10.5f, -4}, {60 + kLandReach, 1, 13}},
+        {"land before the course", {-20 - kLandReach, -10.5f, -4}, {-20, 0, 12}, sand},
+        {"land after the course", {60, -10.5f, -4}, {60 + kLandReach, 1, 12}, stone},
         {"land in front of the course",
          {-20 - kLandReach, -10.5f, -4 - kLandFront},
-         {60 + kLandReach, -0.6f, -4}},
+         {60 + kLandReach, -0.6f, -4},
+         sand},
     };
     for (const Land& l : lands) {
         SCOPED_TRACE(l.name);
@@ -155,6 +162,7 @@ TEST(GroundMarksTest, ACourseWithAPitAndASlopeGetsPaintLandAndAPitFloor) {
             EXPECT_NEAR(lo[k], l.lo[k], 1e-2f) << k;
             EXPECT_NEAR(hi[k], l.hi[k], 1e-2f) << k;
         }
+        EXPECT_EQ(land->GetComponent<engine::MeshRenderer>()->material->color, l.color);
     }
     // The pit floor spans the course, below where a walker counts as fallen.
     engine::GameObject* floor = world.Find("pit floor");

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/OcclusionFade.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
 #include "engine/time/Time.h"
@@ -214,9 +216,67 @@ TEST_P(PlayerViewTest, APieceBetweenTheCameraAndThePlayersWalkerFadesSoTheWalker
         << showing << " of the " << hidden << " covered walker pixels show through";
 }
 
-// The renderer's see-through pass on its own: unlit colours over black, so every pixel is the
-// blend itself. Two see-through quads, the nearer made first, blend farthest first; a box at half
-// opacity shows as one pane (its back faces, behind its front ones, do not add to it).
+// A small world of unlit colours over black for the see-through pass, so every pixel is the
+// blend itself, and the colour drawn at a world point.
+struct FlatScene {
+    engine::World world;
+    engine::Camera* camera = nullptr;
+    FlatScene() {
+        camera = world.CreateObject("Camera")->AddComponent<engine::Camera>();
+        camera->clearFlags = engine::Camera::ClearFlags::SolidColor;
+        camera->backgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
+    }
+    void Add(const char* name, std::shared_ptr<engine::Mesh> mesh, glm::vec3 at, glm::vec4 color,
+             float opacity) {
+        engine::GameObject* o = world.CreateObject(name);
+        o->transform().SetPosition(at);
+        o->AddComponent<engine::MeshFilter>()->mesh = std::move(mesh);
+        auto* r = o->AddComponent<engine::MeshRenderer>();
+        r->material = std::make_shared<engine::Material>(name, color);
+        r->material->unlit = true;
+        r->opacity = opacity;
+    }
+    glm::ivec3 At(const engine::RgbaImage& image, glm::vec3 point) const {
+        const glm::vec3 p = camera->WorldToScreenPoint(point);
+        const int x = static_cast<int>(p.x), y = image.height - 1 - static_cast<int>(p.y);
+        const std::uint8_t* px =
+            image.pixels.data() + (static_cast<std::size_t>(y) * image.width + x) * 4;
+        return glm::ivec3(px[0], px[1], px[2]);
+    }
+};
+
+struct Want {
+    const char* what;
+    glm::vec3 point;
+    glm::ivec3 color;
+};
+void ExpectColours(const FlatScene& scene, const engine::RgbaImage& image,
+                   std::initializer_list<Want> wants) {
+    for (const Want& w : wants) {
+        const glm::ivec3 got = scene.At(image, w.point);
+        const glm::ivec3 d = glm::abs(got - w.color);
+        EXPECT_LE(std::max({d.x, d.y, d.z}), 4)
+            << w.what << ": (" << got.x << ", " << got.y << ", " << got.z << ")";
+    }
+}
+
+// Opens the window the flat scenes draw into; false (with the test failed) when it cannot.
+std::unique_ptr<engine::Window> FlatWindow() {
+    engine::WindowOptions wo;
+    wo.vsync = false;
+    std::string why;
+    auto window = engine::Window::Open(wo, &why);
+    EXPECT_TRUE(window) << why;
+    if (window) {
+        const glm::ivec2 size = window->drawableSize();
+        engine::Screen::SetSize(size.x, size.y);
+    }
+    return window;
+}
+
+// The renderer's see-through pass on its own. Two see-through quads, the nearer made first, blend
+// farthest first; a box at half opacity shows as one pane (its back faces, behind its front ones,
+// do not add to it).
 TEST(SeeThroughTest, SeeThroughMeshesBlendFarthestFirstAndShowOnlyTheirNearestSurface) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run is not installed";
@@ -226,58 +286,77 @@ TEST(SeeThroughTest, SeeThroughMeshesBlendFarthestFirstAndShowOnlyTheirNearestSu
         EXPECT_EQ(code, 0) << out;
         return;
     }
-    engine::WindowOptions wo;
-    wo.vsync = false;
-    std::string why;
-    auto window = engine::Window::Open(wo, &why);
-    ASSERT_TRUE(window) << why;
-    const glm::ivec2 size = window->drawableSize();
-    engine::Screen::SetSize(size.x, size.y);
-    engine::World world;
-    auto* camera = world.CreateObject("Camera")->AddComponent<engine::Camera>();
-    camera->clearFlags = engine::Camera::ClearFlags::SolidColor;
-    camera->backgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
-    auto add = [&](const char* name, std::shared_ptr<engine::Mesh> mesh, glm::vec3 at,
-                   glm::vec4 color, float opacity) {
-        engine::GameObject* o = world.CreateObject(name);
-        o->transform().SetPosition(at);
-        o->AddComponent<engine::MeshFilter>()->mesh = std::move(mesh);
-        auto* r = o->AddComponent<engine::MeshRenderer>();
-        r->material = std::make_shared<engine::Material>(name, color);
-        r->material->unlit = true;
-        r->opacity = opacity;
-    };
-    add("near blue", engine::Mesh::Quad({2.0f, 2.0f}), {-1.2f, 0.0f, 6.0f}, {0, 0, 1, 1}, 0.5f);
-    add("far red", engine::Mesh::Quad({2.0f, 2.0f}), {-1.2f, 0.0f, 8.0f}, {1, 0, 0, 0.5f}, 1.0f);
-    add("green box", engine::Mesh::Box({1.5f, 1.5f, 1.5f}), {1.2f, 0.0f, 7.0f}, {0, 1, 0, 1}, 0.5f);
+    auto window = FlatWindow();
+    ASSERT_TRUE(window);
+    FlatScene scene;
+    scene.Add("near blue", engine::Mesh::Quad({2.0f, 2.0f}), {-1.2f, 0.0f, 6.0f}, {0, 0, 1, 1},
+              0.5f);
+    scene.Add("far red", engine::Mesh::Quad({2.0f, 2.0f}), {-1.2f, 0.0f, 8.0f}, {1, 0, 0, 0.5f},
+              1.0f);
+    scene.Add("green box", engine::Mesh::Box({1.5f, 1.5f, 1.5f}), {1.2f, 0.0f, 7.0f}, {0, 1, 0, 1},
+              0.5f);
 
     engine::Renderer renderer;
     renderer.Render();
     const std::optional<engine::RgbaImage> image = engine::CaptureWholeScreen();
     ASSERT_TRUE(image);
     EXPECT_EQ(renderer.lastFrame().transparent, 3);
-    auto at = [&](glm::vec3 world_point) {
-        const glm::vec3 p = camera->WorldToScreenPoint(world_point);
-        const int x = static_cast<int>(p.x), y = image->height - 1 - static_cast<int>(p.y);
-        const std::uint8_t* px =
-            image->pixels.data() + (static_cast<std::size_t>(y) * image->width + x) * 4;
-        return glm::ivec3(px[0], px[1], px[2]);
-    };
-    struct Want {
-        const char* what;
-        glm::vec3 point;
-        glm::ivec3 color;
-    } wants[] = {
-        // Red at half over black, then blue at half over that.
-        {"the quads", {-1.2f, 0.0f, 6.0f}, {64, 0, 128}},
-        {"the box", {1.2f, 0.0f, 7.0f}, {0, 128, 0}},
-    };
-    for (const Want& w : wants) {
-        const glm::ivec3 got = at(w.point);
-        const glm::ivec3 d = glm::abs(got - w.color);
-        EXPECT_LE(std::max({d.x, d.y, d.z}), 4)
-            << w.what << ": (" << got.x << ", " << got.y << ", " << got.z << ")";
+    ExpectColours(scene, *image,
+                  {
+                      // Red at half over black, then blue at half over that.
+                      {"the quads", {-1.2f, 0.0f, 6.0f}, {64, 0, 128}},
+                      {"the box", {1.2f, 0.0f, 7.0f}, {0, 128, 0}},
+                  });
+}
+
+// Half-clear particles around a faded pane and over one another: the one in front of the pane
+// blends over it (it does not cut a hole in it), the one behind shows through it, and of two on
+// one sight line the nearer blends over the farther whichever was emitted first.
+TEST(SeeThroughTest, ParticlesShowInFrontOfAndBehindAFadedPaneAndOverOneAnother) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    std::string out;
+    int code = 0;
+    if (RunOnVirtualDisplay(&out, &code)) {
+        EXPECT_EQ(code, 0) << out;
+        return;
     }
+    auto window = FlatWindow();
+    ASSERT_TRUE(window);
+    FlatScene scene;
+    scene.Add("faded green pane", engine::Mesh::Quad({2.0f, 4.0f}), {1.5f, 0.0f, 7.0f},
+              {0, 1, 0, 1}, 0.5f);
+    auto* particles = scene.world.CreateObject("Particles")->AddComponent<engine::ParticleSystem>();
+    auto fleck = [&](glm::vec3 at, glm::vec4 color) {
+        engine::ParticleBurst b;
+        b.count = 1;
+        b.colorA = b.colorB = color;
+        b.speedMin = b.speedMax = 0.0f;
+        b.sizeMin = b.sizeMax = 0.5f;
+        b.lifeMin = b.lifeMax = 10.0f;
+        b.gravity = 0.0f;
+        particles->Emit(at, b);
+    };
+    const glm::vec3 front(1.2f, 0.0f, 6.0f), behind(2.4f, 0.0f, 8.0f);
+    const glm::vec3 nearer(-1.0f, 0.5f, 6.0f), farther = nearer * 1.2f;
+    fleck(front, {1, 0, 0, 0.5f});
+    fleck(behind, {0, 0, 1, 0.5f});
+    fleck(nearer, {1, 0, 0, 0.5f});
+    fleck(farther, {0, 0, 1, 0.5f});
+
+    engine::Renderer renderer;
+    renderer.Render();
+    const std::optional<engine::RgbaImage> image = engine::CaptureWholeScreen();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(renderer.lastFrame().particles, 4);
+    ExpectColours(scene, *image,
+                  {
+                      // Green at half over black, then red at half over that.
+                      {"the particle in front of the pane", front, {128, 64, 0}},
+                      // Blue at half over black, then the green pane at half over that.
+                      {"the particle behind the pane", behind, {0, 128, 64}},
+                      {"the particles on one sight line", nearer, {128, 0, 64}},
+                  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, PlayerViewTest,
