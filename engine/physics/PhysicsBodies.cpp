@@ -210,6 +210,7 @@ void PhysicsWorld::Impl::BuildGroup(const std::vector<BodyRec*>& set) {
 
     auto g = std::make_unique<GroupRec>();
     g->serial = nextSerial++;
+    jointsStale = true;  // hinges on its members are made again
     g->members = set;
     g->ref = ref;
     bool pinned = false;

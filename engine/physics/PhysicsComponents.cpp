@@ -258,6 +258,20 @@ void Joint::OnDisable() {
     physics_ = nullptr;
 }
 
+void Joint::SetConnectedBody(Ref<Rigidbody> body) {
+    // Always looked at again: the same pointer may name a body that has gone.
+    connectedBody_ = std::move(body);
+    PlacementChanged();
+}
+
+void Joint::PlacementChanged() {
+    if (physics_) physics_->JointChanged(*this, false);
+}
+
+void Joint::DriveChanged() {
+    if (physics_) physics_->JointChanged(*this, true);
+}
+
 float HingeJoint::angle() const {
     const PhysicsWorld* p = PhysicsWorld::For(world());
     return p ? p->HingeAngle(*this) : 0.0f;

@@ -263,6 +263,7 @@ struct JointRec {
     uint32_t uid = 0;
     bool removed = false;
     bool hinge = false;
+    bool dirty = true;  // a setter ran or it broke: looked at in the next step
     // What it was connected to when its frames were taken.
     BodyRec* owner = nullptr;
     BodyRec* connected = nullptr;
@@ -405,8 +406,12 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     bool writeOrderDirty = true;
     // Changes when a body comes, goes, or leaves or rejoins the simulation.
     unsigned long long bodiesVersion = 1;
-    unsigned long long weldsVersion = 0;  // bodiesVersion when welds were last found
-    bool jointsChanged = true;            // a joint came, went or was set up anew
+    unsigned long long weldsVersion = 0;      // bodiesVersion when welds were last found
+    bool jointsChanged = true;                // a joint came, went or was set up anew
+    bool jointsDirty = true;                  // some joint is to be looked at again
+    unsigned long long jointsSeenBodies = 0;  // bodiesVersion when joints were last looked at
+    // Some hinge's motor, limits or constraint may differ from what Bullet has.
+    bool jointsStale = true;
     float dt = 0.02f;
 
     std::vector<LivePair> touching;  // after the last step, sorted by key
@@ -473,6 +478,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     BodyRec* BodyOnObject(const GameObject& o) const;
 
     void PollJoints();
+    void PollJoint(JointRec& j);
 
     static bool AnyKinematic(const GroupRec& g);
 

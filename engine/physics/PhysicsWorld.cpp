@@ -178,6 +178,8 @@ void PhysicsWorld::Impl::Step(float stepDt) {
     for (auto& j : joints)
         if (j->constraint && !j->constraint->isEnabled()) {
             j->joint->broken_ = true;
+            j->dirty = true;
+            jointsDirty = true;
             DropConstraint(*j);
         }
     WriteBack();
@@ -391,6 +393,7 @@ void PhysicsWorld::Add(Joint& joint) {
     joint.record_ = rec.get();
     impl_->joints.push_back(std::move(rec));
     impl_->jointsChanged = true;
+    impl_->jointsDirty = true;
     impl_->Registered();
     impl_->topologyDirty = true;
 }
@@ -426,6 +429,17 @@ void PhysicsWorld::BodyChanged(Rigidbody& body) {
 
 void PhysicsWorld::ColliderChanged(Collider& collider) {
     if (auto* rec = static_cast<ColliderRec*>(collider.record_)) impl_->ColliderChanged(*rec);
+}
+
+void PhysicsWorld::JointChanged(Joint& joint, bool drive) {
+    auto* rec = static_cast<JointRec*>(joint.record_);
+    if (!rec) return;
+    if (drive) {
+        impl_->jointsStale = true;
+    } else {
+        rec->dirty = true;
+        impl_->jointsDirty = true;
+    }
 }
 
 }  // namespace engine
