@@ -227,8 +227,8 @@ TEST_F(ReadableTest, LevelAndEndScreenLabelsStandOutInPortraitAndLandscape) {
 #ifdef INKSTRIDE_SANITIZED
     GTEST_SKIP() << "software GL under the sanitizers is too slow for a script on the real clock";
 #endif
-    CheckRuns({{"540x960", kMoments, INKSTRIDE_ANY_WINDOW_SCRIPT, ""},
-               {"1920x1080", kMoments, INKSTRIDE_ANY_WINDOW_SCRIPT, ""}});
+    CheckRuns({{"540x960", kMoments, INKSTRIDE_ANY_WINDOW_SCRIPT, "", ""},
+               {"1920x1080", kMoments, INKSTRIDE_ANY_WINDOW_SCRIPT, "", ""}});
 }
 
 // The loser's end screen (a stub of a leg left behind by Duel's bot, the level not the last)
@@ -245,8 +245,8 @@ TEST_F(ReadableTest, TheLosersAndTheLastLevelsEndScreensStandOut) {
     const std::string last = ContentWith("last", {"meadow.json"});
     std::vector<Run> runs;
     for (const std::string size : {"540x960", "1920x1080"}) {
-        runs.push_back({size, {"RetryButton"}, INKSTRIDE_STUB_LEG_SCRIPT, lost});
-        runs.push_back({size, {"Level1Button"}, INKSTRIDE_ANY_WINDOW_SCRIPT, last});
+        runs.push_back({size, {"RetryButton"}, INKSTRIDE_STUB_LEG_SCRIPT, lost, ""});
+        runs.push_back({size, {"Level1Button"}, INKSTRIDE_ANY_WINDOW_SCRIPT, last, ""});
     }
     CheckRuns(runs);
 }
