@@ -74,7 +74,8 @@ inline btScalar Residual(const btSolverConstraint& c, float delta) {
 
 // One row, with both limits or with the lower one only.
 template <bool kUpperLimit>
-inline btScalar SolveRow(btSolverBody& bodyA, btSolverBody& bodyB, const btSolverConstraint& c) {
+__attribute__((always_inline)) inline btScalar SolveRow(btSolverBody& bodyA, btSolverBody& bodyB,
+                                                        const btSolverConstraint& c) {
 #ifdef ROWS_SCALAR
     float delta = c.m_rhs - c.m_appliedImpulse * c.m_cfm;
     const float speedA = c.m_contactNormal1.dot(bodyA.m_deltaLinearVelocity) +
