@@ -404,6 +404,8 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     bool topologyDirty = true;
     bool anyRemoved = false;
     bool writeOrderDirty = true;
+    // Some body's transform was set by game code, or a kinematic move asked for.
+    bool movesPending = true;
     // Changes when a body comes, goes, or leaves or rejoins the simulation.
     unsigned long long bodiesVersion = 1;
     unsigned long long weldsVersion = 0;      // bodiesVersion when welds were last found
