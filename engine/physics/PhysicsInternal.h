@@ -298,8 +298,10 @@ struct ForceRec {
 // One touching pair of colliders, key (low uid, high uid).
 struct PairKey {
     uint32_t a = 0, b = 0;
-    bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
-    bool operator==(const PairKey& o) const { return a == o.a && b == o.b; }
+    // (a, b) in one number, ordered as the pair is: by a, then by b.
+    uint64_t Packed() const { return (uint64_t{a} << 32) | b; }
+    bool operator<(const PairKey& o) const { return Packed() < o.Packed(); }
+    bool operator==(const PairKey& o) const { return Packed() == o.Packed(); }
 };
 
 struct TouchPoint {
