@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/ConstantForce.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/RowSolver.h"
 
 namespace engine {
 
@@ -15,7 +16,7 @@ void PhysicsWorld::Impl::MakeSimulation() {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
-    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    solver = std::make_unique<RowSolver>();
     dyn = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                     solver.get(), config.get());
     dyn->setGravity(ToBt(owner.gravity_));
