@@ -174,14 +174,14 @@ void SegmentedLeg(ObjectCreator& creator, engine::Rigidbody* mount, float z, boo
         auto* rb = leg->GetComponent<engine::Rigidbody>();
         auto* weld = leg->GetComponent<engine::FixedJoint>();
         if (s == 0) {
-            weld->connectedBody = mount;
+            weld->SetConnectedBody(mount);
         } else {
             weld->SetEnabled(false);
             auto* h = leg->AddComponent<engine::HingeJoint>();
-            h->axis = {0, 0, 1};
-            h->connectedBody = previous;
-            h->useLimits = true;
-            h->limits = {0.0f, 0.0f};
+            h->SetAxis({0, 0, 1});
+            h->SetConnectedBody(previous);
+            h->SetUseLimits(true);
+            h->SetLimits({0.0f, 0.0f});
         }
         previous = rb;
     }
@@ -214,10 +214,10 @@ void PeerWalkers(bool groundOnly, int lead, const std::function<void(engine::Phy
                               bench_scene::Mount(world, body, 0.3f)};
         for (engine::Rigidbody* mount : {w.right, w.left}) {
             auto* h = mount->gameObject().AddComponent<engine::HingeJoint>();
-            h->axis = {0, 0, 1};
-            h->connectedBody = bodyRb;
-            h->useMotor = true;
-            h->motor = {-100, 100, false};
+            h->SetAxis({0, 0, 1});
+            h->SetConnectedBody(bodyRb);
+            h->SetUseMotor(true);
+            h->SetMotor({-100, 100, false});
         }
         SegmentedLeg(*creator, w.right, 0.0f, false, 40);
         SegmentedLeg(*creator, w.left, 0.0f, true, 40);

@@ -59,7 +59,7 @@ inline void MountLeg(engine::GameObject* leg, engine::Rigidbody* mount, float z,
     leg->transform().SetLocalPosition({0, 0, z});
     leg->transform().SetLocalScale({2, 2, 1});
     if (turned) leg->transform().Rotate({0, 0, 180});
-    leg->GetComponent<engine::FixedJoint>()->connectedBody = mount;
+    leg->GetComponent<engine::FixedJoint>()->SetConnectedBody(mount);
 }
 
 struct Walker {
@@ -84,16 +84,16 @@ inline Walker MakeWalker(engine::World& world, ObjectCreator& creator, glm::vec3
     Walker w{bodyRb, Mount(world, body, -0.6f), Mount(world, body, 0.6f)};
     auto hinge = [&](engine::Rigidbody* mount) {
         auto* h = mount->gameObject().AddComponent<engine::HingeJoint>();
-        h->axis = {0, 0, 1};
-        h->connectedBody = bodyRb;
-        h->useMotor = true;
-        h->motor = {-100, 100, false};
+        h->SetAxis({0, 0, 1});
+        h->SetConnectedBody(bodyRb);
+        h->SetUseMotor(true);
+        h->SetMotor({-100, 100, false});
     };
     hinge(w.right);
     if (secondMotor)
         hinge(w.left);
     else
-        w.left->gameObject().AddComponent<engine::FixedJoint>()->connectedBody = w.right;
+        w.left->gameObject().AddComponent<engine::FixedJoint>()->SetConnectedBody(w.right);
     const std::vector<glm::vec3> stroke = Stroke(pieces + 1);
     MountLeg(creator.Build(stroke, ObjectCreatorSettings{}), w.right, -0.2f, false);
     MountLeg(creator.Build(stroke, ObjectCreatorSettings{}), w.left, 0.2f, true);

@@ -112,6 +112,7 @@ void Rigidbody::MovePosition(const glm::vec3& p) {
     }
     movePosition_ = p;
     hasMovePosition_ = true;
+    physics_->MoveQueued();
 }
 
 void Rigidbody::MoveRotation(const glm::quat& q) {
@@ -121,6 +122,7 @@ void Rigidbody::MoveRotation(const glm::quat& q) {
     }
     moveRotation_ = q;
     hasMoveRotation_ = true;
+    physics_->MoveQueued();
 }
 
 void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
@@ -256,6 +258,20 @@ void Joint::OnEnable() {
 void Joint::OnDisable() {
     if (physics_) physics_->Remove(*this);
     physics_ = nullptr;
+}
+
+void Joint::SetConnectedBody(Ref<Rigidbody> body) {
+    // Always looked at again: the same pointer may name a body that has gone.
+    connectedBody_ = std::move(body);
+    PlacementChanged();
+}
+
+void Joint::PlacementChanged() {
+    if (physics_) physics_->JointChanged(*this, false);
+}
+
+void Joint::DriveChanged() {
+    if (physics_) physics_->JointChanged(*this, true);
 }
 
 float HingeJoint::angle() const {

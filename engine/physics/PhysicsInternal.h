@@ -263,6 +263,7 @@ struct JointRec {
     uint32_t uid = 0;
     bool removed = false;
     bool hinge = false;
+    bool dirty = true;  // a setter ran or it broke: looked at in the next step
     // What it was connected to when its frames were taken.
     BodyRec* owner = nullptr;
     BodyRec* connected = nullptr;
@@ -297,8 +298,10 @@ struct ForceRec {
 // One touching pair of colliders, key (low uid, high uid).
 struct PairKey {
     uint32_t a = 0, b = 0;
-    bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
-    bool operator==(const PairKey& o) const { return a == o.a && b == o.b; }
+    // (a, b) in one number, ordered as the pair is: by a, then by b.
+    uint64_t Packed() const { return (uint64_t{a} << 32) | b; }
+    bool operator<(const PairKey& o) const { return Packed() < o.Packed(); }
+    bool operator==(const PairKey& o) const { return Packed() == o.Packed(); }
 };
 
 struct TouchPoint {
@@ -403,10 +406,16 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     bool topologyDirty = true;
     bool anyRemoved = false;
     bool writeOrderDirty = true;
+    // Some body's transform was set by game code, or a kinematic move asked for.
+    bool movesPending = true;
     // Changes when a body comes, goes, or leaves or rejoins the simulation.
     unsigned long long bodiesVersion = 1;
-    unsigned long long weldsVersion = 0;  // bodiesVersion when welds were last found
-    bool jointsChanged = true;            // a joint came, went or was set up anew
+    unsigned long long weldsVersion = 0;      // bodiesVersion when welds were last found
+    bool jointsChanged = true;                // a joint came, went or was set up anew
+    bool jointsDirty = true;                  // some joint is to be looked at again
+    unsigned long long jointsSeenBodies = 0;  // bodiesVersion when joints were last looked at
+    // Some hinge's motor, limits or constraint may differ from what Bullet has.
+    bool jointsStale = true;
     float dt = 0.02f;
 
     std::vector<LivePair> touching;  // after the last step, sorted by key
@@ -473,6 +482,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     BodyRec* BodyOnObject(const GameObject& o) const;
 
     void PollJoints();
+    void PollJoint(JointRec& j);
 
     static bool AnyKinematic(const GroupRec& g);
 

@@ -6,46 +6,13 @@
 namespace engine {
 
 void PhysicsWorld::Impl::PollJoints() {
-    for (auto& jp : joints) {
-        JointRec& j = *jp;
-        Joint& joint = *j.joint;
-        Rigidbody* target = joint.connectedBody.Get();
-        // The bodies it joins are looked up again only when bodies changed.
-        if (j.seenBodies != bodiesVersion || target != j.lastConnected) {
-            j.seenBodies = bodiesVersion;
-            j.foundOwner = BodyOnObject(joint.gameObject());
-            j.foundConnected = target ? LiveBody(target) : nullptr;
-        }
-        BodyRec* ownerBody = j.foundOwner;
-        BodyRec* connected = j.foundConnected;
-        const bool wantsTarget = target != nullptr || joint.connectedBody.IsDestroyed();
-        bool active =
-            ownerBody && !joint.broken_ && (!wantsTarget || connected) && connected != ownerBody;
-        const bool toWorld = active && !connected;
-        const bool changed = active != j.active || ownerBody != j.owner ||
-                             connected != j.connected || target != j.lastConnected ||
-                             joint.anchor != j.anchor || joint.axis != j.axis ||
-                             joint.autoConfigureConnectedAnchor != j.autoConfigure ||
-                             joint.connectedAnchor != j.connectedAnchor;
-        if (changed) {
-            DropConstraint(j);
-            j.active = active;
-            j.owner = ownerBody;
-            j.connected = connected;
-            j.toWorld = toWorld;
-            j.lastConnected = target;
-            j.anchor = joint.anchor;
-            j.axis = joint.axis;
-            j.autoConfigure = joint.autoConfigureConnectedAnchor;
-            j.connectedAnchor = joint.connectedAnchor;
-            if (active) TakeFrames(j);
-            if (!j.hinge) {
-                topologyDirty = true;
-                jointsChanged = true;
-                if (ownerBody) ownerBody->dirty = true;
-                if (connected) connected->dirty = true;
-            }
-        }
+    // A joint is looked at again only after one of its setters ran, it broke,
+    // or bodies came, went, or left or rejoined the simulation.
+    if (jointsDirty || jointsSeenBodies != bodiesVersion) {
+        jointsDirty = false;
+        jointsSeenBodies = bodiesVersion;
+        for (auto& jp : joints)
+            if (jp->dirty || jp->seenBodies != bodiesVersion) PollJoint(*jp);
     }
     // Welds and pins are found again only after a fixed joint or a body changed.
     if (!jointsChanged && weldsVersion == bodiesVersion) return;
@@ -73,6 +40,48 @@ void PhysicsWorld::Impl::PollJoints() {
             const bool kinematicNow = pinnedNow || AnyKinematic(*b->group);
             if (kinematicNow != b->group->kinematic) b->dirty = true;
         }
+}
+
+void PhysicsWorld::Impl::PollJoint(JointRec& j) {
+    j.dirty = false;
+    Joint& joint = *j.joint;
+    Rigidbody* target = joint.connectedBody_.Get();
+    // The bodies it joins are looked up again only when bodies changed.
+    if (j.seenBodies != bodiesVersion || target != j.lastConnected) {
+        j.seenBodies = bodiesVersion;
+        j.foundOwner = BodyOnObject(joint.gameObject());
+        j.foundConnected = target ? LiveBody(target) : nullptr;
+    }
+    BodyRec* ownerBody = j.foundOwner;
+    BodyRec* connected = j.foundConnected;
+    const bool wantsTarget = target != nullptr || joint.connectedBody_.IsDestroyed();
+    bool active =
+        ownerBody && !joint.broken_ && (!wantsTarget || connected) && connected != ownerBody;
+    const bool toWorld = active && !connected;
+    const bool changed = active != j.active || ownerBody != j.owner || connected != j.connected ||
+                         target != j.lastConnected || joint.anchor_ != j.anchor ||
+                         joint.axis_ != j.axis || joint.autoConfigure_ != j.autoConfigure ||
+                         joint.connectedAnchor_ != j.connectedAnchor;
+    if (changed) {
+        DropConstraint(j);
+        j.active = active;
+        j.owner = ownerBody;
+        j.connected = connected;
+        j.toWorld = toWorld;
+        j.lastConnected = target;
+        j.anchor = joint.anchor_;
+        j.axis = joint.axis_;
+        j.autoConfigure = joint.autoConfigure_;
+        j.connectedAnchor = joint.connectedAnchor_;
+        jointsStale = true;
+        if (active) TakeFrames(j);
+        if (!j.hinge) {
+            topologyDirty = true;
+            jointsChanged = true;
+            if (ownerBody) ownerBody->dirty = true;
+            if (connected) connected->dirty = true;
+        }
+    }
 }
 
 void PhysicsWorld::Impl::TakeFrames(JointRec& j) {
@@ -106,11 +115,16 @@ void PhysicsWorld::Impl::DropConstraint(JointRec& j) {
     if (j.constraint) {
         dyn->removeConstraint(j.constraint.get());
         j.constraint.reset();
+        jointsStale = true;  // it may be made again
     }
     j.builtA = j.builtB = 0;
 }
 
 void PhysicsWorld::Impl::SyncJoints() {
+    // Hinges are handed to Bullet again only after a drive setter ran, a joint
+    // was set up anew or lost its constraint, or a body was made again.
+    if (!jointsStale) return;
+    jointsStale = false;
     for (auto& jp : joints) {
         JointRec& j = *jp;
         if (!j.hinge) continue;
@@ -127,7 +141,7 @@ void PhysicsWorld::Impl::SyncJoints() {
         }
         const uint64_t sb = gb ? gb->serial : 0;
         if (j.constraint &&
-            (j.builtA != ga->serial || j.builtB != sb || j.builtCollision != h.enableCollision))
+            (j.builtA != ga->serial || j.builtB != sb || j.builtCollision != h.enableCollision_))
             DropConstraint(j);
         if (!j.constraint) {
             const btTransform fa = j.owner->offset * j.frameOwner;
@@ -135,13 +149,10 @@ void PhysicsWorld::Impl::SyncJoints() {
             btRigidBody& rbB = gb ? *gb->body : fixed;
             const btTransform fb = gb ? j.connected->offset * j.frameConnected : j.frameConnected;
             j.constraint = std::make_unique<FreeSpinHinge>(*ga->body, rbB, fa, fb, false);
-            if (std::isfinite(h.breakForce) || std::isfinite(h.breakTorque))
-                j.constraint->setBreakingImpulseThreshold(std::min(h.breakForce, h.breakTorque) *
-                                                          dt);
-            dyn->addConstraint(j.constraint.get(), !h.enableCollision);
+            dyn->addConstraint(j.constraint.get(), !h.enableCollision_);
             j.builtA = ga->serial;
             j.builtB = sb;
-            j.builtCollision = h.enableCollision;
+            j.builtCollision = h.enableCollision_;
             j.motorOn = false;
             j.motor = JointMotor{};
             j.limitsOn = false;
@@ -150,27 +161,28 @@ void PhysicsWorld::Impl::SyncJoints() {
             j.constraint->setLimit(1, -1);
         }
         FreeSpinHinge& c = *j.constraint;
-        const bool motorChanged =
-            h.useMotor != j.motorOn || h.motor.targetVelocity != j.motor.targetVelocity ||
-            h.motor.force != j.motor.force || h.motor.freeSpin != j.motor.freeSpin;
-        if (motorChanged) {
-            j.motorOn = h.useMotor;
-            j.motor = h.motor;
-            c.freeSpin = h.motor.freeSpin;
-            c.enableAngularMotor(h.useMotor, h.motor.targetVelocity * kPi / 180.0f,
-                                 std::max(0.0f, h.motor.force) * dt);
+        const JointMotor& motor = h.motor_;
+        if (h.useMotor_ != j.motorOn || !(motor == j.motor)) {
+            j.motorOn = h.useMotor_;
+            j.motor = motor;
+            c.freeSpin = motor.freeSpin;
+            c.enableAngularMotor(h.useMotor_, motor.targetVelocity * kPi / 180.0f,
+                                 std::max(0.0f, motor.force) * dt);
             ga->body->activate(true);
             if (gb) gb->body->activate(true);
         }
-        if (h.useLimits != j.limitsOn || h.limits.min != j.limits.min ||
-            h.limits.max != j.limits.max) {
-            j.limitsOn = h.useLimits;
-            j.limits = h.limits;
-            if (h.useLimits)
-                c.setLimit(h.limits.min * kPi / 180.0f, h.limits.max * kPi / 180.0f);
+        if (h.useLimits_ != j.limitsOn || !(h.limits_ == j.limits)) {
+            j.limitsOn = h.useLimits_;
+            j.limits = h.limits_;
+            if (h.useLimits_)
+                c.setLimit(h.limits_.min * kPi / 180.0f, h.limits_.max * kPi / 180.0f);
             else
                 c.setLimit(1, -1);
         }
+        const btScalar breakAt = std::isfinite(h.breakForce_) || std::isfinite(h.breakTorque_)
+                                     ? std::min(h.breakForce_, h.breakTorque_) * dt
+                                     : SIMD_INFINITY;
+        if (c.getBreakingImpulseThreshold() != breakAt) c.setBreakingImpulseThreshold(breakAt);
     }
 }
 

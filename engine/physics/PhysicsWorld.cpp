@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/ConstantForce.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/RowSolver.h"
 
 namespace engine {
 
@@ -15,7 +16,7 @@ void PhysicsWorld::Impl::MakeSimulation() {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
-    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    solver = std::make_unique<RowSolver>();
     dyn = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                     solver.get(), config.get());
     dyn->setGravity(ToBt(owner.gravity_));
@@ -47,6 +48,7 @@ void PhysicsWorld::Impl::ResetSimulation() {
     MakeSimulation();
     touching.clear();
     topologyDirty = true;
+    movesPending = true;
     for (auto& b : bodies)
         b->dirty = true;
     for (auto& c : colliders)
@@ -178,6 +180,8 @@ void PhysicsWorld::Impl::Step(float stepDt) {
     for (auto& j : joints)
         if (j->constraint && !j->constraint->isEnabled()) {
             j->joint->broken_ = true;
+            j->dirty = true;
+            jointsDirty = true;
             DropConstraint(*j);
         }
     WriteBack();
@@ -327,6 +331,7 @@ void PhysicsWorld::Add(Rigidbody& body) {
     impl_->seenDestroying = ~0ull;  // it may be going already
     impl_->bodyByObject.emplace(&body.gameObject(), rec.get());
     impl_->newBodies.push_back(&body.transform());
+    impl_->movesPending = true;  // it may bring a move asked for before
     ++impl_->bodiesVersion;
     impl_->bodies.push_back(std::move(rec));
     impl_->Registered();
@@ -391,6 +396,7 @@ void PhysicsWorld::Add(Joint& joint) {
     joint.record_ = rec.get();
     impl_->joints.push_back(std::move(rec));
     impl_->jointsChanged = true;
+    impl_->jointsDirty = true;
     impl_->Registered();
     impl_->topologyDirty = true;
 }
@@ -426,6 +432,21 @@ void PhysicsWorld::BodyChanged(Rigidbody& body) {
 
 void PhysicsWorld::ColliderChanged(Collider& collider) {
     if (auto* rec = static_cast<ColliderRec*>(collider.record_)) impl_->ColliderChanged(*rec);
+}
+
+void PhysicsWorld::MoveQueued() {
+    impl_->movesPending = true;
+}
+
+void PhysicsWorld::JointChanged(Joint& joint, bool drive) {
+    auto* rec = static_cast<JointRec*>(joint.record_);
+    if (!rec) return;
+    if (drive) {
+        impl_->jointsStale = true;
+    } else {
+        rec->dirty = true;
+        impl_->jointsDirty = true;
+    }
 }
 
 }  // namespace engine

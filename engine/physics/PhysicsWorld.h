@@ -92,6 +92,11 @@ class PhysicsWorld : public FrameSystem {
     void BodyChanged(Rigidbody& body);
     // Called by a collider when what its shape is made from changed.
     void ColliderChanged(Collider& collider);
+    // Called by a joint when what it connects or where changed (placement), or
+    // what drives or holds it (drive: motor, limits, collision, breaking).
+    void JointChanged(Joint& joint, bool drive);
+    // Called by Rigidbody when MovePosition or MoveRotation asked for a move.
+    void MoveQueued();
     // Impulse or velocity change that must act at once.
     void ApplyImpulse(Rigidbody& body, const glm::vec3& impulse, const glm::vec3* worldPoint);
     void ApplyAngularImpulse(Rigidbody& body, const glm::vec3& impulse);

@@ -95,10 +95,12 @@ struct WalkerBuilder {
         rightLook->material = w.mounts.material;
         rightLook->castShadows = true;
         auto* hinge = right->AddComponent<engine::HingeJoint>();
-        hinge->connectedBody = bodyRb;
-        hinge->axis = {0.0f, 0.0f, 1.0f};
-        hinge->useMotor = true;
-        hinge->motor.freeSpin = w.motor.freeSpin;
+        hinge->SetConnectedBody(bodyRb);
+        hinge->SetAxis({0.0f, 0.0f, 1.0f});
+        hinge->SetUseMotor(true);
+        engine::JointMotor motor = hinge->motor();
+        motor.freeSpin = w.motor.freeSpin;
+        hinge->SetMotor(motor);
 
         engine::GameObject* left = world.CreateObject("LegMountLeft", &root.transform());
         left->SetLayer(w.layer);
@@ -111,7 +113,7 @@ struct WalkerBuilder {
         auto* leftLook = left->AddComponent<engine::MeshRenderer>();
         leftLook->material = w.mounts.material;
         leftLook->castShadows = true;
-        left->AddComponent<engine::FixedJoint>()->connectedBody = rightRb;
+        left->AddComponent<engine::FixedJoint>()->SetConnectedBody(rightRb);
 
         walker->operatorType = s.bot ? OperatorType::Bot : OperatorType::Human;
         walker->crown = crown;

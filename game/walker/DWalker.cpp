@@ -181,9 +181,9 @@ void DWalker::Mount(engine::GameObject* _right, engine::GameObject* _left) {
     _left->transform().Rotate(glm::vec3(0.0f, 0.0f, 180.0f), engine::Space::Self);
 
     if (auto* joint = _right->GetComponent<engine::FixedJoint>())
-        joint->connectedBody = LegMountRightRigidbody;
+        joint->SetConnectedBody(LegMountRightRigidbody);
     if (auto* joint = _left->GetComponent<engine::FixedJoint>())
-        joint->connectedBody = LegMountLeftRigidbody;
+        joint->SetConnectedBody(LegMountLeftRigidbody);
 
     _currentLegRight.Reset(_right);
     _currentLegRightRigidbody.Reset(_right->GetComponent<engine::Rigidbody>());

@@ -80,11 +80,11 @@ void DWalkerMods::GetValuesFromSaveFileAndCalculate() {
 
 void DWalkerMods::SetupJointMotors() {
     if (!motorJointRight) return;
-    _motor = motorJointRight->motor;
+    _motor = motorJointRight->motor();
     // A faster motor is also a stronger one.
     _motor.targetVelocity = -motorTargetVelocity;
     _motor.force = motorTargetVelocity;
-    motorJointRight->motor = _motor;
+    motorJointRight->SetMotor(_motor);
 }
 
 void DWalkerMods::SetupWeight() {

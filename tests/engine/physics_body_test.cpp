@@ -236,7 +236,7 @@ TEST_F(PhysicsBodyTest, OnlyBodiesThatMoveAreWrittenBack) {
     child->transform().SetLocalPosition({0.8f, 0.1f, 0});
     child->AddComponent<BoxCollider>()->SetSize(glm::vec3(0.3f));
     child->AddComponent<Rigidbody>()->SetMass(0.5f);
-    child->AddComponent<FixedJoint>()->connectedBody = parent;
+    child->AddComponent<FixedJoint>()->SetConnectedBody(parent);
     Steps(2);
     const unsigned long long heldStamp = held->transform().LocalStamp();
     const unsigned long long childStamp = child->transform().LocalStamp();

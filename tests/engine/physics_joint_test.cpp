@@ -18,10 +18,10 @@ class PhysicsJointTest : public PhysicsFixture {
         Rigidbody* wheel = Box("wheel", at, {1.0f, 0.2f, 0.2f}, mass);
         wheel->SetUseGravity(false);
         auto* hinge = wheel->gameObject().AddComponent<HingeJoint>();
-        hinge->axis = {0, 0, 1};
-        hinge->connectedBody = anchor;
-        hinge->useMotor = true;
-        hinge->motor = motor;
+        hinge->SetAxis({0, 0, 1});
+        hinge->SetConnectedBody(anchor);
+        hinge->SetUseMotor(true);
+        hinge->SetMotor(motor);
         return hinge;
     }
 };
@@ -44,10 +44,10 @@ TEST_F(PhysicsJointTest, HingeMotorSettlesAtItsTargetInTheRightSense) {
         auto* rb = wheel->AddComponent<Rigidbody>();
         rb->SetUseGravity(false);
         auto* hinge = wheel->AddComponent<HingeJoint>();
-        hinge->axis = {0, 0, 1};
-        hinge->connectedBody = ab;
-        hinge->useMotor = true;
-        hinge->motor = {c.target, c.force, false};
+        hinge->SetAxis({0, 0, 1});
+        hinge->SetConnectedBody(ab);
+        hinge->SetUseMotor(true);
+        hinge->SetMotor({c.target, c.force, false});
         r.Advance(100, 0.02);
         EXPECT_NEAR(hinge->velocity(), c.target, std::abs(c.target) * 0.03f) << c.target;
         EXPECT_NEAR(glm::degrees(rb->angularVelocity().z), c.target, std::abs(c.target) * 0.03f);
@@ -90,13 +90,13 @@ TEST_F(PhysicsJointTest, MotorChangedAtRunTimeTakesEffect) {
     HingeJoint* hinge = Wheel({0, 0, 0}, 1, {100, 50, false});
     Steps(50);
     EXPECT_NEAR(hinge->velocity(), 100.0f, 3.0f);
-    JointMotor m = hinge->motor;  // the game copies it, changes it, writes it back
+    JointMotor m = hinge->motor();  // the game copies it, changes it, writes it back
     m.targetVelocity = -130;
     m.force = 130;
-    hinge->motor = m;
+    hinge->SetMotor(m);
     Steps(50);
     EXPECT_NEAR(hinge->velocity(), -130.0f, 4.0f);
-    hinge->useMotor = false;
+    hinge->SetUseMotor(false);
     const float coasting = hinge->velocity();
     Steps(10);
     EXPECT_NEAR(hinge->velocity(), coasting, std::abs(coasting) * 0.05f);
@@ -106,8 +106,8 @@ TEST_F(PhysicsJointTest, LimitsStopTheHingeWithinTheirRange) {
     HingeJoint* up = Wheel({0, 0, 0}, 1, {90, 20, false});
     HingeJoint* down = Wheel({0, 5, 0}, 1, {-90, 20, false});
     for (HingeJoint* h : {up, down}) {
-        h->useLimits = true;
-        h->limits = {-20, 30};
+        h->SetUseLimits(true);
+        h->SetLimits({-20, 30});
     }
     Steps(100);
     EXPECT_NEAR(up->angle(), 30.0f, 2.0f);
@@ -124,7 +124,7 @@ TEST_F(PhysicsJointTest, FixedJointHoldsTwoBodiesRigidlyTogether) {
     Rigidbody* b = Box("b", {0.6f, 3.2f, 0.1f}, {1.0f, 0.3f, 0.3f}, 2.0f);
     b->transform().SetEulerAngles({0, 0, 30});
     auto* weld = b->gameObject().AddComponent<FixedJoint>();
-    weld->connectedBody = a;
+    weld->SetConnectedBody(a);
     a->SetAngularVelocity({0, 0, 6});
     const glm::vec3 offset = glm::inverse(a->transform().rotation()) *
                              (b->transform().position() - a->transform().position());
@@ -183,10 +183,10 @@ TEST_F(PhysicsJointTest, MotorTurnsALightMountWeldedToAHeavierLegAtTargetSpeed) 
         auto* mountRb = mount->AddComponent<Rigidbody>();
         mountRb->SetMass(c.mountMass);
         auto* hinge = mount->AddComponent<HingeJoint>();
-        hinge->axis = {0, 0, 1};
-        hinge->connectedBody = bodyRb;
-        hinge->useMotor = true;
-        hinge->motor = {c.target, c.force, false};
+        hinge->SetAxis({0, 0, 1});
+        hinge->SetConnectedBody(bodyRb);
+        hinge->SetUseMotor(true);
+        hinge->SetMotor({c.target, c.force, false});
         // The leg: an arc of 40 thin convex pieces, under the mount, scaled.
         GameObject* leg = w.CreateObject("leg");
         auto* legRb = leg->AddComponent<Rigidbody>();
@@ -210,7 +210,7 @@ TEST_F(PhysicsJointTest, MotorTurnsALightMountWeldedToAHeavierLegAtTargetSpeed) 
         leg->transform().SetParent(&mount->transform(), true);
         leg->transform().SetLocalPosition({0, 0, -0.2f});
         leg->transform().SetLocalScale({2, 2, 1});
-        weld->connectedBody = mountRb;
+        weld->SetConnectedBody(mountRb);
         r.Advance(100, 0.02);
         const float reached = glm::degrees(mountRb->angularVelocity().z);
         EXPECT_NEAR(reached, c.target, std::abs(c.target) * 0.05f) << c.target;

@@ -1,12 +1,15 @@
 // Changes made by game code reach the simulation by themselves: collider
 // setters, moves of a collider's object or of any of its parents, rescaling,
-// reparenting and mesh edits, each seen by a ray cast down onto the shape.
+// reparenting and mesh edits, each seen by a ray cast down onto the shape;
+// joint setters, each seen in how the joined body moves in the next step.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
 #include "tests/engine/physics_fixture.h"
+
+#include <limits>
 
 using namespace engine;
 using physics_test::CubeMesh;
@@ -185,6 +188,123 @@ TEST(PhysicsSyncTest, AKinematicBodyUnderAFallingOneGoesWithIt) {
     EXPECT_LT(y, 9.5f);
     EXPECT_NEAR(s.TopAt(3.0f), y + 0.5f, 0.02f);
     EXPECT_NEAR(s.TopAt(0.0f), faller->transform().position().y + 0.5f, 0.02f);
+}
+
+// A wheel spinning at 90 degrees a second on a hinge about z, held by a
+// kinematic anchor without colliders; a free faller with gravity off to the
+// side; gravity on the wheel. A change is made (twice for some: the first
+// value is overwritten before the step), then one step is taken.
+struct JointScene : Scene {
+    Rigidbody* anchor = nullptr;
+    Rigidbody* faller = nullptr;
+    Rigidbody* wheel = nullptr;
+    HingeJoint* hinge = nullptr;
+
+    JointScene() {
+        anchor = Object("anchor")->AddComponent<Rigidbody>();
+        anchor->SetKinematic(true);
+        GameObject* f = Object("faller");
+        f->transform().SetPosition({5, 0, 0});
+        faller = f->AddComponent<Rigidbody>();
+        GameObject* w = Object("wheel");
+        w->AddComponent<BoxCollider>()->SetSize({1.0f, 0.2f, 0.2f});
+        wheel = w->AddComponent<Rigidbody>();
+        hinge = w->AddComponent<HingeJoint>();
+        hinge->SetAxis({0, 0, 1});
+        hinge->SetConnectedBody(anchor);
+        hinge->SetUseMotor(true);
+        hinge->SetMotor({90, 1000, false});
+        Steps(10);
+    }
+};
+
+struct JointCase {
+    std::string name;
+    std::function<void(JointScene&)> change;
+    std::function<void(JointScene&)> check;  // after one step
+};
+
+TEST(PhysicsSyncTest, EveryJointChangeActsAtTheNextStepAndTheLastOneCounts) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const JointCase cases[] = {
+        {"the motor turns the other way",
+         [](JointScene& s) {
+             s.hinge->SetMotor({45, 1000, false});
+             s.hinge->SetMotor({-90, 1000, false});
+         },
+         [](JointScene& s) { EXPECT_NEAR(s.hinge->velocity(), -90.0f, 1.0f); }},
+        {"the motor is switched off while the wheel is kicked",
+         [](JointScene& s) {
+             s.hinge->SetMotor({-90, 1000, false});
+             s.hinge->SetUseMotor(false);
+             s.wheel->SetAngularVelocity({0, 0, glm::radians(180.0f)});
+         },
+         [](JointScene& s) { EXPECT_NEAR(s.hinge->velocity(), 180.0f, 1.0f); }},
+        {"limits close in on the hinge",
+         [](JointScene& s) {
+             s.hinge->SetUseLimits(true);
+             s.hinge->SetLimits({-720, 720});
+             s.hinge->SetLimits({-1, 1});
+         },
+         [](JointScene& s) { EXPECT_LE(s.hinge->velocity(), 1.0f); }},
+        {"the axis turns to x",
+         [](JointScene& s) {
+             s.hinge->SetAxis({0, 1, 0});
+             s.hinge->SetAxis({1, 0, 0});
+         },
+         [](JointScene& s) {
+             const glm::vec3 w = glm::degrees(s.wheel->angularVelocity());
+             EXPECT_GT(w.x, 60.0f);  // the solver gets most of the way in one step
+             EXPECT_NEAR(w.z, 0.0f, 1.0f);
+         }},
+        {"the anchor moves off the wheel's centre",
+         [](JointScene& s) {
+             s.hinge->SetAnchor({1, 0, 0});
+         },
+         [](JointScene& s) {
+             // It now turns about a point 1 m away: its centre moves, towards
+             // w * r (1.57 m/s), where it stood still before.
+             EXPECT_GT(glm::length(s.wheel->velocity()), 0.5f);
+         }},
+        {"the wheel is hung on the faller",
+         [](JointScene& s) {
+             s.hinge->SetConnectedBody(nullptr);
+             s.hinge->SetConnectedBody(s.faller);
+         },
+         [](JointScene& s) {
+             EXPECT_NEAR(s.wheel->velocity().y, -9.81f * 0.02f, 0.05f);
+             EXPECT_NEAR(s.hinge->velocity(), 90.0f, 2.0f);
+         }},
+        {"the connected anchor is given 2 m up",
+         [](JointScene& s) {
+             s.hinge->SetConnectedAnchor({0, 2, 0});
+             s.hinge->SetAutoConfigureConnectedAnchor(false);
+         },
+         [](JointScene& s) { EXPECT_GT(s.wheel->velocity().y, 1.0f); }},
+        {"the hinge is made to break under the wheel's weight",
+         [](JointScene& s) { s.hinge->SetBreakForce(0.01f); },
+         [](JointScene& s) {
+             EXPECT_TRUE(s.hinge->broken());
+             EXPECT_LT(s.wheel->velocity().y, -0.1f);
+         }},
+        {"a breaking force set and taken back",
+         [&](JointScene& s) {
+             s.hinge->SetBreakTorque(0.01f);
+             s.hinge->SetBreakTorque(kInf);
+         },
+         [](JointScene& s) {
+             EXPECT_FALSE(s.hinge->broken());
+             EXPECT_NEAR(s.wheel->velocity().y, 0.0f, 0.01f);
+         }},
+    };
+    for (const JointCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        JointScene s;
+        ASSERT_NEAR(s.hinge->velocity(), 90.0f, 1.0f);
+        c.change(s);
+        s.Steps(1);
+        c.check(s);
+    }
 }
 
 }  // namespace

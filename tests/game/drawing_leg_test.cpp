@@ -239,7 +239,7 @@ TEST_F(LegTest, ScaledLegCollidesAtItsScaledSize) {
     leg->transform().SetParent(&mount->transform(), true);
     leg->transform().SetLocalPosition({0, 0, -0.2f});
     leg->transform().SetLocalScale({2, 2, 1});
-    leg->GetComponent<FixedJoint>()->connectedBody = mountRb;
+    leg->GetComponent<FixedJoint>()->SetConnectedBody(mountRb);
     runner.Advance(1, 0.02);
     PhysicsWorld::RaycastHit hit;
     // Past the unscaled end (x = 2), still on the scaled leg.
@@ -276,11 +276,11 @@ TEST_F(LegTest, MotorTurnsMountedLegsAtItsTargetSpeed) {
     Rigidbody* right = makeMount("right mount", -0.6f);
     Rigidbody* left = makeMount("left mount", 0.6f);
     auto* hinge = right->gameObject().AddComponent<HingeJoint>();
-    hinge->axis = {0, 0, 1};
-    hinge->connectedBody = bodyRb;
-    hinge->useMotor = true;
-    hinge->motor = {-100, 100, false};
-    left->gameObject().AddComponent<FixedJoint>()->connectedBody = right;
+    hinge->SetAxis({0, 0, 1});
+    hinge->SetConnectedBody(bodyRb);
+    hinge->SetUseMotor(true);
+    hinge->SetMotor({-100, 100, false});
+    left->gameObject().AddComponent<FixedJoint>()->SetConnectedBody(right);
     runner.Advance(3, 0.02);
 
     const std::vector<glm::vec3> stroke = Hook(40);
@@ -293,7 +293,7 @@ TEST_F(LegTest, MotorTurnsMountedLegsAtItsTargetSpeed) {
         leg->transform().SetLocalPosition({0, 0, side == 0 ? -0.2f : 0.2f});
         leg->transform().SetLocalScale({2, 2, 1});
         if (side == 1) leg->transform().Rotate({0, 0, 180});
-        leg->GetComponent<FixedJoint>()->connectedBody = mounts[side];
+        leg->GetComponent<FixedJoint>()->SetConnectedBody(mounts[side]);
         legs[side] = leg;
     }
     // The engine starts.
@@ -319,7 +319,7 @@ TEST_F(LegTest, MotorTurnsMountedLegsAtItsTargetSpeed) {
         leg->transform().SetParent(&mounts[side]->transform(), true);
         leg->transform().SetLocalPosition({0, 0, side == 0 ? -0.2f : 0.2f});
         leg->transform().SetLocalScale({2, 2, 1});
-        leg->GetComponent<FixedJoint>()->connectedBody = mounts[side];
+        leg->GetComponent<FixedJoint>()->SetConnectedBody(mounts[side]);
         legs[side] = leg;
     }
     runner.Advance(50, 0.02);
@@ -350,7 +350,7 @@ TEST_F(LegTest, ContactsOfThePiecesReachTheLeg) {
     auto* counter = leg->AddComponent<ContactCounter>();
     leg->transform().SetParent(&mount->transform(), true);
     leg->transform().SetLocalPosition({0, 0, 0});
-    leg->GetComponent<FixedJoint>()->connectedBody = mountRb;
+    leg->GetComponent<FixedJoint>()->SetConnectedBody(mountRb);
     runner.Advance(100, 0.02);
     EXPECT_GT(counter->enters, 0);
     ASSERT_NE(counter->lastPiece, nullptr);

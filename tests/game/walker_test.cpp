@@ -56,9 +56,10 @@ TEST_F(WalkerTest, MountsTheStrokeAsTwoLegsAndReportsReadyOnce) {
     const glm::quat half = glm::angleAxis(glm::pi<float>(), glm::vec3(0, 0, 1));
     EXPECT_LT(AngleBetween(left->transform().rotation(), right->transform().rotation() * half),
               0.01f);
-    EXPECT_EQ(right->GetComponent<engine::FixedJoint>()->connectedBody.Get(),
+    EXPECT_EQ(right->GetComponent<engine::FixedJoint>()->connectedBody().Get(),
               Access::MountRight(*w));
-    EXPECT_EQ(left->GetComponent<engine::FixedJoint>()->connectedBody.Get(), Access::MountLeft(*w));
+    EXPECT_EQ(left->GetComponent<engine::FixedJoint>()->connectedBody().Get(),
+              Access::MountLeft(*w));
     EXPECT_EQ(right->GetComponent<LegContact>()->dwalker.Get(), w);
     EXPECT_EQ(left->GetComponent<LegContact>()->dwalker.Get(), w);
     EXPECT_EQ(w->readyState, ReadyState::Ready);
@@ -329,33 +330,37 @@ TEST_F(WalkerTest, SlidersRaiseTheBaseValuesByTheirPercentAndRetuneAtOnce) {
     data->liveSaveData.speedSliderValue = 30;
     data->liveSaveData.stabilitySliderValue = 0;
     DWalker* w = Player();
-    Motor(w)->motor.freeSpin = true;
+    engine::JointMotor spinning = Motor(w)->motor();
+    spinning.freeSpin = true;
+    Motor(w)->SetMotor(spinning);
     Frames(1);
-    EXPECT_FLOAT_EQ(Motor(w)->motor.targetVelocity, -130.0f);
-    EXPECT_FLOAT_EQ(Motor(w)->motor.force, 130.0f);
-    EXPECT_TRUE(Motor(w)->motor.freeSpin) << "the free-spin flag is left alone";
+    EXPECT_FLOAT_EQ(Motor(w)->motor().targetVelocity, -130.0f);
+    EXPECT_FLOAT_EQ(Motor(w)->motor().force, 130.0f);
+    EXPECT_TRUE(Motor(w)->motor().freeSpin) << "the free-spin flag is left alone";
     EXPECT_EQ(Weight(w), glm::vec3(0, -50, 0));
     EXPECT_FLOAT_EQ(w->DWalkerMods()->motorTargetVelocity, 130.0f);
 
     data->SetSpeedSliderValue(50);
-    EXPECT_FLOAT_EQ(Motor(w)->motor.targetVelocity, -150.0f);
-    EXPECT_FLOAT_EQ(Motor(w)->motor.force, 150.0f);
+    EXPECT_FLOAT_EQ(Motor(w)->motor().targetVelocity, -150.0f);
+    EXPECT_FLOAT_EQ(Motor(w)->motor().force, 150.0f);
 
     // The stability slider recomputes and rewrites the motor too.
-    Motor(w)->motor.targetVelocity = 7.0f;
+    engine::JointMotor slow = Motor(w)->motor();
+    slow.targetVelocity = 7.0f;
+    Motor(w)->SetMotor(slow);
     data->SetStabilitySliderValue(20);
     EXPECT_EQ(Weight(w), glm::vec3(0, -60, 0));
-    EXPECT_FLOAT_EQ(Motor(w)->motor.targetVelocity, -150.0f);
+    EXPECT_FLOAT_EQ(Motor(w)->motor().targetVelocity, -150.0f);
 
     // A reloaded record retunes.
     data->liveSaveData.speedSliderValue = 0;
     data->onInitialized.Invoke();
-    EXPECT_FLOAT_EQ(Motor(w)->motor.targetVelocity, -100.0f);
+    EXPECT_FLOAT_EQ(Motor(w)->motor().targetVelocity, -100.0f);
 
     // An inactive walker does not listen.
     w->gameObject().SetActive(false);
     data->SetSpeedSliderValue(80);
-    EXPECT_FLOAT_EQ(Motor(w)->motor.targetVelocity, -100.0f);
+    EXPECT_FLOAT_EQ(Motor(w)->motor().targetVelocity, -100.0f);
 }
 
 TEST_F(WalkerTest, EquippedSkinsFallBackToTheDefaults) {
