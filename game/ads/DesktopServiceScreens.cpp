@@ -94,8 +94,10 @@ void BuildAdvertPanel(engine::World& world, GameObject* canvas,
     auto* placement = Label(world, "AdvertLine", panel, {0, -240}, {940, 200}, 48.0f, th.paper, "");
     auto* countdown =
         Label(world, "AdvertCountdown", panel, {0, -480}, {900, 120}, 84.0f, th.gold, "");
-    auto* skip = PlainButton(world, "AdvertSkipButton", panel, {330, 820}, {300, 110}, th.muted,
-                             th.ink, "SKIP");
+    // SKIP in the upper right corner of the window, where a player looks to leave an advert.
+    auto* skip = uikit::CaptionButtonAt(world, "AdvertSkipButton", &panel->transform(),
+                                        Spot{{1.0f, 1.0f}, {-190.0f, -100.0f}, {300.0f, 110.0f}},
+                                        "SKIP", th.muted, 44.0f, nullptr, th.ink);
     auto* close = PlainButton(world, "AdvertCloseButton", panel, {0, -720}, {560, 150}, th.gold,
                               th.ink, "CLOSE");
     close->gameObject().SetActive(false);

@@ -78,7 +78,7 @@ engine::GameObject* BuildDesktopReviewDialog(engine::World& world,
                                                   th.gold, th.buttonTextSize, nullptr, th.ink));
     view->laterButton.Reset(uikit::CaptionButtonAt(world, "ReviewLaterButton", c,
                                                    {{0.5f, 0.0f}, {195, 110}, {360, 130}}, "LATER",
-                                                   th.grey, th.buttonTextSize));
+                                                   th.grey, th.buttonTextSize, nullptr, th.ink));
     view->dialog.Reset(&dialog->gameObject());
     dialog->gameObject().AddComponent<ReviewDialogScreen>()->review = view->review;
     dialog->gameObject().SetActive(false);

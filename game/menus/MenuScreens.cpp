@@ -37,7 +37,7 @@ ReviewUI* BuildReviewScreen(engine::World& world, engine::Transform& canvas,
         });
     uikit::CaptionButtonAt(world, "ReviewLaterPanelButton", parts.body,
                            {{0.5f, 0.0f}, {200, 90}, {370, 130}}, "LATER", th.grey,
-                           th.buttonTextSize)
+                           th.buttonTextSize, nullptr, th.ink)
         ->onClick.Add(review, [self] {
             if (ReviewUI* r = self.Get()) r->CloseThis();
         });

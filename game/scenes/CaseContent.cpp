@@ -80,7 +80,8 @@ void Validate(CaseConfig& config, const Field& groups) {
     engine::Log::InfoF("case '{}': {}; {}", config.caseName, config._totalProbability, shares);
 }
 
-std::shared_ptr<CaseConfig> ReadCase(const Field& f, bool skins, const ItemTable& catalogue) {
+std::shared_ptr<CaseConfig> ReadCase(const Field& f, bool skins, const ItemTable& catalogue,
+                                     std::vector<CaseCardTier>* groupTiers = nullptr) {
     auto config = std::make_shared<CaseConfig>();
     config->caseName = f["caseName"].String();
     if (auto price = f.Optional("casePrice"))
@@ -111,6 +112,7 @@ std::shared_ptr<CaseConfig> ReadCase(const Field& f, bool skins, const ItemTable
         ProbabilityGroup out;
         out.probability = static_cast<std::int32_t>(group["probability"].Int(0, 100));
         const CaseCardTier tier = ReadTier(group["tier"]);
+        if (groupTiers) groupTiers->push_back(tier);
         const Field items = group["items"];
         if (out.probability > 0 && items.Size() < 1)
             items.Fail("must hold an item (the group has a weight)");
@@ -194,7 +196,7 @@ CasesContent ParseCases(const std::string& text, const std::string& name,
     skin["casePrice"].Int(0, kMaxCoins);  // the skin case must name its price
     out.skinCase.withAdMinuteIntervalToOpen =
         static_cast<std::int32_t>(skin["withAdMinuteIntervalToOpen"].Int(0, 7 * 24 * 60));
-    out.skinCase.config = ReadCase(skin, true, catalogue);
+    out.skinCase.config = ReadCase(skin, true, catalogue, &out.skinCase.groupTiers);
     RefreshSkinIcons(*out.skinCase.config, catalogue);
     return out;
 }

@@ -4,11 +4,14 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Orvanth::CaseOpeningToolkit {
 class CaseConfig;
 }
 class ItemTable;
+// How rare a case card looks (game/scenes/CaseItemCard.h).
+enum class CaseCardTier;
 
 // content/cases.json: the two cases, their cooldowns and the chest that leads to them. The
 // file's "about" and README.md (the content folder's case section) explain the choices.
@@ -26,6 +29,9 @@ struct CasesContent {
     struct SkinCase {
         std::shared_ptr<Orvanth::CaseOpeningToolkit::CaseConfig> config;
         std::int32_t withAdMinuteIntervalToOpen = 0;
+        // The tier of each of the config's probability groups, in their order (the frames of
+        // the card's preview).
+        std::vector<CaseCardTier> groupTiers;
     } skinCase;
     struct Chest {
         float upperLimit = 0.0f;

@@ -52,7 +52,9 @@ const glm::vec4 kCursor{1.0f, 0.84f, 0.25f, 1.0f};
 engine::Button* MakeButton(World& world, const std::string& name, Transform* parent,
                            uikit::Area area, const std::string& caption, glm::vec4 color,
                            engine::Text** captionOut = nullptr, float fontSize = 52.0f) {
-    const glm::vec4 text = color == kGreen ? uikit::theme().ink : glm::vec4(1.0f);
+    // Ink on the light plates (green, the grey of WHAT'S INSIDE), white on the deep ones.
+    const bool light = color == kGreen || color == uikit::theme().grey;
+    const glm::vec4 text = light ? uikit::theme().ink : glm::vec4(1.0f);
     return uikit::CaptionButton(world, name, parent, area, caption, color, fontSize, captionOut,
                                 text);
 }
@@ -63,6 +65,36 @@ engine::Image* Picture(World& world, const std::string& name, Transform* parent,
     image->sprite = std::move(texture);
     image->raycastTarget = false;
     return image;
+}
+
+// What the skin case can give, where the coin case shows its coins: one skin of each tier the
+// case draws from, commonest first, each on a tile framed in its tier's colour.
+void SkinCasePreview(World& world, Transform* card, uikit::Area area, const CasesContent& cases) {
+    const auto& groups = cases.skinCase.config->probabilityGroups;
+    std::vector<std::pair<const Base::CaseItemBase*, CaseCardTier>> shown;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (groups[g].probability <= 0 || groups[g].items.empty() || !groups[g].items.front())
+            continue;
+        const auto& tiers = cases.skinCase.groupTiers;
+        shown.emplace_back(groups[g].items.front().get(),
+                           g < tiers.size() ? tiers[g] : CaseCardTier::Common);
+    }
+    engine::RectTransform* row = uikit::Element(world, "SkinCaseCardPreview", card, area);
+    const float count = static_cast<float>(shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const auto& [item, tier] = shown[i];
+        const std::string name = "SkinCaseCardPreview" + std::to_string(i + 1);
+        engine::Image* frame =
+            uikit::PanelAt(world, name, &row->transform(),
+                           {{(static_cast<float>(i) + 0.5f) / count, 0.5f}, {}, {170.0f, 170.0f}},
+                           TierColor(tier), false);
+        engine::Image* plate = uikit::PanelAt(world, name + "Plate", &frame->transform(),
+                                              {{0.5f, 0.5f}, {}, {154.0f, 154.0f}}, kWindow, false);
+        engine::Image* icon =
+            uikit::PanelAt(world, name + "Icon", &plate->transform(),
+                           {{0.5f, 0.5f}, {}, {140.0f, 140.0f}}, item->itemIcon.color, false);
+        icon->sprite = item->itemIcon.texture;
+    }
 }
 
 // A clipped strip window with the moving strip and the cursor; the strip controller goes on owner.
@@ -302,8 +334,9 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
               68.0f, kWhite);
         Title(world, name + "Hint", &back->transform(), {{0.05f, 0.72f}, {0.95f, 0.82f}}, hint,
               36.0f, kMuted);
-        Picture(world, name + "Picture", &back->transform(), {{0.34f, 0.36f}, {0.66f, 0.72f}},
-                std::move(picture));
+        if (picture)
+            Picture(world, name + "Picture", &back->transform(), {{0.34f, 0.36f}, {0.66f, 0.72f}},
+                    std::move(picture));
         return back;
     };
     engine::Image* coinCard =
@@ -330,7 +363,8 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
     coinCardUi->watchAdButton->onClick.Add(coinCardUi, [coinCase] { coinCase->WatchAd(); });
 
     engine::Image* skinCard = card("SkinCaseCard", {{0.06f, 0.03f}, {0.94f, 0.48f}}, "SKIN CASE",
-                                   "A random skin for your walker", ChestPicture());
+                                   "A random skin for your walker", nullptr);
+    SkinCasePreview(world, &skinCard->transform(), {{0.04f, 0.37f}, {0.96f, 0.71f}}, cases);
     auto* skinCardUi = skinCard->gameObject().AddComponent<UIBlueCaseCardSelection>();
     skinCardUi->blueCaseController = skinCase;
     skinCardUi->caseSelectionPanel = selection;

@@ -420,20 +420,23 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
                                   {{0.15f, top - 0.02f}, {0.85f, top}},
                                   {0.08f, 0.09f, 0.14f, 0.55f}, fills[i], kWhite, false);
     }
-    // The coins of this race, under the progress bars on the right (the balance is hidden while
-    // the race runs).
-    engine::RectTransform* raceCoins = uikit::Element(world, "RaceCoins", &ui.ingame->transform(),
-                                                      {{0.74f, 0.775f}, {0.98f, 0.825f}});
-    engine::Image* coinIcon = uikit::Panel(world, "RaceCoinsIcon", &raceCoins->transform(),
-                                           {{0.0f, 0.5f}, {0.0f, 0.5f}}, kWhite);
+    // The coins of this race, pinned to the upper right corner under the next level's number,
+    // where the balance shows between races (the balance is hidden while the race runs): a dark
+    // plate like the level numbers', so it reads as part of the race and not of a menu, in every
+    // window shape.
+    engine::Image* raceCoinsPlate = uikit::PanelAt(
+        world, "RaceCoins", &ui.ingame->transform(),
+        {{1.0f, 1.0f}, {-160.0f, -380.0f}, {240.0f, 100.0f}}, {0.08f, 0.09f, 0.14f, 0.82f}, false);
+    engine::RectTransform* raceCoins = raceCoinsPlate->rectTransform();
+    engine::Image* coinIcon =
+        uikit::PanelAt(world, "RaceCoinsIcon", &raceCoins->transform(),
+                       {{0.0f, 0.5f}, {52.0f, 0.0f}, {76.0f, 76.0f}}, kWhite, false);
     coinIcon->sprite = sprites::Coin();
-    coinIcon->raycastTarget = false;
-    coinIcon->rectTransform()->Set({0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.0f},
-                                   {80.0f, 80.0f});
     engine::Text* raceCoinsText = uikit::Label(world, "RaceCoinsText", &raceCoins->transform(),
                                                {{0.0f, 0.0f}, {1.0f, 1.0f}}, "0", 60.0f, kInk);
+    // From the coin's right to the plate's right edge.
     raceCoinsText->rectTransform()->Set({0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {50.0f, 0.0f},
-                                        {-100.0f, 0.0f});
+                                        {-108.0f, 0.0f});
     raceCoinsText->alignment = engine::TextAnchor::MiddleLeft;
     uikit::Readable(raceCoinsText, 6.0f);
     raceCoins->gameObject().AddComponent<RaceCoinCounter>()->label.Reset(raceCoinsText);

@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "engine/core/GameObject.h"
 #include "engine/input/InputFeed.h"
+#include "engine/render/Screen.h"
 #include "engine/services/DesktopAdverts.h"
 #include "engine/services/DesktopConsent.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasUpdate.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/ads/DesktopServiceScreens.h"
@@ -71,6 +76,10 @@ class DesktopScreensTest : public AdsFixture {
         engine::GameObject* hit = engine::EventSystem::current()->RaycastTop({3.0f, 3.0f});
         return hit ? hit->name() : "";
     }
+    engine::Rect RectOf(const char* name) const {
+        engine::GameObject* o = world.Find(name);
+        return o ? o->GetComponent<engine::RectTransform>()->ScreenBounds() : engine::Rect{};
+    }
     std::string TextOf(const char* name) const {
         engine::GameObject* o = world.Find(name, /*includeInactive=*/true);
         return o ? o->GetComponent<engine::Text>()->text : std::string("<no ") + name + ">";
@@ -127,6 +136,25 @@ TEST_F(DesktopScreensTest, SkippingEarlyPaysNothingAndThePrivacyButtonReopensThe
     runner.Advance(1);
     EXPECT_NE(TextOf("AdvertLine").find("Picked for you"), std::string::npos);
     runner.AdvanceSeconds(2.0);
+    // SKIP sits in the upper right corner, where a player looks to leave an advert, whatever the
+    // window's shape, and clear of the advert's texts.
+    for (const auto& [w, h] : {std::pair{540, 960}, {1920, 1080}, {1280, 1024}, {960, 960}}) {
+        engine::Screen::SetSize(w, h);
+        engine::LayoutCanvases(world);
+        const engine::Rect skip = RectOf("AdvertSkipButton");
+        const float margin = 0.12f * static_cast<float>(std::min(w, h));
+        EXPECT_GE(skip.x + skip.width, w - margin) << w << "x" << h << ": SKIP at x " << skip.x;
+        EXPECT_LE(skip.x + skip.width, static_cast<float>(w)) << w << "x" << h;
+        EXPECT_GE(skip.y + skip.height, h - margin) << w << "x" << h << ": SKIP at y " << skip.y;
+        EXPECT_LE(skip.y + skip.height, static_cast<float>(h)) << w << "x" << h;
+        for (const char* text : {"AdvertSponsor", "AdvertTitle"}) {
+            const engine::Rect t = RectOf(text);
+            EXPECT_FALSE(skip.x < t.x + t.width && t.x < skip.x + skip.width &&
+                         skip.y < t.y + t.height && t.y < skip.y + skip.height)
+                << w << "x" << h << ": SKIP covers " << text;
+        }
+    }
+    engine::Screen::SetSize(540, 960);
     Click("AdvertSkipButton");
     runner.AdvanceSeconds(6.0);
     EXPECT_FALSE(Shown("AdvertPanel"));

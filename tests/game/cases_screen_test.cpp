@@ -7,10 +7,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/input/InputFeed.h"
 #include "engine/time/Time.h"
+#include "engine/ui/CanvasUpdate.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "game/cases/ChestController.h"
 #include "game/cases/ClaimPanel.h"
 #include "game/cases/UICaseInfoPanel.h"
+#include "game/scenes/CaseItemCard.h"
 #include "game/scenes/UiKit.h"
 #include "game/shop/ItemTable.h"
 #include "tests/game/cases_fixture.h"
@@ -100,6 +103,52 @@ TEST_F(CaseScreenTest, CardLeadsToItsCasePanel) {
     cardButton->GetComponent<engine::Button>()->Press();
     EXPECT_TRUE(Active(objects.screen->blueCaseOpenPanel));
     EXPECT_FALSE(Active(objects.screen->caseSelectionPanel));
+}
+
+// The skin case's card shows what the case gives before a player can afford it: one skin of
+// each tier it draws from, framed in the tier's colour, between the card's texts and its buttons.
+TEST_F(CaseScreenTest, TheSkinCardPreviewsOneSkinOfEachTier) {
+    data->SetPlayerCoins(0.0f);
+    objects.screen->OpenThis();
+    runner.Advance(1);
+    engine::LayoutCanvases(world);
+    const CasesContent& content = Cases();
+    const auto& groups = content.skinCase.config->probabilityGroups;
+    ASSERT_EQ(content.skinCase.groupTiers.size(), groups.size());
+    auto bounds = [&](const std::string& name) {
+        engine::GameObject* o = world.Find(name);
+        return o ? o->GetComponent<engine::RectTransform>()->ScreenBounds() : engine::Rect{};
+    };
+    auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+               b.y < a.y + a.height;
+    };
+    const engine::Rect card = bounds("SkinCaseCard");
+    int tile = 0;
+    std::set<CaseCardTier> tiers;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (groups[g].probability <= 0) continue;
+        const std::string name = "SkinCaseCardPreview" + std::to_string(++tile);
+        SCOPED_TRACE(name);
+        engine::GameObject* frame = world.Find(name);
+        ASSERT_TRUE(frame && frame->activeInHierarchy());
+        EXPECT_EQ(frame->GetComponent<engine::Image>()->color,
+                  TierColor(content.skinCase.groupTiers[g]));
+        tiers.insert(content.skinCase.groupTiers[g]);
+        const auto* icon = world.Find(name + "Icon")->GetComponent<engine::Image>();
+        const auto& shown = groups[g].items.front()->itemIcon;
+        EXPECT_EQ(icon->sprite, shown.texture);
+        EXPECT_EQ(icon->color, shown.color);
+        const engine::Rect r = bounds(name);
+        EXPECT_GT(r.width, 0.0f);
+        EXPECT_TRUE(r.x >= card.x && r.x + r.width <= card.x + card.width && r.y >= card.y &&
+                    r.y + r.height <= card.y + card.height);
+        for (const char* other : {"SkinCaseCardTitle", "SkinCaseCardHint", "SkinCaseCardButton",
+                                  "SkinCaseCardWatchAdButton"})
+            EXPECT_FALSE(overlap(r, bounds(other))) << "covers " << other;
+    }
+    EXPECT_EQ(world.Find("SkinCaseCardPreview" + std::to_string(tile + 1)), nullptr);
+    EXPECT_EQ(tiers.size(), 4u) << "the shipped case has four tiers";
 }
 
 // The chest is also offered on the end-of-race panel, where the world's clock stands still:

@@ -205,10 +205,47 @@ class LayoutTest : public ::testing::Test {
                         << ") is off the board " << Describe(board);
                 }
             }
+            if (engine::GameObject* counter = world.Find("RaceCoins");
+                counter && counter->activeInHierarchy())
+                CheckRaceCoinCounter(world, *counter, screen, where);
             if (const auto gap = FirstLookIntoTheVoid(world))
                 ADD_FAILURE() << where << ": the world ends in view at (" << gap->x << ", "
                               << gap->y << ")";
             shownButtons.push_back(buttons);
+        }
+    }
+
+    // The race's coin counter sits in the upper right corner of the window, where a player
+    // looks for the coins during a race, and covers nothing else shown: no button and none of
+    // the race's own pieces (the level numbers and the progress bars).
+    static void CheckRaceCoinCounter(engine::World& world, engine::GameObject& counter,
+                                     const engine::Rect& screen, const std::string& where) {
+        const engine::Rect plate = counter.GetComponent<engine::RectTransform>()->ScreenBounds();
+        engine::GameObject* icon = world.Find("RaceCoinsIcon");
+        ASSERT_NE(icon, nullptr);
+        const engine::Rect coin = icon->GetComponent<engine::RectTransform>()->ScreenBounds();
+        EXPECT_TRUE(Inside(plate, screen)) << where << ": the coin counter at " << Describe(plate);
+        EXPECT_GE(coin.x, screen.width * 0.75f)
+            << where << ": the counter's coin is not in the right quarter, " << Describe(coin);
+        EXPECT_GE(plate.y, screen.height * 0.75f)
+            << where << ": the coin counter is not in the top quarter, " << Describe(plate);
+        engine::GameObject* race = world.Find("IngamePanel");
+        ASSERT_NE(race, nullptr);
+        auto overlaps = [](const engine::Rect& a, const engine::Rect& b) {
+            return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+                   b.y < a.y + a.height;
+        };
+        for (const auto& o : world.objects()) {
+            if (!o->activeInHierarchy() || o->IsDestroying() || o.get() == &counter) continue;
+            if (o->transform().IsChildOf(&counter.transform())) continue;
+            const auto* rt = o->GetComponent<engine::RectTransform>();
+            if (!rt) continue;
+            const auto* button = o->GetComponent<engine::Button>();
+            const bool racePiece = o->transform().parent() == &race->transform();
+            if (!racePiece && !(button && button->enabled())) continue;
+            EXPECT_FALSE(overlaps(plate, rt->ScreenBounds()))
+                << where << ": the coin counter " << Describe(plate) << " covers " << o->name()
+                << " at " << Describe(rt->ScreenBounds());
         }
     }
 
@@ -228,6 +265,8 @@ TEST_F(LayoutTest, TheWinnersScreensFitEveryWindowShape) {
     ASSERT_TRUE(StepUntil(
         *race, [&] { return race->level() && race->level()->gameState == GameState::Playing; },
         60 * 30));
+    engine::GameObject* counter = world.Find("RaceCoins");
+    ASSERT_TRUE(counter && counter->activeInHierarchy()) << "no coin counter in the race";
     CheckEverySize(world, "during the race");
     const HeadlessRaceResult result = race->Run();
     ASSERT_TRUE(result.finished);

@@ -125,11 +125,25 @@ class ReadableTest : public ::testing::Test {
         return folder.string();
     }
 
+    // A content folder whose only level is Meadow with its finish moved up to `mapEnd`, so a
+    // script wins quickly and often.
+    std::string ShortMeadow(const std::string& name, double mapEnd) {
+        const std::string folder = ContentWith(name, {});
+        std::ifstream in(std::filesystem::path(INKSTRIDE_CONTENT_DIR) / "levels" / "meadow.json");
+        nlohmann::json level = nlohmann::json::parse(in);
+        level["mapSettings"]["mapEnd"] = mapEnd;
+        std::ofstream(std::filesystem::path(folder) / "short-meadow.json") << level.dump();
+        std::ofstream(std::filesystem::path(folder) / "scenes.json")
+            << nlohmann::json{{"levels", {"short-meadow.json"}}}.dump();
+        return folder;
+    }
+
     struct Run {
         std::string size;
         std::vector<std::string> moments;
         std::string script = INKSTRIDE_ANY_WINDOW_SCRIPT;
         std::string content;  // empty: the shipped content
+        std::string only;     // when set, only the labels whose names start with it are read
     };
 
     // Plays the runs side by side, then checks every shot of each, with its labels.
@@ -177,6 +191,7 @@ class ReadableTest : public ::testing::Test {
                 ++index;
                 // Labels in the middle of a fade are passing through; they are read once shown.
                 if (label["color"][3].get<double>() < 0.95) continue;
+                if (label["name"].get<std::string>().rfind(run.only, 0) != 0) continue;
                 const Contrast c = Measure(pic, mask, index, label);
                 const std::string what = tag + " " + m + ": " + label["name"].get<std::string>() +
                                          " '" + label["text"].get<std::string>() + "'";
@@ -212,8 +227,8 @@ TEST_F(ReadableTest, LevelAndEndScreenLabelsStandOutInPortraitAndLandscape) {
 #ifdef INKSTRIDE_SANITIZED
     GTEST_SKIP() << "software GL under the sanitizers is too slow for a script on the real clock";
 #endif
-    CheckRuns({{"540x960", kMoments, INKSTRIDE_ANY_WINDOW_SCRIPT, ""},
-               {"1920x1080", kMoments, INKSTRIDE_ANY_WINDOW_SCRIPT, ""}});
+    CheckRuns({{"540x960", kMoments, INKSTRIDE_ANY_WINDOW_SCRIPT, "", ""},
+               {"1920x1080", kMoments, INKSTRIDE_ANY_WINDOW_SCRIPT, "", ""}});
 }
 
 // The loser's end screen (a stub of a leg left behind by Duel's bot, the level not the last)
@@ -230,9 +245,24 @@ TEST_F(ReadableTest, TheLosersAndTheLastLevelsEndScreensStandOut) {
     const std::string last = ContentWith("last", {"meadow.json"});
     std::vector<Run> runs;
     for (const std::string size : {"540x960", "1920x1080"}) {
-        runs.push_back({size, {"RetryButton"}, INKSTRIDE_STUB_LEG_SCRIPT, lost});
-        runs.push_back({size, {"Level1Button"}, INKSTRIDE_ANY_WINDOW_SCRIPT, last});
+        runs.push_back({size, {"RetryButton"}, INKSTRIDE_STUB_LEG_SCRIPT, lost, ""});
+        runs.push_back({size, {"Level1Button"}, INKSTRIDE_ANY_WINDOW_SCRIPT, last, ""});
     }
+    CheckRuns(runs);
+}
+
+// The review question after the third win of a run, over the dimmed end screen, portrait and
+// landscape: Meadow, shortened, is the only level, so its LEVEL 1 button plays it again.
+TEST_F(ReadableTest, TheReviewQuestionStandsOut) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+#ifdef INKSTRIDE_SANITIZED
+    GTEST_SKIP() << "software GL under the sanitizers is too slow for a script on the real clock";
+#endif
+    const std::string content = ShortMeadow("review", 12.0);
+    std::vector<Run> runs;
+    for (const std::string size : {"540x960", "1920x1080"})
+        runs.push_back({size, {"ReviewRateButton"}, INKSTRIDE_REVIEW_SCRIPT, content, "Review"});
     CheckRuns(runs);
 }
 
