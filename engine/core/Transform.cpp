@@ -137,9 +137,23 @@ void Transform::SetPositionAndRotationUnwatched(const glm::vec3& p, const glm::q
     const Transform* root = parent_ && !parent_->parent_ ? parent_ : nullptr;
     const glm::vec3 s = root ? root->localScale_ : glm::vec3(0.0f);
     if (s.x != 0.0f && s.y != 0.0f && s.z != 0.0f) {
-        const glm::quat undo = glm::inverse(root->localRotation_);
-        localPosition_ = (undo * (p - root->localPosition_)) / s;
-        localRotation_ = glm::normalize(undo * q);
+        // The parts of one walker share their root: its inverse rotation is
+        // kept while the root does not change, and an unscaled root divides
+        // by nothing (x / 1 is x exactly).
+        struct RootUndo {
+            const Transform* root = nullptr;
+            unsigned long long stamp = 0;
+            glm::quat undo{1.0f, 0.0f, 0.0f, 0.0f};
+        };
+        static thread_local RootUndo last;
+        if (last.root != root || last.stamp != root->stamp_) {
+            last.root = root;
+            last.stamp = root->stamp_;
+            last.undo = glm::inverse(root->localRotation_);
+        }
+        const glm::vec3 d = last.undo * (p - root->localPosition_);
+        localPosition_ = s == glm::vec3(1.0f) ? d : d / s;
+        localRotation_ = glm::normalize(last.undo * q);
     } else if (parent_) {
         // Deeper down, the parent's inverse is kept for the next write under
         // the same parent (the parts of one leg) while no placement above changed.

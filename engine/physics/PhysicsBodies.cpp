@@ -174,6 +174,10 @@ void PhysicsWorld::Impl::Regroup() {
 }
 
 void PhysicsWorld::Impl::RebuildDirtyGroups() {
+    bool anyDirty = false;
+    for (const auto& b : bodies)
+        anyDirty = anyDirty || b->dirty;
+    if (!anyDirty) return;
     std::vector<std::vector<BodyRec*>> sets;
     for (auto& g : groups) {
         bool dirty = false;
@@ -466,6 +470,13 @@ void PhysicsWorld::Impl::RefreshWriteOrder() {
 }
 
 void PhysicsWorld::Impl::ApplyGameMoves() {
+    if (!movesPending) {
+        // No transform was set and no move asked for since the last step.
+        for (auto& gp : groups)
+            gp->moved = !gp->kinematic;
+        return;
+    }
+    movesPending = false;
     for (auto& gp : groups) {
         GroupRec& g = *gp;
         g.moved = !g.kinematic;
@@ -543,29 +554,39 @@ void PhysicsWorld::Impl::ApplyForces() {
 void PhysicsWorld::Impl::WriteBack() {
     for (auto& gp : groups) {
         GroupRec& g = *gp;
-        if (g.kinematic || !g.body) continue;
+        if (!g.body) continue;
         btRigidBody& body = *g.body;
-        // Nothing in the game turns faster than its body allows.
-        const btVector3 w = body.getAngularVelocity();
-        const btScalar speed = w.length();
-        if (speed > g.maxAngular && speed > 0) body.setAngularVelocity(w * (g.maxAngular / speed));
-        if (!Finite(body.getWorldTransform())) {
-            Log::ErrorF("physics body \"{}\" left the finite world; it is stopped",
-                        g.ref->rb->gameObject().name());
-            const btTransform back = PoseOf(g.ref->rb->transform()) * g.ref->offset.inverse();
-            body.setWorldTransform(back);
-            body.setInterpolationWorldTransform(back);
-            body.setLinearVelocity(btVector3(0, 0, 0));
-            body.setAngularVelocity(btVector3(0, 0, 0));
+        if (!g.kinematic) {
+            // Nothing in the game turns faster than its body allows. Well
+            // below the limit (the usual case) the root is not taken.
+            const btVector3 w = body.getAngularVelocity();
+            const bool wellBelow = g.maxAngular < btScalar(1e18) &&
+                                   w.length2() <= g.maxAngular * g.maxAngular * btScalar(0.99999);
+            if (!wellBelow) {
+                const btScalar speed = w.length();
+                if (speed > g.maxAngular && speed > 0)
+                    body.setAngularVelocity(w * (g.maxAngular / speed));
+            }
+            if (!Finite(body.getWorldTransform())) {
+                Log::ErrorF("physics body \"{}\" left the finite world; it is stopped",
+                            g.ref->rb->gameObject().name());
+                const btTransform back = PoseOf(g.ref->rb->transform()) * g.ref->offset.inverse();
+                body.setWorldTransform(back);
+                body.setInterpolationWorldTransform(back);
+                body.setLinearVelocity(btVector3(0, 0, 0));
+                body.setAngularVelocity(btVector3(0, 0, 0));
+            }
         }
-    }
-    // Only bodies that moved are written, and of welded bodies only those that
-    // do not follow a parent of their own group.
-    for (auto& gp : groups) {
-        GroupRec& g = *gp;
-        if (!g.moved || !g.body) continue;
-        const btTransform& now = g.body->getWorldTransform();
-        if (g.hasWritten && now == g.written) g.moved = false;
+        // Only bodies that moved are written, and of welded bodies only those
+        // that do not follow a parent of their own group.
+        if (!g.moved) continue;
+        const btTransform& now = body.getWorldTransform();
+        if (g.hasWritten && now == g.written) {
+            g.moved = false;
+            continue;
+        }
+        g.written = now;  // the writes below do not move the body
+        g.hasWritten = true;
     }
     // The physics knows what its own writes move, so they do not go through
     // the transform watch: the written bodies are where the simulation has
@@ -587,15 +608,11 @@ void PhysicsWorld::Impl::WriteBack() {
         for (BodyRec* b : m->below) {
             if (b->group && b->group->moved) continue;
             b->moved = true;
+            movesPending = true;
             for (ColliderRec* c : b->colliders)
                 if (c->sig.trigger) QueuePlace(*c);
         }
     }
-    for (auto& gp : groups)
-        if (gp->moved && gp->body) {
-            gp->written = gp->body->getWorldTransform();
-            gp->hasWritten = true;
-        }
 }
 
 // ---------------------------------------------------------------- body state

@@ -112,6 +112,7 @@ void Rigidbody::MovePosition(const glm::vec3& p) {
     }
     movePosition_ = p;
     hasMovePosition_ = true;
+    physics_->MoveQueued();
 }
 
 void Rigidbody::MoveRotation(const glm::quat& q) {
@@ -121,6 +122,7 @@ void Rigidbody::MoveRotation(const glm::quat& q) {
     }
     moveRotation_ = q;
     hasMoveRotation_ = true;
+    physics_->MoveQueued();
 }
 
 void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {

@@ -55,8 +55,10 @@ void PhysicsWorld::Impl::CollectTouches(std::vector<TouchPoint>& out) {
             out.push_back(t);
         }
     }
+    // `order` is unique, so the sorted order is one and the same however it is found.
     std::sort(out.begin(), out.end(), [](const TouchPoint& x, const TouchPoint& y) {
-        return x.key == y.key ? x.order < y.order : x.key < y.key;
+        const uint64_t kx = x.key.Packed(), ky = y.key.Packed();
+        return kx != ky ? kx < ky : x.order < y.order;
     });
 }
 

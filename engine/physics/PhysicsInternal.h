@@ -298,8 +298,10 @@ struct ForceRec {
 // One touching pair of colliders, key (low uid, high uid).
 struct PairKey {
     uint32_t a = 0, b = 0;
-    bool operator<(const PairKey& o) const { return a != o.a ? a < o.a : b < o.b; }
-    bool operator==(const PairKey& o) const { return a == o.a && b == o.b; }
+    // (a, b) in one number, ordered as the pair is: by a, then by b.
+    uint64_t Packed() const { return (uint64_t{a} << 32) | b; }
+    bool operator<(const PairKey& o) const { return Packed() < o.Packed(); }
+    bool operator==(const PairKey& o) const { return Packed() == o.Packed(); }
 };
 
 struct TouchPoint {
@@ -404,6 +406,8 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     bool topologyDirty = true;
     bool anyRemoved = false;
     bool writeOrderDirty = true;
+    // Some body's transform was set by game code, or a kinematic move asked for.
+    bool movesPending = true;
     // Changes when a body comes, goes, or leaves or rejoins the simulation.
     unsigned long long bodiesVersion = 1;
     unsigned long long weldsVersion = 0;      // bodiesVersion when welds were last found

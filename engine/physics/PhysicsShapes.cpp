@@ -160,6 +160,7 @@ void PhysicsWorld::Impl::TransformChanged(Transform& watched, const Transform& c
     const auto* w = static_cast<const WatchRec*>(watched.watcherData());
     for (BodyRec* b : w->bodies) {
         b->moved = true;
+        movesPending = true;
         if (what != TransformChange::Moved) {
             b->recheck = true;
             recheckBodies = true;

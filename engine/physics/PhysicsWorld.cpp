@@ -48,6 +48,7 @@ void PhysicsWorld::Impl::ResetSimulation() {
     MakeSimulation();
     touching.clear();
     topologyDirty = true;
+    movesPending = true;
     for (auto& b : bodies)
         b->dirty = true;
     for (auto& c : colliders)
@@ -330,6 +331,7 @@ void PhysicsWorld::Add(Rigidbody& body) {
     impl_->seenDestroying = ~0ull;  // it may be going already
     impl_->bodyByObject.emplace(&body.gameObject(), rec.get());
     impl_->newBodies.push_back(&body.transform());
+    impl_->movesPending = true;  // it may bring a move asked for before
     ++impl_->bodiesVersion;
     impl_->bodies.push_back(std::move(rec));
     impl_->Registered();
@@ -430,6 +432,10 @@ void PhysicsWorld::BodyChanged(Rigidbody& body) {
 
 void PhysicsWorld::ColliderChanged(Collider& collider) {
     if (auto* rec = static_cast<ColliderRec*>(collider.record_)) impl_->ColliderChanged(*rec);
+}
+
+void PhysicsWorld::MoveQueued() {
+    impl_->movesPending = true;
 }
 
 void PhysicsWorld::JointChanged(Joint& joint, bool drive) {

@@ -95,6 +95,8 @@ class PhysicsWorld : public FrameSystem {
     // Called by a joint when what it connects or where changed (placement), or
     // what drives or holds it (drive: motor, limits, collision, breaking).
     void JointChanged(Joint& joint, bool drive);
+    // Called by Rigidbody when MovePosition or MoveRotation asked for a move.
+    void MoveQueued();
     // Impulse or velocity change that must act at once.
     void ApplyImpulse(Rigidbody& body, const glm::vec3& impulse, const glm::vec3* worldPoint);
     void ApplyAngularImpulse(Rigidbody& body, const glm::vec3& impulse);
