@@ -25,6 +25,10 @@ struct Rect {
     bool Contains(const glm::vec2& p) const {
         return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height;
     }
+    // Whether the two share more than an edge.
+    bool Overlaps(const Rect& o) const {
+        return x < o.x + o.width && o.x < x + width && y < o.y + o.height && o.y < y + height;
+    }
 };
 
 // The rectangle of a canvas element, placed inside its parent's rectangle. Anchors are fractions

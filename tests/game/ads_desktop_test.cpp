@@ -149,9 +149,7 @@ TEST_F(DesktopScreensTest, SkippingEarlyPaysNothingAndThePrivacyButtonReopensThe
         EXPECT_LE(skip.y + skip.height, static_cast<float>(h)) << w << "x" << h;
         for (const char* text : {"AdvertSponsor", "AdvertTitle"}) {
             const engine::Rect t = RectOf(text);
-            EXPECT_FALSE(skip.x < t.x + t.width && t.x < skip.x + skip.width &&
-                         skip.y < t.y + t.height && t.y < skip.y + skip.height)
-                << w << "x" << h << ": SKIP covers " << text;
+            EXPECT_FALSE(skip.Overlaps(t)) << w << "x" << h << ": SKIP covers " << text;
         }
     }
     engine::Screen::SetSize(540, 960);

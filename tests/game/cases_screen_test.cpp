@@ -119,10 +119,6 @@ TEST_F(CaseScreenTest, TheSkinCardPreviewsOneSkinOfEachTier) {
         engine::GameObject* o = world.Find(name);
         return o ? o->GetComponent<engine::RectTransform>()->ScreenBounds() : engine::Rect{};
     };
-    auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
-        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-               b.y < a.y + a.height;
-    };
     const engine::Rect card = bounds("SkinCaseCard");
     int tile = 0;
     std::set<CaseCardTier> tiers;
@@ -145,7 +141,7 @@ TEST_F(CaseScreenTest, TheSkinCardPreviewsOneSkinOfEachTier) {
                     r.y + r.height <= card.y + card.height);
         for (const char* other : {"SkinCaseCardTitle", "SkinCaseCardHint", "SkinCaseCardButton",
                                   "SkinCaseCardWatchAdButton"})
-            EXPECT_FALSE(overlap(r, bounds(other))) << "covers " << other;
+            EXPECT_FALSE(r.Overlaps(bounds(other))) << "covers " << other;
     }
     EXPECT_EQ(world.Find("SkinCaseCardPreview" + std::to_string(tile + 1)), nullptr);
     EXPECT_EQ(tiers.size(), 4u) << "the shipped case has four tiers";

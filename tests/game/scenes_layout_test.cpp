@@ -231,10 +231,6 @@ class LayoutTest : public ::testing::Test {
             << where << ": the coin counter is not in the top quarter, " << Describe(plate);
         engine::GameObject* race = world.Find("IngamePanel");
         ASSERT_NE(race, nullptr);
-        auto overlaps = [](const engine::Rect& a, const engine::Rect& b) {
-            return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-                   b.y < a.y + a.height;
-        };
         for (const auto& o : world.objects()) {
             if (!o->activeInHierarchy() || o->IsDestroying() || o.get() == &counter) continue;
             if (o->transform().IsChildOf(&counter.transform())) continue;
@@ -243,7 +239,7 @@ class LayoutTest : public ::testing::Test {
             const auto* button = o->GetComponent<engine::Button>();
             const bool racePiece = o->transform().parent() == &race->transform();
             if (!racePiece && !(button && button->enabled())) continue;
-            EXPECT_FALSE(overlaps(plate, rt->ScreenBounds()))
+            EXPECT_FALSE(plate.Overlaps(rt->ScreenBounds()))
                 << where << ": the coin counter " << Describe(plate) << " covers " << o->name()
                 << " at " << Describe(rt->ScreenBounds());
         }
