@@ -22,6 +22,7 @@
 #include "game/scenes/BotLegs.h"
 #include "game/scenes/ContentLoader.h"
 #include "game/scenes/HeadlessRace.h"
+#include "game/scenes/HumanStrokes.h"
 #include "game/scenes/StrokeRecorder.h"
 #include "game/shop/UpgradeConfig.h"
 #include "game/walker/DWalker.h"
@@ -39,6 +40,8 @@ constexpr const char* kUsage =
     "as\n"
     "                       the board hands them over) or \"boardPath\": [[x, y, t], ...] (the\n"
     "                       finger's screen pixels and seconds, recorded as the board does)\n"
+    "  --human-stroke N     stroke N (from 0) of the --playability file, recorded as the\n"
+    "                       sweep records it (at its --scale): replays one run of a sweep\n"
     "Race:\n"
     "  --level N            scene index of the level (default 1)\n"
     "  --level-file FILE    play this level file as scene --level instead\n"
@@ -76,6 +79,8 @@ struct Options {
     std::string levelFile;
     int leg = 0;
     std::string strokeFile;
+    // With --playability FILE: replay stroke N of that file, recorded as the sweep records it.
+    int humanStroke = -1;
     bool bots = true;
     std::uint64_t seed = 1;
     double timeLimit = 120.0;
@@ -140,6 +145,8 @@ Options Parse(int argc, char** argv, bool& help) {
             o.leg = Number<int>(a, value(), 0, 1000000);
         } else if (a == "--stroke") {
             o.strokeFile = value();
+        } else if (a == "--human-stroke") {
+            o.humanStroke = Number<int>(a, value(), 0, 1000000);
         } else if (a == "--no-bots") {
             o.bots = false;
         } else if (a == "--seed") {
@@ -423,7 +430,7 @@ int Run(const Options& o) {
 
     if (!o.makeLibrary.empty()) return MakeLibrary(content, o, level);
 
-    if (o.playabilitySet) {
+    if (o.playabilitySet && o.humanStroke < 0) {
         PlayabilityOptions p = o.playability;
         if (o.timeLimitSet) p.timeLimit = o.timeLimit;
         p.seed = o.seed;
@@ -450,7 +457,18 @@ int Run(const Options& o) {
     ro.level = o.level;
     ro.levelOverride = level;
     std::string strokeName;
-    if (!o.strokeFile.empty()) {
+    if (o.humanStroke >= 0) {
+        if (!o.playabilitySet) throw UsageError{"--human-stroke needs --playability FILE"};
+        const std::vector<HumanStroke> all = ReadHumanStrokes(o.playability.strokesFile);
+        if (o.humanStroke >= static_cast<int>(all.size()))
+            throw UsageError{fmt::format("--human-stroke {}: {} holds {} strokes", o.humanStroke,
+                                         o.playability.strokesFile.string(), all.size())};
+        const HumanStroke& h = all[static_cast<std::size_t>(o.humanStroke)];
+        const StrokeRecorder recorder(content->board, content->board.recording.mainCameraZ);
+        ro.playerStroke = recorder.Record(OnBoard(h.points, content->board, o.playability.scale));
+        strokeName = fmt::format("{} stroke {} ({} {} {} {})", o.playability.strokesFile.string(),
+                                 o.humanStroke, h.gesture, h.subject, h.speed, h.rep);
+    } else if (!o.strokeFile.empty()) {
         ro.playerStroke = ReadStroke(o.strokeFile, *content, played.camera.position.z);
         strokeName = o.strokeFile;
     } else {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 
 #include "game/scenes/ContentLoader.h"
 #include "tests/platform/TempFolder.h"
@@ -288,6 +289,50 @@ TEST_F(ContentTest, TheSimulatorRefusesAbsurdStrokesWithOneLine) {
         EXPECT_NE(out.find(c.line), std::string::npos) << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     }
+}
+
+// A run of a sweep replayed on its own (--human-stroke) must be the same race: the same stroke
+// as the sweep records it, the same seed, the same time.
+TEST_F(ContentTest, TheSimulatorReplaysASweepsRunExactly) {
+    Write("strokes.json", R"([
+        {"subject": "t", "speed": "slow", "gesture": "v", "rep": 1,
+         "points": [[40, 60, 0], [80, 200, 200], [120, 60, 400]]},
+        {"subject": "t", "speed": "fast", "gesture": "loop", "rep": 1,
+         "points": [[60, 100, 0], [140, 60, 50], [180, 140, 100], [100, 220, 150],
+                    [60, 160, 200], [120, 100, 250]]}])");
+    const std::string sim = "timeout 120 " + std::string(INKSTRIDE_SIM) + " --content " +
+                            ContentFolder().string() + " --playability " +
+                            (tmp / "strokes.json").string() + " --levels 2 ";
+    auto output = [](const std::string& cmd) {
+        FILE* p = ::popen(cmd.c_str(), "r");
+        std::string out;
+        char buf[512];
+        while (p && std::fgets(buf, sizeof buf, p))
+            out += buf;
+        EXPECT_TRUE(p && ::pclose(p) == 0) << cmd << "\n" << out;
+        return out;
+    };
+    output(sim + "--jobs 2 --runs " + (tmp / "runs.tsv").string() + " >/dev/null 2>&1");
+    std::ifstream runs(tmp / "runs.tsv");
+    std::string line;
+    std::getline(runs, line);  // the header
+    int replayed = 0;
+    while (std::getline(runs, line)) {
+        // level, stroke, gesture, mode (0 alone, 1 against the bots), finished, raceSeconds, ...
+        std::istringstream cells(line);
+        int level = 0, stroke = 0, mode = 0, finished = 0;
+        std::string gesture;
+        double seconds = 0.0;
+        cells >> level >> stroke >> gesture >> mode >> finished >> seconds;
+        SCOPED_TRACE(line);
+        const json race = json::parse(output(
+            sim + "--level 2 --time-limit 60 --human-stroke " + std::to_string(stroke) +
+            (mode == 0 ? " --no-bots" : " --seed " + std::to_string(1 + stroke)) + " 2>/dev/null"));
+        EXPECT_NEAR(race["raceSeconds"].get<double>(), seconds, 1e-3);
+        EXPECT_EQ(race["placing"].get<int>() == 1 && race["finished"].get<bool>(), finished == 1);
+        ++replayed;
+    }
+    EXPECT_EQ(replayed, 4);  // two strokes, alone and against the bots
 }
 #endif
 
