@@ -118,6 +118,8 @@ void BM_RenderedLevelFrame(benchmark::State& state, const std::string& name, boo
     engine::InputFeed::Reset();
     auto race = std::make_unique<WindowedRace>(*window, scene);
     CastShadows(race->race->world(), shadows);
+    double seeThrough = 0.0;
+    long long frames = 0;
     for (auto _ : state) {
         if (!race->Racing()) {
             state.PauseTiming();
@@ -127,7 +129,11 @@ void BM_RenderedLevelFrame(benchmark::State& state, const std::string& name, boo
             state.ResumeTiming();
         }
         race->race->StepFrame();
+        seeThrough += race->renderer.lastFrame().transparent;
+        ++frames;
     }
+    // How many pieces stood faded in an average frame.
+    state.counters["see_through"] = frames > 0 ? seeThrough / static_cast<double>(frames) : 0.0;
     state.counters["width"] = engine::Screen::width();
     state.counters["height"] = engine::Screen::height();
     state.counters["meshes"] = race->renderer.lastFrame().meshes;

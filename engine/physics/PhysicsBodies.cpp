@@ -595,13 +595,11 @@ void PhysicsWorld::Impl::WriteBack() {
         GroupRec& g = *m->group;
         if (!g.moved) continue;
         Transform& t = m->rb->transform();
-        if (m->followsParent && t.LocalStamp() == m->builtLocalStamp) continue;
-        const btTransform pose = g.body->getWorldTransform() * m->offset;
-        t.SetPositionAndRotationUnwatched(ToGlm(pose.getOrigin()), ToGlm(pose.getRotation()));
-        if (m->followsParent) m->builtLocalStamp = t.LocalStamp();
-    }
-    for (BodyRec* m : writeOrder) {
-        if (!m->group->moved) continue;
+        if (!m->followsParent || t.LocalStamp() != m->builtLocalStamp) {
+            const btTransform pose = g.body->getWorldTransform() * m->offset;
+            t.SetPositionAndRotationUnwatched(ToGlm(pose.getOrigin()), ToGlm(pose.getRotation()));
+            if (m->followsParent) m->builtLocalStamp = t.LocalStamp();
+        }
         m->moved = false;
         for (ColliderRec* c : m->colliders)
             if (c->sig.trigger) QueuePlace(*c);

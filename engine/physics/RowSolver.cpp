@@ -67,15 +67,15 @@ inline float RowImpulse(const btSolverConstraint& c, float applied, float speedA
 }
 
 // Bullet scales the residual in double precision (its literal is 1.).
-inline btScalar Residual(const btSolverConstraint& c, float delta) {
-    return static_cast<btScalar>(static_cast<double>(delta) *
-                                 (1. / static_cast<double>(c.m_jacDiagABInv)));
+inline double ResidualScale(const btSolverConstraint& c) {
+    return 1. / static_cast<double>(c.m_jacDiagABInv);
 }
 
 // One row, with both limits or with the lower one only.
 template <bool kUpperLimit>
 __attribute__((always_inline)) inline btScalar SolveRow(btSolverBody& bodyA, btSolverBody& bodyB,
-                                                        const btSolverConstraint& c) {
+                                                        const btSolverConstraint& c,
+                                                        double residualScale) {
 #ifdef ROWS_SCALAR
     float delta = c.m_rhs - c.m_appliedImpulse * c.m_cfm;
     const float speedA = c.m_contactNormal1.dot(bodyA.m_deltaLinearVelocity) +
@@ -113,17 +113,17 @@ __attribute__((always_inline)) inline btScalar SolveRow(btSolverBody& bodyA, btS
     Apply(bodyB, c.m_contactNormal2, c.m_angularComponentB, delta, bodyB.m_deltaLinearVelocity,
           bodyB.m_deltaAngularVelocity);
 #endif
-    return Residual(c, delta);
+    return static_cast<btScalar>(static_cast<double>(delta) * residualScale);
 }
 
 }  // namespace
 
 btScalar SolveRowGeneric(btSolverBody& bodyA, btSolverBody& bodyB, const btSolverConstraint& c) {
-    return SolveRow<true>(bodyA, bodyB, c);
+    return SolveRow<true>(bodyA, bodyB, c, ResidualScale(c));
 }
 
 btScalar SolveRowLowerLimit(btSolverBody& bodyA, btSolverBody& bodyB, const btSolverConstraint& c) {
-    return SolveRow<false>(bodyA, bodyB, c);
+    return SolveRow<false>(bodyA, bodyB, c, ResidualScale(c));
 }
 
 RowSolver::RowSolver() {
@@ -147,7 +147,36 @@ btScalar RowSolver::solveGroupCacheFriendlySetup(btCollisionObject** bodies, int
     Interleave(m_tmpSolverNonContactConstraintPool, m_orderNonContactConstraintPool);
     Interleave(m_tmpSolverContactConstraintPool, m_orderTmpConstraintPool);
     Interleave(m_tmpSolverContactFrictionConstraintPool, m_orderFrictionConstraintPool);
+    Schedule();
     return result;
+}
+
+void RowSolver::Schedule() {
+    const auto fill = [this](btConstraintArray& rows, const btAlignedObjectArray<int>& order,
+                             std::vector<ScheduledRow>& out) {
+        out.clear();
+        for (int k = 0; k < order.size(); ++k) {
+            btSolverConstraint& row = rows[order[k]];
+            out.push_back({&row, &m_tmpSolverBodyPool[row.m_solverBodyIdA],
+                           &m_tmpSolverBodyPool[row.m_solverBodyIdB], ResidualScale(row)});
+        }
+    };
+    fill(m_tmpSolverNonContactConstraintPool, m_orderNonContactConstraintPool, jointRows_);
+    // Bullet's order of contact rows is twice as long when it makes two friction
+    // directions; those worlds take Bullet's pass, and nothing is scheduled.
+    if (m_orderTmpConstraintPool.size() == m_tmpSolverContactConstraintPool.size()) {
+        fill(m_tmpSolverContactConstraintPool, m_orderTmpConstraintPool, contactRows_);
+    } else {
+        contactRows_.clear();
+    }
+    fill(m_tmpSolverContactFrictionConstraintPool, m_orderFrictionConstraintPool, frictionRows_);
+    scheduledBodies_ = m_tmpSolverBodyPool.size() > 0 ? &m_tmpSolverBodyPool[0] : nullptr;
+    scheduledBodyCount_ = m_tmpSolverBodyPool.size();
+}
+
+bool RowSolver::ScheduleStale() const {
+    const btSolverBody* first = m_tmpSolverBodyPool.size() > 0 ? &m_tmpSolverBodyPool[0] : nullptr;
+    return first != scheduledBodies_ || m_tmpSolverBodyPool.size() != scheduledBodyCount_;
 }
 
 // Gives each row a wave: one past the last wave of a row on either of its
@@ -199,22 +228,20 @@ btScalar RowSolver::solveSingleIteration(int iteration, btCollisionObject** bodi
     // Shuffled or interleaved row orders and rolling friction take Bullet's own
     // loop (with these rows all the same); the world never asks for them.
     if ((info.m_solverMode &
-         (SOLVER_RANDMIZE_ORDER | SOLVER_INTERLEAVE_CONTACT_AND_FRICTION_CONSTRAINTS)) != 0 ||
+         (SOLVER_RANDMIZE_ORDER | SOLVER_INTERLEAVE_CONTACT_AND_FRICTION_CONSTRAINTS |
+          SOLVER_USE_2_FRICTION_DIRECTIONS)) != 0 ||
         m_tmpSolverContactRollingFrictionConstraintPool.size() > 0) {
         return btSequentialImpulseConstraintSolver::solveSingleIteration(
             iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints,
             info, debugDrawer);
     }
+    if (ScheduleStale()) Schedule();
     btScalar residual2 = 0.f;
 
     // Joint rows, each for as many iterations as its joint asks.
-    const int numJointRows = m_tmpSolverNonContactConstraintPool.size();
-    for (int j = 0; j < numJointRows; ++j) {
-        btSolverConstraint& row =
-            m_tmpSolverNonContactConstraintPool[m_orderNonContactConstraintPool[j]];
-        if (iteration < row.m_overrideNumSolverIterations) {
-            const btScalar r = SolveRow<true>(m_tmpSolverBodyPool[row.m_solverBodyIdA],
-                                              m_tmpSolverBodyPool[row.m_solverBodyIdB], row);
+    for (const ScheduledRow& s : jointRows_) {
+        if (iteration < s.row->m_overrideNumSolverIterations) {
+            const btScalar r = SolveRow<true>(*s.a, *s.b, *s.row, s.residualScale);
             residual2 = btMax(residual2, r * r);
         }
     }
@@ -228,28 +255,22 @@ btScalar RowSolver::solveSingleIteration(int iteration, btCollisionObject** bodi
         constraints[j]->solveConstraintObsolete(m_tmpSolverBodyPool[a], m_tmpSolverBodyPool[b],
                                                 info.m_timeStep);
     }
+    if (ScheduleStale()) Schedule();
 
     // Every contact's normal row, then every friction row, whose limits follow
     // the impulse its contact pushes with.
-    const int numContacts = m_tmpSolverContactConstraintPool.size();
-    for (int j = 0; j < numContacts; ++j) {
-        const btSolverConstraint& row =
-            m_tmpSolverContactConstraintPool[m_orderTmpConstraintPool[j]];
-        const btScalar r = SolveRow<false>(m_tmpSolverBodyPool[row.m_solverBodyIdA],
-                                           m_tmpSolverBodyPool[row.m_solverBodyIdB], row);
+    for (const ScheduledRow& s : contactRows_) {
+        const btScalar r = SolveRow<false>(*s.a, *s.b, *s.row, s.residualScale);
         residual2 = btMax(residual2, r * r);
     }
-    const int numFriction = m_tmpSolverContactFrictionConstraintPool.size();
-    for (int j = 0; j < numFriction; ++j) {
-        btSolverConstraint& row =
-            m_tmpSolverContactFrictionConstraintPool[m_orderFrictionConstraintPool[j]];
+    for (const ScheduledRow& s : frictionRows_) {
+        btSolverConstraint& row = *s.row;
         const btScalar pushed =
             m_tmpSolverContactConstraintPool[row.m_frictionIndex].m_appliedImpulse;
         if (pushed > btScalar(0)) {
             row.m_lowerLimit = -(row.m_friction * pushed);
             row.m_upperLimit = row.m_friction * pushed;
-            const btScalar r = SolveRow<true>(m_tmpSolverBodyPool[row.m_solverBodyIdA],
-                                              m_tmpSolverBodyPool[row.m_solverBodyIdB], row);
+            const btScalar r = SolveRow<true>(*s.a, *s.b, row, s.residualScale);
             residual2 = btMax(residual2, r * r);
         }
     }

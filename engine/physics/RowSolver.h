@@ -52,7 +52,22 @@ class RowSolver : public btSequentialImpulseConstraintSolver {
     // other, keeping every body's own rows in Bullet's order.
     void Interleave(const btConstraintArray& rows, btAlignedObjectArray<int>& order);
 
+    // The rows of one solve in the order they are solved, with their bodies
+    // and the scale of their residual worked out once rather than each pass.
+    struct ScheduledRow {
+        btSolverConstraint* row;
+        btSolverBody* a;
+        btSolverBody* b;
+        double residualScale;
+    };
+    void Schedule();
+    // True when Bullet added solver bodies (and may have moved them) since.
+    bool ScheduleStale() const;
+
     std::vector<int> bodyWave_, rowWave_, waveStart_, sorted_;
+    std::vector<ScheduledRow> jointRows_, contactRows_, frictionRows_;
+    const btSolverBody* scheduledBodies_ = nullptr;
+    int scheduledBodyCount_ = 0;
 };
 
 }  // namespace engine

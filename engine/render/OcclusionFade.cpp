@@ -39,15 +39,27 @@ void OcclusionFade::Watch(MeshRenderer* renderer) {
     watched_.push_back(std::move(w));
 }
 
+void OcclusionFade::AlsoKeepInView(Transform* other, float radius) {
+    if (!other) return;
+    for (Other& o : others_)
+        if (o.transform == other) {
+            o.radius = radius;
+            return;
+        }
+    Other o;
+    o.transform.Reset(other);
+    o.radius = radius;
+    others_.push_back(std::move(o));
+}
+
 bool OcclusionFade::Hides(const MeshRenderer& renderer) const {
     for (const Watched& w : watched_)
         if (w.renderer == &renderer) return w.hides;
     return false;
 }
 
-void OcclusionFade::Update(Watched& w, const glm::vec3& eye, const glm::vec3* points, int count,
-                           const glm::vec3& sightLo, const glm::vec3& sightHi, double now,
-                           float step) {
+void OcclusionFade::Update(Watched& w, const glm::vec3& eye, const std::vector<Sight>& sights,
+                           double now, float step) {
     MeshRenderer* r = w.renderer.Get();
     if (!r) return;
     GameObject& o = r->gameObject();
@@ -87,16 +99,26 @@ void OcclusionFade::Update(Watched& w, const glm::vec3& eye, const glm::vec3* po
             w.worldLo -= slack;
             w.worldHi += slack;
         }
-        // The sight lines lie in the sight box: a renderer whose world box
-        // misses it cannot be in the way.
-        const bool near = glm::all(glm::lessThanEqual(w.worldLo, sightHi)) &&
-                          glm::all(glm::lessThanEqual(sightLo, w.worldHi));
-        if (near) {
+        bool localEyeMade = false;
+        glm::vec3 localEye(0.0f);
+        for (const Sight& sight : sights) {
+            // A target's sight lines lie in its sight box: a renderer whose world box misses it
+            // cannot be in their way.
+            if (!glm::all(glm::lessThanEqual(w.worldLo, sight.hi)) ||
+                !glm::all(glm::lessThanEqual(sight.lo, w.worldHi)))
+                continue;
             // Into the renderer's own frame, where its bounds are a box on the axes.
-            const glm::vec3 localEye = glm::vec3(w.toLocal * glm::vec4(eye, 1.0f));
-            for (int i = 0; i < count && !crosses; ++i)
-                crosses = SegmentCrossesBox(
-                    localEye, glm::vec3(w.toLocal * glm::vec4(points[i], 1.0f)), w.lo, w.hi);
+            if (!localEyeMade) {
+                localEye = glm::vec3(w.toLocal * glm::vec4(eye, 1.0f));
+                localEyeMade = true;
+            }
+            for (const glm::vec3& p : sight.points)
+                if (SegmentCrossesBox(localEye, glm::vec3(w.toLocal * glm::vec4(p, 1.0f)), w.lo,
+                                      w.hi)) {
+                    crosses = true;
+                    break;
+                }
+            if (crosses) break;
         }
     }
     if (crosses) w.lastHid = now;
@@ -108,32 +130,48 @@ void OcclusionFade::Update(Watched& w, const glm::vec3& eye, const glm::vec3* po
         r->opacity = std::max(goal, r->opacity - step);
 }
 
-void OcclusionFade::OnAfterFrame() {
-    const Camera* cam = camera.Get();
-    const Transform* t = target.Get();
-    if (!cam || !t) return;
-    const Transform& view = cam->transform();
+bool OcclusionFade::MakeSight(const Camera& cam, const glm::vec3& centre, float radius,
+                              Sight* sight) const {
+    const glm::vec3 seen = cam.WorldToViewportPoint(centre);
+    if (seen.z <= 0.0f || seen.x < 0.0f || seen.x > 1.0f || seen.y < 0.0f || seen.y > 1.0f)
+        return false;
+    const Transform& view = cam.transform();
     const glm::vec3 eye = view.position();
-    const glm::vec3 centre = t->position();
-    const glm::vec3 side = view.right() * targetRadius, up = view.up() * targetRadius;
-    glm::vec3 points[4] = {centre, centre - side, centre + side, centre + up};
-    for (glm::vec3& p : points) {
+    const glm::vec3 side = view.right() * radius, up = view.up() * radius;
+    sight->points[0] = centre;
+    sight->points[1] = centre - side;
+    sight->points[2] = centre + side;
+    sight->points[3] = centre + up;
+    sight->lo = sight->hi = eye;
+    for (glm::vec3& p : sight->points) {
         const glm::vec3 toEye = eye - p;
         const float distance = glm::length(toEye);
         // Short of the point: what it sits in or touches is not in the way.
         p += distance > margin ? toEye * (margin / distance) : toEye;
+        sight->lo = glm::min(sight->lo, p);
+        sight->hi = glm::max(sight->hi, p);
     }
+    return true;
+}
+
+void OcclusionFade::OnAfterFrame() {
+    const Camera* cam = camera.Get();
+    const Transform* t = target.Get();
+    if (!cam || !t) return;
+    sights_.clear();
+    Sight sight;
+    if (MakeSight(*cam, t->position(), targetRadius, &sight)) sights_.push_back(sight);
+    std::erase_if(others_, [](const Other& o) { return !o.transform; });
+    for (const Other& o : others_)
+        if (MakeSight(*cam, o.transform->position(), o.radius, &sight)) sights_.push_back(sight);
+
+    const glm::vec3 eye = cam->transform().position();
     const double now = Time::unscaledTime();
     const float seconds = std::max(fadeSeconds, 1e-3f);
     const float step =
         Time::unscaledDeltaTime() * (1.0f - std::clamp(fadedOpacity, 0.0f, 1.0f)) / seconds;
-    glm::vec3 sightLo = eye, sightHi = eye;
-    for (const glm::vec3& p : points) {
-        sightLo = glm::min(sightLo, p);
-        sightHi = glm::max(sightHi, p);
-    }
     for (Watched& w : watched_)
-        Update(w, eye, points, 4, sightLo, sightHi, now, step);
+        Update(w, eye, sights_, now, step);
     std::erase_if(watched_, [](const Watched& w) { return !w.renderer; });
 }
 

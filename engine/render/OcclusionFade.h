@@ -23,9 +23,13 @@ class Transform;
 // touches beside it does not count. Fades take fadeSeconds from one end to the other on the real
 // clock, so they go on while the game's time stands still.
 //
+// More targets can be kept in sight the same way, each with its own radius (AlsoKeepInView). A
+// target the camera does not see (behind it or outside its view) fades nothing, so nothing
+// fades for what is not on the screen.
+//
 // The test is the mesh's own bounds box in the renderer's frame, so a turning blade fades only
 // while it crosses the view, not the whole time its hub does. Renderers that are inactive or
-// destroyed are passed over.
+// destroyed are passed over, and so are targets that are gone.
 class OcclusionFade : public Component {
   public:
     Ref<Camera> camera;
@@ -39,6 +43,10 @@ class OcclusionFade : public Component {
     // Watches a renderer (once; watching it again changes nothing).
     void Watch(MeshRenderer* renderer);
     int watched() const { return static_cast<int>(watched_.size()); }
+
+    // Keeps another target in sight too, its sight lines reaching `radius` round it (once per
+    // target; a second call changes its radius).
+    void AlsoKeepInView(Transform* other, float radius);
 
     // True while the renderer hides the target or held on since it last did.
     bool Hides(const MeshRenderer& renderer) const;
@@ -54,6 +62,18 @@ class OcclusionFade : public Component {
                                   const glm::vec3& hi);
 
   private:
+    // The lines of sight to one target: from the eye to each point, all inside the box lo..hi.
+    struct Sight {
+        glm::vec3 points[4];
+        glm::vec3 lo, hi;
+    };
+    struct Other {
+        Ref<Transform> transform;
+        float radius;
+    };
+    // False when the camera does not see the point.
+    bool MakeSight(const Camera& cam, const glm::vec3& centre, float radius, Sight* sight) const;
+
     struct Watched {
         Ref<MeshRenderer> renderer;
         Ref<MeshFilter> filter;  // looked up again when it goes
@@ -69,11 +89,12 @@ class OcclusionFade : public Component {
         double lastHid = -1e9;
         bool hides = false;
     };
-    // sightLo..sightHi: the world box around the eye and the points.
-    void Update(Watched& w, const glm::vec3& eye, const glm::vec3* points, int count,
-                const glm::vec3& sightLo, const glm::vec3& sightHi, double now, float step);
+    void Update(Watched& w, const glm::vec3& eye, const std::vector<Sight>& sights, double now,
+                float step);
 
     std::vector<Watched> watched_;
+    std::vector<Other> others_;
+    std::vector<Sight> sights_;
 };
 
 }  // namespace engine

@@ -432,11 +432,12 @@ void Renderer::DrawCamera(const Camera& camera) {
         (void)depth;
         MeshFilter* mf = mr->gameObject().GetComponent<MeshFilter>();
         if (!mf || !mf->mesh) {
-            panes.push_back({glm::mat4(1.0f), glm::vec3(1.0f), glm::vec3(-1.0f)});
+            // Draws nothing, so hides nothing.
+            panes.push_back({glm::mat4(1.0f), glm::vec3(0.0f), glm::vec3(0.0f), false});
             continue;
         }
-        panes.push_back(
-            {mr->transform().worldToLocalMatrix(), mf->mesh->boundsMin(), mf->mesh->boundsMax()});
+        panes.push_back({mr->transform().worldToLocalMatrix(), mf->mesh->boundsMin(),
+                         mf->mesh->boundsMax(), true});
     }
     for (ParticleSystem* ps : systems) {
         if (!ps->enabled() || !Draws(camera, ps->gameObject())) continue;
@@ -448,7 +449,8 @@ void Renderer::DrawCamera(const Camera& camera) {
             int before = static_cast<int>(panes.size());
             for (int k = 0; k < static_cast<int>(panes.size()); ++k) {
                 const PaneBox& b = panes[static_cast<std::size_t>(k)];
-                if (OcclusionFade::SegmentCrossesBox(
+                if (b.drawn &&
+                    OcclusionFade::SegmentCrossesBox(
                         glm::vec3(b.toLocal * glm::vec4(from, 1.0f)),
                         glm::vec3(b.toLocal * glm::vec4(p.position, 1.0f)), b.lo, b.hi)) {
                     before = k;

@@ -75,6 +75,7 @@ class Renderer : public FrameSystem {
     struct PaneBox {
         glm::mat4 toLocal;
         glm::vec3 lo, hi;
+        bool drawn;  // false: it has no mesh
     };
     // A particle to draw: before the see-through mesh of that index (their count: after them
     // all), at that depth along the view.

@@ -353,12 +353,33 @@ std::vector<engine::MeshRenderer*> BuildCourse(engine::World& world, const Level
     return fading;
 }
 
+// The bots are raced against, so the player needs to see where they are as much as their own
+// walker: whatever hides a bot's body fades the same way, from the moment the bot is out on the
+// course. Only its body counts (not the reach of its legs, as the player's does), so a piece
+// fades for a bot only while it covers the body itself.
+class BotsInView : public engine::Component {
+  public:
+    static constexpr float kBodyRadius = 0.6f;
+    engine::Ref<engine::OcclusionFade> fade;
+
+    void OnFrame() override {
+        GameManager* gm = GameManager::Instance;
+        LevelManager* level = gm && gm->Refs ? gm->Refs->LevelManager.Get() : nullptr;
+        if (!level || !fade) return;
+        for (const engine::Ref<DWalker>* slot : {&level->player2, &level->player3})
+            if (DWalker* w = slot->Get(); w && w->mainBody)
+                fade->AlsoKeepInView(w->mainBody.Get(), kBodyRadius);
+    }
+};
+
 // Whatever of the course stands between the main camera and the player's walker fades to a pale
-// pane while it does, so a mill blade sweeping past never hides the player's own walker. Made
-// after the camera rig, so it sees where the rig put the camera this frame.
-void KeepPlayerInView(engine::World& world, engine::Camera& camera, engine::GameObject& player,
-                      const std::vector<engine::MeshRenderer*>& fading) {
-    auto* fade = world.CreateObject("Player View")->AddComponent<engine::OcclusionFade>();
+// pane while it does, so a mill blade sweeping past never hides the player's own walker; the
+// bots' bodies are kept in view the same way. Made after the camera rig, so it sees where the
+// rig put the camera this frame.
+void KeepWalkersInView(engine::World& world, engine::Camera& camera, engine::GameObject& player,
+                       const std::vector<engine::MeshRenderer*>& fading) {
+    engine::GameObject* view = world.CreateObject("Player View");
+    auto* fade = view->AddComponent<engine::OcclusionFade>();
     fade->camera.Reset(&camera);
     const DWalker* walker = player.GetComponent<DWalker>();
     fade->target.Reset(walker && walker->mainBody ? walker->mainBody.Get() : &player.transform());
@@ -370,6 +391,7 @@ void KeepPlayerInView(engine::World& world, engine::Camera& camera, engine::Game
     fade->holdSeconds = 0.3f;
     for (engine::MeshRenderer* r : fading)
         fade->Watch(r);
+    view->AddComponent<BotsInView>()->fade.Reset(fade);
 }
 
 struct LevelUi {
@@ -592,7 +614,7 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
     engine::Template walker = MakeWalkerTemplate(content.walker, content.items, content.upgrade);
     engine::GameObject* player = world.Instantiate(walker, level.playerSpawn);
     player->SetName("Player DWalker");
-    KeepPlayerInView(world, *cameras.main, *player, fading);
+    KeepWalkersInView(world, *cameras.main, *player, fading);
 }
 
 void FillGameLibraries(GameManager& manager, const GameContent& content) {

@@ -96,4 +96,33 @@ TEST_F(OcclusionFadeTest, APieceOverTheTargetsEdgeFades) {
     EXPECT_FLOAT_EQ(beam->opacity, 0.25f);
 }
 
+// Other targets are kept in sight the same way, each by its own radius, but only while the camera
+// sees them: a piece in the way of one off the screen stays solid, and a target that is gone
+// is passed over.
+TEST_F(OcclusionFadeTest, OtherTargetsOnTheScreenAreKeptInSightToo) {
+    GameObject* bot = world.CreateObject("Bot");
+    bot->transform().SetPosition({3.0f, 0.0f, 4.0f});
+    GameObject* away = world.CreateObject("Off the screen");
+    away->transform().SetPosition({200.0f, 0.0f, 4.0f});
+    GameObject* gone = world.CreateObject("Gone");
+    gone->transform().SetPosition({-3.0f, 0.0f, 4.0f});
+    fade->AlsoKeepInView(&bot->transform(), 0.5f);
+    fade->AlsoKeepInView(&away->transform(), 0.5f);
+    fade->AlsoKeepInView(&gone->transform(), 0.5f);
+    world.Destroy(gone);
+    runner.Advance(1);
+    // Halfway along each sight line; the last one just past where a radius of 0.5 reaches.
+    MeshRenderer* overBot = Box("over the bot", {1.5f, 0.0f, -3.0f}, {0.6f, 0.6f, 0.2f});
+    MeshRenderer* overAway =
+        Box("over the one off the screen", {100.0f, 0.0f, -3.0f}, {4, 4, 0.2f});
+    MeshRenderer* overGone = Box("over the one that is gone", {-1.5f, 0.0f, -3.0f}, {1, 1, 0.2f});
+    MeshRenderer* besideBot = Box("beside the bot", {1.5f + 0.55f, 0.0f, -3.0f}, {0.2f, 3, 0.2f});
+    runner.Advance(30);
+    EXPECT_FLOAT_EQ(overBot->opacity, 0.25f);
+    for (const MeshRenderer* r : {overAway, overGone, besideBot}) {
+        EXPECT_FALSE(fade->Hides(*r)) << r->gameObject().name();
+        EXPECT_FLOAT_EQ(r->opacity, 1.0f) << r->gameObject().name();
+    }
+}
+
 }  // namespace
