@@ -4,8 +4,10 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "engine/time/Random.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/RectTransform.h"
 #include "game/frame/GameManager.h"
 #include "game/frame/Pooler.h"
 #include "game/race/LevelManager.h"
@@ -36,6 +38,7 @@ engine::Routine EndgameCoinManager::Flow() {
     const auto& wait = GameManager::Instance->YieldPool->yielder_real_half;
     co_await wait;
     LevelManager* level = GameManager::Instance->Refs->LevelManager.Get();
+    if (level && level->endgameCoinManager) level->endgameCoinManager->AimAtCounter();
     for (auto& ref : _coinList) {
         engine::GameObject* coin = ref.Get();
         if (!coin) continue;
@@ -50,6 +53,13 @@ engine::Routine EndgameCoinManager::Flow() {
     }
     _coinList.clear();
     if (level) level->UICountCoinsCollected();
+}
+
+void EndgameCoinManager::AimAtCounter() {
+    if (!gatheringTarget || !camera || !counterIcon) return;
+    if (!counterIcon->gameObject().activeInHierarchy()) return;
+    const glm::vec2 at = counterIcon->ScreenBounds().center();
+    gatheringTarget->SetPosition(camera->ScreenToWorldPoint({at.x, at.y, gatheringDepth}));
 }
 
 void EndgameCoinManager::ReturnToPool(engine::GameObject* obj) {

@@ -9,6 +9,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/TrailRenderer.h"
+#include "engine/ui/RectTransform.h"
 #include "game/race/Coin.h"
 #include "game/race/EndgameCoinManager.h"
 #include "game/race/FinishLine.h"
@@ -222,7 +223,8 @@ void BuildCoursePieces(engine::World& world, engine::Transform& course, const Le
 
 EndgameCoinManager* BuildEndgameCoinManager(engine::World& world, engine::Camera& mainCamera,
                                             const CoinBurstContent& burst,
-                                            glm::vec2 counterOnScreen) {
+                                            glm::vec2 counterOnScreen,
+                                            engine::RectTransform* counterIcon) {
     engine::Transform& cam = mainCamera.transform();
     engine::GameObject* marker = world.CreateObject("CoinSpawnMarker", &cam);
     marker->transform().SetLocalPosition(burst.spawnMarker);
@@ -239,5 +241,8 @@ EndgameCoinManager* BuildEndgameCoinManager(engine::World& world, engine::Camera
     manager->gatheringTarget = &target->transform();
     manager->spawnCount = burst.spawnCount;
     manager->spawnRadius = burst.spawnRadius;
+    manager->camera = &mainCamera;
+    manager->counterIcon = counterIcon;
+    manager->gatheringDepth = burst.gatheringDepth;
     return manager;
 }

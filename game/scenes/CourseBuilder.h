@@ -7,6 +7,7 @@
 namespace engine {
 class Camera;
 class GameObject;
+class RectTransform;
 class Transform;
 class World;
 }  // namespace engine
@@ -33,8 +34,10 @@ engine::Template MakeBurstCoinTemplate();
 
 // The level's end-of-race coin burst. Its marker and its gathering point ride on
 // the main camera, which the end-of-race photo moves: the coins appear in front
-// of the photo and fly towards the coin counter, whose centre is at
+// of the photo and fly towards the balance's coin, `counterIcon`, wherever the window shows it
+// when they set off. Until then (and without the icon) the gathering point is under
 // `counterOnScreen` (fractions of the screen, origin at the bottom left).
 EndgameCoinManager* BuildEndgameCoinManager(engine::World& world, engine::Camera& mainCamera,
                                             const CoinBurstContent& burst,
-                                            glm::vec2 counterOnScreen);
+                                            glm::vec2 counterOnScreen,
+                                            engine::RectTransform* counterIcon = nullptr);

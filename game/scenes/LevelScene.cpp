@@ -401,6 +401,7 @@ struct LevelUi {
     engine::GameObject* ingame = nullptr;
     engine::GameObject* endgame = nullptr;
     engine::GameObject* coinsPanel = nullptr;
+    engine::Image* coinsIcon = nullptr;
     engine::Text* searching = nullptr;
     engine::Text* countdown = nullptr;
     engine::Animator* countdownAnimator = nullptr;
@@ -488,16 +489,21 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
         }
     });
 
-    // The coin balance.
-    ui.coinsPanel =
-        &uikit::Element(world, "CoinsPanel", root, {{0.6f, 0.95f}, {0.98f, 1.0f}})->gameObject();
-    // A coin, then the amount beside it from the middle of the panel on.
-    engine::Image* coin =
+    // The coin balance, pinned to the upper right corner above UPGRADES in every window shape:
+    // the race's coin counter takes over that corner while the race runs.
+    ui.coinsPanel = &uikit::ElementAt(world, "CoinsPanel", root,
+                                      {{1.0f, 1.0f}, {-220.0f, -70.0f}, {380.0f, 110.0f}})
+                         ->gameObject();
+    // A coin, then the amount beside it.
+    ui.coinsIcon =
         uikit::PanelAt(world, "CoinsIcon", &ui.coinsPanel->transform(),
-                       {{0.5f, 0.5f}, {-50.0f, 0.0f}, {72.0f, 72.0f}}, uikit::theme().gold, false);
-    coin->sprite = uikit::CoinIcon();
+                       {{0.0f, 0.5f}, {60.0f, 0.0f}, {72.0f, 72.0f}}, uikit::theme().gold, false);
+    ui.coinsIcon->sprite = uikit::CoinIcon();
     ui.coins = uikit::Label(world, "Coins", &ui.coinsPanel->transform(),
-                            {{0.5f, 0.0f}, {1.0f, 1.0f}}, "", 60.0f, kInk);
+                            {{0.0f, 0.0f}, {1.0f, 1.0f}}, "", 60.0f, kInk);
+    // From the coin's right to the panel's right edge.
+    ui.coins->rectTransform()->Set({0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {55.0f, 0.0f},
+                                   {-130.0f, 0.0f});
     ui.coins->alignment = engine::TextAnchor::MiddleLeft;
     uikit::Readable(ui.coins, 6.0f);
 
@@ -597,11 +603,9 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
     manager->nextLevel_txt = ui.nextLevel;
     manager->coins_txt = ui.coins;
     manager->coinsPanel = ui.coinsPanel;
-    glm::vec2 counter(0.8f, 0.97f);
-    if (auto* rect = ui.coinsPanel->GetComponent<engine::RectTransform>())
-        counter = (rect->anchorMin + rect->anchorMax) * 0.5f;
-    manager->endgameCoinManager =
-        BuildEndgameCoinManager(world, *cameras.main, level.coinBurst, counter);
+    // Until the balance is laid out, the coins would gather in the upper right corner.
+    manager->endgameCoinManager = BuildEndgameCoinManager(
+        world, *cameras.main, level.coinBurst, {0.9f, 0.96f}, ui.coinsIcon->rectTransform());
 
     engine::GameObject* effects = world.CreateObject("Race Effects");
     auto* particles = effects->AddComponent<engine::ParticleSystem>();

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <set>
 
+#include <fmt/format.h>
+
 #include "engine/physics/Joint.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
@@ -202,47 +204,61 @@ TEST_F(BurstTest, LeavingTheLevelWithinHalfASecondGivesTheBurstBackAtOnce) {
 }
 
 // In a real level the burst shows in front of the end-of-race photo, taken from
-// either side, and flies to the coin counter.
-TEST(LevelBurstTest, TheBurstShowsInThePhotoAndGathersUnderTheCoinCounter) {
+// either side, and flies to the balance's coin, wherever the window shows it: the window
+// here is resized after the level is built, as a player turning the phone would.
+TEST(LevelBurstTest, TheBurstShowsInThePhotoAndGathersUnderTheBalancesCoin) {
     auto content = std::make_shared<const GameContent>(LoadGameContent(ContentFolder()));
     std::set<int> sides;
-    for (std::uint64_t seed : {1, 2, 3, 4, 5}) {
-        SCOPED_TRACE(seed);
-        HeadlessRaceOptions o;
-        o.level = 1;
-        o.bots = false;
-        o.seed = seed;
-        o.playerStroke = content->legs.records[0].worldPositions;
-        HeadlessRace race(content, o);
-        ASSERT_TRUE(race.Run().finished);
-        LevelManager* lm = race.level();
-        ASSERT_TRUE(lm && lm->endgameCoinManager);
-        ASSERT_GT(lm->coinsCollectedThisLevel, 0) << "level 1 has coins on the player's way";
-        const EndgameCoinManager& burst = *lm->endgameCoinManager;
-        ASSERT_EQ(burst.waitingCoins().size(),
-                  static_cast<std::size_t>(std::ceil(content->levels[0].coinBurst.spawnCount)));
-        const engine::Camera* camera = engine::Camera::main();
-        ASSERT_NE(camera, nullptr);
-        sides.insert(static_cast<int>(std::lround(camera->transform().eulerAngles().y)));
-        for (const auto& coin : burst.waitingCoins()) {
-            const glm::vec3 v = camera->WorldToViewportPoint(coin->transform().position());
-            EXPECT_GT(v.z, camera->nearClipPlane);
-            EXPECT_GT(v.x, 0.05f);
-            EXPECT_LT(v.x, 0.95f);
-            EXPECT_GT(v.y, 0.05f);
-            EXPECT_LT(v.y, 0.95f);
+    struct Window {
+        int w, h;
+    };
+    const Window windows[] = {{540, 960}, {1920, 1080}, {960, 960}};
+    std::uint64_t seed = 0;
+    for (const Window& window : windows)
+        for (int take = 0; take < 2; ++take) {
+            ++seed;
+            SCOPED_TRACE(fmt::format("{}x{} seed {}", window.w, window.h, seed));
+            engine::Screen::SetSize(540, 960);
+            HeadlessRaceOptions o;
+            o.level = 1;
+            o.bots = false;
+            o.seed = seed;
+            o.playerStroke = content->legs.records[0].worldPositions;
+            HeadlessRace race(content, o);
+            race.StepFrame();
+            engine::Screen::SetSize(window.w, window.h);
+            ASSERT_TRUE(race.Run().finished);
+            LevelManager* lm = race.level();
+            ASSERT_TRUE(lm && lm->endgameCoinManager);
+            ASSERT_GT(lm->coinsCollectedThisLevel, 0) << "level 1 has coins on the player's way";
+            const EndgameCoinManager& burst = *lm->endgameCoinManager;
+            ASSERT_EQ(burst.waitingCoins().size(),
+                      static_cast<std::size_t>(std::ceil(content->levels[0].coinBurst.spawnCount)));
+            const engine::Camera* camera = engine::Camera::main();
+            ASSERT_NE(camera, nullptr);
+            sides.insert(static_cast<int>(std::lround(camera->transform().eulerAngles().y)));
+            for (const auto& coin : burst.waitingCoins()) {
+                const glm::vec3 v = camera->WorldToViewportPoint(coin->transform().position());
+                EXPECT_GT(v.z, camera->nearClipPlane);
+                EXPECT_GT(v.x, 0.05f);
+                EXPECT_LT(v.x, 0.95f);
+                EXPECT_GT(v.y, 0.05f);
+                EXPECT_LT(v.y, 0.95f);
+            }
+            // Once they set off, the gathering point sits under the middle of the balance's coin.
+            for (int i = 0; i < 60 && !burst.waitingCoins().empty(); ++i)
+                race.StepFrame();
+            ASSERT_TRUE(burst.waitingCoins().empty()) << "the coins never set off";
+            engine::GameObject* icon = race.world().Find("CoinsIcon");
+            ASSERT_TRUE(icon && icon->activeInHierarchy());
+            const glm::vec2 middle =
+                icon->GetComponent<engine::RectTransform>()->ScreenBounds().center();
+            const glm::vec3 s = camera->WorldToScreenPoint(burst.gatheringTarget->position());
+            EXPECT_NEAR(s.x, middle.x, 1.0f);
+            EXPECT_NEAR(s.y, middle.y, 1.0f);
+            EXPECT_GT(s.z, camera->nearClipPlane);
         }
-        // The gathering point sits under the middle of the coin counter.
-        engine::GameObject* counter = race.world().Find("CoinsPanel");
-        ASSERT_NE(counter, nullptr);
-        const auto* rect = counter->GetComponent<engine::RectTransform>();
-        const glm::vec2 middle = (rect->anchorMin + rect->anchorMax) * 0.5f *
-                                 glm::vec2(engine::Screen::width(), engine::Screen::height());
-        const glm::vec3 s = camera->WorldToScreenPoint(burst.gatheringTarget->position());
-        EXPECT_NEAR(s.x, middle.x, 1.0f);
-        EXPECT_NEAR(s.y, middle.y, 1.0f);
-        EXPECT_GT(s.z, camera->nearClipPlane);
-    }
+    engine::Screen::SetSize(540, 960);
     EXPECT_EQ(sides.size(), 2u) << "the photo was taken from both sides";
 }
 

@@ -208,6 +208,9 @@ class LayoutTest : public ::testing::Test {
             if (engine::GameObject* counter = world.Find("RaceCoins");
                 counter && counter->activeInHierarchy())
                 CheckRaceCoinCounter(world, *counter, screen, where);
+            if (engine::GameObject* balance = world.Find("CoinsPanel");
+                balance && balance->activeInHierarchy())
+                CheckCoinBalance(world, *balance, screen, where);
             if (const auto gap = FirstLookIntoTheVoid(world))
                 ADD_FAILURE() << where << ": the world ends in view at (" << gap->x << ", "
                               << gap->y << ")";
@@ -242,6 +245,35 @@ class LayoutTest : public ::testing::Test {
             EXPECT_FALSE(plate.Overlaps(rt->ScreenBounds()))
                 << where << ": the coin counter " << Describe(plate) << " covers " << o->name()
                 << " at " << Describe(rt->ScreenBounds());
+        }
+    }
+
+    // Between races the coin balance sits in the upper right corner, its coin over UPGRADES
+    // (where the menu bar shows it), and covers no button.
+    static void CheckCoinBalance(engine::World& world, engine::GameObject& balance,
+                                 const engine::Rect& screen, const std::string& where) {
+        const engine::Rect plate = balance.GetComponent<engine::RectTransform>()->ScreenBounds();
+        engine::GameObject* icon = world.Find("CoinsIcon");
+        ASSERT_NE(icon, nullptr);
+        const engine::Rect coin = icon->GetComponent<engine::RectTransform>()->ScreenBounds();
+        EXPECT_TRUE(Inside(plate, screen)) << where << ": the coin balance at " << Describe(plate);
+        EXPECT_GE(plate.y, screen.height * 0.85f)
+            << where << ": the coin balance is not along the top, " << Describe(plate);
+        if (engine::GameObject* upgrades = world.Find("UpgradesButton");
+            upgrades && upgrades->activeInHierarchy()) {
+            const engine::Rect u = upgrades->GetComponent<engine::RectTransform>()->ScreenBounds();
+            const float x = coin.center().x;
+            EXPECT_TRUE(x >= u.x && x <= u.x + u.width && plate.y >= u.y + u.height - 0.5f)
+                << where << ": the balance's coin " << Describe(coin) << " is not over UPGRADES "
+                << Describe(u);
+        }
+        for (const auto& o : world.objects()) {
+            if (!o->activeInHierarchy() || o->IsDestroying()) continue;
+            const auto* button = o->GetComponent<engine::Button>();
+            if (!button || !button->enabled()) continue;
+            const engine::Rect b = o->GetComponent<engine::RectTransform>()->ScreenBounds();
+            EXPECT_FALSE(plate.Overlaps(b)) << where << ": the coin balance " << Describe(plate)
+                                            << " covers " << o->name() << " at " << Describe(b);
         }
     }
 
