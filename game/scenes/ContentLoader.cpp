@@ -694,52 +694,24 @@ GameContent LoadGameContent(const std::filesystem::path& folder, bool withLegLib
         const std::string name = "content/" + rel;
         return std::pair{ReadContentFile(folder / rel, name), name};
     };
-    {
-        auto [t, n] = read("board.json");
-        c.board = ParseBoard(t, n);
-    }
-    {
-        auto [t, n] = read("physics.json");
-        c.physics = ParsePhysics(t, n);
-    }
-    {
-        auto [t, n] = read("walker.json");
-        c.walker = ParseWalker(t, n);
-        c.walker.layer = c.physics.walkerLayer;
-    }
-    {
-        auto [t, n] = read("bot.json");
-        c.bot = ParseBot(t, n);
-    }
-    {
-        auto [t, n] = read("upgrade.json");
-        c.upgrade = ParseUpgrade(t, n);
-    }
-    {
-        auto [t, n] = read("items.json");
-        c.items = ParseItems(t, n);
-    }
-    {
-        auto [t, n] = read("cosmetics.json");
-        c.cosmetics = ParseCosmetics(t, n);
-    }
+    // Reads a content file and hands its text and name to `parse`.
+    auto load = [&](const std::string& rel, auto parse) {
+        auto [t, n] = read(rel);
+        return parse(t, n);
+    };
+    c.board = load("board.json", ParseBoard);
+    c.physics = load("physics.json", ParsePhysics);
+    c.walker = load("walker.json", ParseWalker);
+    c.walker.layer = c.physics.walkerLayer;
+    c.bot = load("bot.json", ParseBot);
+    c.upgrade = load("upgrade.json", ParseUpgrade);
+    c.items = load("items.json", ParseItems);
+    c.cosmetics = load("cosmetics.json", ParseCosmetics);
     c.cases = std::make_shared<const CasesContent>(LoadCasesContent(folder, *c.items.itemTable));
-    if (withLegLibrary) {
-        auto [t, n] = read("legs/library.json");
-        c.legs = ParseLegLibrary(t, n);
-    }
-    {
-        auto [t, n] = read("pools.json");
-        c.pools = ParsePools(t, n);
-    }
-    {
-        auto [t, n] = read("menus.json");
-        c.menus = ParseMenus(t, n);
-    }
-    {
-        auto [t, n] = read("sounds.json");
-        c.sounds = ParseSounds(t, n);
-    }
+    if (withLegLibrary) c.legs = load("legs/library.json", ParseLegLibrary);
+    c.pools = load("pools.json", ParsePools);
+    c.menus = load("menus.json", ParseMenus);
+    c.sounds = load("sounds.json", ParseSounds);
     auto [scenesText, scenesName] = read("scenes.json");
     const Document scenes(scenesText, scenesName);
     const Field root = scenes.Root();
@@ -747,9 +719,7 @@ GameContent LoadGameContent(const std::filesystem::path& folder, bool withLegLib
     const Field levels = root["levels"];
     if (levels.Size() < 1) levels.Fail("must name at least one level");
     for (std::size_t i = 0; i < levels.Size(); ++i) {
-        const std::string rel = levels.At(i).ContentPath();
-        auto [t, n] = read(rel);
-        c.levels.push_back(ParseLevel(t, n));
+        c.levels.push_back(load(levels.At(i).ContentPath(), ParseLevel));
         if (withLegLibrary) ResolveBotLegs(c.levels.back(), c.legs);
     }
     return c;

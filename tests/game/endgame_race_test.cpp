@@ -11,9 +11,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
-#include "engine/services/DesktopAdverts.h"
-#include "engine/services/DesktopConsent.h"
-#include "engine/services/ScriptedAnalytics.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/ads/AdsContent.h"
@@ -25,36 +22,12 @@
 #include "game/race/LevelManager.h"
 #include "game/scenes/ContentLoader.h"
 #include "game/scenes/HeadlessRace.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/game/desktop_race_fixture.h"
 
 namespace {
 
-class EndgameRaceTest : public ::testing::Test {
+class EndgameRaceTest : public DesktopRaceTest {
   protected:
-    void SetUp() override {
-        // Answers of the desktop services go to the running world's main loop.
-        auto post = [](std::function<void()> work) {
-            engine::World::Current().Post(std::move(work));
-        };
-        WriteFileText(tmp / "consent.json", R"({"personalisedAds": false})");
-        consent = std::make_shared<engine::DesktopConsent>(
-            engine::DesktopConsent::Options{tmp / "consent.json", post});
-        engine::DesktopAdverts::Options o;
-        o.post = post;
-        o.setAppPaused = [](bool paused) { engine::World::Current().SetAppPaused(paused); };
-        o.clock = [] { return engine::World::Current().clock().unscaledTime; };
-        o.failures = engine::DesktopAdFailures{};
-        adverts = std::make_shared<engine::DesktopAdverts>(o);
-        engine::SetAdvertService(adverts);
-        engine::SetConsentService(consent);
-        engine::SetAnalyticsService(std::make_shared<engine::ScriptedAnalytics>());
-    }
-    void TearDown() override {
-        engine::SetAdvertService(nullptr);
-        engine::SetConsentService(nullptr);
-        engine::SetAnalyticsService(nullptr);
-    }
-
     bool Shown(engine::World& world, const std::string& name) const {
         engine::GameObject* o = world.Find(name);
         return o != nullptr && o->activeInHierarchy();
@@ -64,16 +37,6 @@ class EndgameRaceTest : public ::testing::Test {
         ASSERT_TRUE(o && o->activeInHierarchy()) << name << " is not on the screen";
         o->GetComponent<engine::Button>()->Press();
     }
-    // Frames (of 1/60 s) until the condition holds, at most `frames`.
-    bool StepUntil(HeadlessRace& race, const std::function<bool()>& condition, int frames) {
-        for (int i = 0; i < frames && !condition(); ++i)
-            race.StepFrame();
-        return condition();
-    }
-
-    TempFolder tmp;
-    std::shared_ptr<engine::DesktopAdverts> adverts;
-    std::shared_ptr<engine::DesktopConsent> consent;
 };
 
 TEST_F(EndgameRaceTest, WinLevelOneWatchTheBonusToItsEndAndGoToLevelTwo) {

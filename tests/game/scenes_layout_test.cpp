@@ -21,9 +21,6 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Screen.h"
-#include "engine/services/DesktopAdverts.h"
-#include "engine/services/DesktopConsent.h"
-#include "engine/services/ScriptedAnalytics.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasUpdate.h"
 #include "engine/ui/Graphic.h"
@@ -35,7 +32,7 @@
 #include "game/race/LevelManager.h"
 #include "game/scenes/ContentLoader.h"
 #include "game/scenes/HeadlessRace.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/game/desktop_race_fixture.h"
 
 namespace {
 
@@ -118,31 +115,15 @@ std::string Describe(const engine::Rect& r) {
     return fmt::format("({:.0f}, {:.0f}) {:.0f} x {:.0f}", r.x, r.y, r.width, r.height);
 }
 
-class LayoutTest : public ::testing::Test {
+class LayoutTest : public DesktopRaceTest {
   protected:
     void SetUp() override {
-        auto post = [](std::function<void()> work) {
-            engine::World::Current().Post(std::move(work));
-        };
-        WriteFileText(tmp / "consent.json", R"({"personalisedAds": false})");
-        consent = std::make_shared<engine::DesktopConsent>(
-            engine::DesktopConsent::Options{tmp / "consent.json", post});
-        engine::DesktopAdverts::Options o;
-        o.post = post;
-        o.setAppPaused = [](bool paused) { engine::World::Current().SetAppPaused(paused); };
-        o.clock = [] { return engine::World::Current().clock().unscaledTime; };
-        o.failures = engine::DesktopAdFailures{};
-        adverts = std::make_shared<engine::DesktopAdverts>(o);
-        engine::SetAdvertService(adverts);
-        engine::SetConsentService(consent);
-        engine::SetAnalyticsService(std::make_shared<engine::ScriptedAnalytics>());
+        DesktopRaceTest::SetUp();
         content = std::make_shared<GameContent>(LoadGameContent(ContentFolder()));
     }
     void TearDown() override {
         engine::Screen::SetSize(540, 960);
-        engine::SetAdvertService(nullptr);
-        engine::SetConsentService(nullptr);
-        engine::SetAnalyticsService(nullptr);
+        DesktopRaceTest::TearDown();
     }
 
     std::unique_ptr<HeadlessRace> Race(int level, bool bots, std::vector<glm::vec3> stroke,
@@ -156,12 +137,6 @@ class LayoutTest : public ::testing::Test {
         BuildAdManagerObject(race->world());
         BuildDesktopServiceScreens(race->world(), adverts, consent);
         return race;
-    }
-
-    static bool StepUntil(HeadlessRace& race, const std::function<bool()>& condition, int frames) {
-        for (int i = 0; i < frames && !condition(); ++i)
-            race.StepFrame();
-        return condition();
     }
 
     // Lays the canvases out for every window size and checks what is shown.
@@ -277,9 +252,6 @@ class LayoutTest : public ::testing::Test {
         }
     }
 
-    TempFolder tmp;
-    std::shared_ptr<engine::DesktopAdverts> adverts;
-    std::shared_ptr<engine::DesktopConsent> consent;
     std::shared_ptr<GameContent> content;
     std::vector<int> shownButtons;
 };
