@@ -64,6 +64,20 @@ bool RunOnVirtualDisplay(std::string* output, int* code) {
     return true;
 }
 
+// Goes on in this process when it has a display; without one the test runs again on a virtual
+// display and that run's result is the test's; without xvfb-run the test is skipped.
+#define DRAW_ON_A_DISPLAY()                                          \
+    do {                                                             \
+        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) \
+            GTEST_SKIP() << "xvfb-run is not installed";             \
+        std::string childOutput;                                     \
+        int childCode = 0;                                           \
+        if (RunOnVirtualDisplay(&childOutput, &childCode)) {         \
+            EXPECT_EQ(childCode, 0) << childOutput;                  \
+            return;                                                  \
+        }                                                            \
+    } while (false)
+
 // The largest difference of the three colour channels of one pixel in two pictures.
 int Difference(const engine::RgbaImage& a, const engine::RgbaImage& b, std::size_t pixel) {
     int d = 0;
@@ -89,14 +103,7 @@ class PlayerViewTest : public ::testing::TestWithParam<ViewCase> {};
 // differ; those the solid blade covers must show the walker through the faded blade, at least at
 // half its strength.
 TEST_P(PlayerViewTest, APieceBetweenTheCameraAndThePlayersWalkerFadesSoTheWalkerShows) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xvfb-run is not installed";
-    std::string out;
-    int code = 0;
-    if (RunOnVirtualDisplay(&out, &code)) {
-        EXPECT_EQ(code, 0) << out;
-        return;
-    }
+    DRAW_ON_A_DISPLAY();
     const ViewCase c = GetParam();
     const int scene = SceneOf(c.level);
     ASSERT_GT(scene, 0) << "no level " << c.level;
@@ -278,14 +285,7 @@ std::unique_ptr<engine::Window> FlatWindow() {
 // farthest first; a box at half opacity shows as one pane (its back faces, behind its front ones,
 // do not add to it).
 TEST(SeeThroughTest, SeeThroughMeshesBlendFarthestFirstAndShowOnlyTheirNearestSurface) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xvfb-run is not installed";
-    std::string out;
-    int code = 0;
-    if (RunOnVirtualDisplay(&out, &code)) {
-        EXPECT_EQ(code, 0) << out;
-        return;
-    }
+    DRAW_ON_A_DISPLAY();
     auto window = FlatWindow();
     ASSERT_TRUE(window);
     FlatScene scene;
@@ -313,14 +313,7 @@ TEST(SeeThroughTest, SeeThroughMeshesBlendFarthestFirstAndShowOnlyTheirNearestSu
 // blends over it (it does not cut a hole in it), the one behind shows through it, and of two on
 // one sight line the nearer blends over the farther whichever was emitted first.
 TEST(SeeThroughTest, ParticlesShowInFrontOfAndBehindAFadedPaneAndOverOneAnother) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xvfb-run is not installed";
-    std::string out;
-    int code = 0;
-    if (RunOnVirtualDisplay(&out, &code)) {
-        EXPECT_EQ(code, 0) << out;
-        return;
-    }
+    DRAW_ON_A_DISPLAY();
     auto window = FlatWindow();
     ASSERT_TRUE(window);
     FlatScene scene;
