@@ -42,6 +42,8 @@ constexpr const char* kUsage =
     "                       finger's screen pixels and seconds, recorded as the board does)\n"
     "  --human-stroke N     stroke N (from 0) of the --playability file, recorded as the\n"
     "                       sweep records it (at its --scale): replays one run of a sweep\n"
+    "  --redraw-when-stuck  the player draws the same stroke again whenever the walker is\n"
+    "                       flagged stuck (new legs come with the stuck kick)\n"
     "Race:\n"
     "  --level N            scene index of the level (default 1)\n"
     "  --level-file FILE    play this level file as scene --level instead\n"
@@ -81,6 +83,8 @@ struct Options {
     std::string strokeFile;
     // With --playability FILE: replay stroke N of that file, recorded as the sweep records it.
     int humanStroke = -1;
+    // The player draws the same stroke again each time the walker is flagged stuck.
+    bool redrawWhenStuck = false;
     bool bots = true;
     std::uint64_t seed = 1;
     double timeLimit = 120.0;
@@ -145,6 +149,8 @@ Options Parse(int argc, char** argv, bool& help) {
             o.leg = Number<int>(a, value(), 0, 1000000);
         } else if (a == "--stroke") {
             o.strokeFile = value();
+        } else if (a == "--redraw-when-stuck") {
+            o.redrawWhenStuck = true;
         } else if (a == "--human-stroke") {
             o.humanStroke = Number<int>(a, value(), 0, 1000000);
         } else if (a == "--no-bots") {
@@ -485,8 +491,20 @@ int Run(const Options& o) {
     ro.stabilitySlider = o.stabilitySlider;
     HeadlessRace race(content, ro);
     double nextTrace = 0.0;
+    int redraws = 0;
+    bool wasStuck = false;
     while (!race.Done()) {
         race.StepFrame();
+        if (o.redrawWhenStuck) {
+            // A new flag (the 5 s check found the walker stuck again) is a new drawing.
+            LevelManager* lm = race.level();
+            const bool stuck = lm && lm->player1 && lm->player1->isStuck();
+            if (stuck && !wasStuck) {
+                lm->player1->RequestParts(ro.playerStroke);
+                ++redraws;
+            }
+            wasStuck = stuck;
+        }
         if (o.trace > 0.0 && race.world().clock().time >= nextTrace) {
             nextTrace += o.trace;
             TraceLine(race);
@@ -498,6 +516,7 @@ int Run(const Options& o) {
     j["levelName"] = played.name;
     j["seed"] = o.seed;
     j["bots"] = o.bots;
+    if (o.redrawWhenStuck) j["redraws"] = redraws;
     j["stroke"] = strokeName;
     j["strokePoints"] = ro.playerStroke.size();
     std::printf("%s\n", j.dump(2).c_str());
