@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/FrameLoop.h"
 #include "engine/core/Log.h"
@@ -46,6 +47,20 @@ class DataFixture : public ::testing::Test {
 
     void WriteLocalSave(const GameData& record) {
         WriteFileBytes(data->SaveFilePath(), GameDataToBytes(record));
+    }
+
+    // Saves and waits for the save, then checks the folder holds the readable save and, beside
+    // it, the one file set aside as unreadable. The name of that file, or "" if there is none.
+    std::string SaveBesideTheFileSetAside() {
+        data->SaveFile();
+        data->WaitForSaves();
+        const std::vector<std::string> files = tmp.Files();
+        EXPECT_EQ(files.size(), 2u);
+        if (files.size() != 2) return {};
+        EXPECT_EQ(files[0], "gamedata.sav");
+        EXPECT_EQ(files[1].rfind("gamedata.sav.unreadable-", 0), 0u);
+        EXPECT_TRUE(GameDataFromBytes(ReadFileBytes(data->SaveFilePath())));
+        return files[1];
     }
 
     static GameData Record(float coins, std::int64_t playedTicks) {

@@ -44,14 +44,8 @@ TEST_P(SpecialSaveFile, IsUnreadableMovedAsideAndTheStartDoesNotHang) {
     EXPECT_EQ(data->liveSaveData.playerCoins, 5);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "not a regular file"));
     // The next save writes a regular file; the odd one is kept beside it.
-    data->SaveFile();
-    data->WaitForSaves();
-    std::vector<std::string> files = tmp.Files();
-    ASSERT_EQ(files.size(), 2u);
-    EXPECT_EQ(files[0], "gamedata.sav");
-    EXPECT_EQ(files[1].rfind("gamedata.sav.unreadable-", 0), 0u);
+    EXPECT_NE(SaveBesideTheFileSetAside(), "");
     EXPECT_TRUE(std::filesystem::is_regular_file(tmp / "gamedata.sav"));
-    EXPECT_TRUE(GameDataFromBytes(ReadFileBytes(data->SaveFilePath())));
 }
 
 INSTANTIATE_TEST_SUITE_P(

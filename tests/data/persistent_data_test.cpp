@@ -241,14 +241,9 @@ TEST_P(DamagedSave, LoadsAsAbsentWithAWarningAndTheFileIsKept) {
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "gamedata.sav"));
 
     // The damaged file is kept beside the save, and the next save does not touch it.
-    data->SaveFile();
-    data->WaitForSaves();
-    std::vector<std::string> files = tmp.Files();
-    ASSERT_EQ(files.size(), 2u);
-    EXPECT_EQ(files[0], "gamedata.sav");
-    EXPECT_EQ(files[1].rfind("gamedata.sav.unreadable-", 0), 0u);
-    EXPECT_EQ(ReadFileBytes(tmp / files[1]), bytes);
-    EXPECT_TRUE(GameDataFromBytes(ReadFileBytes(data->SaveFilePath())));
+    const std::string aside = SaveBesideTheFileSetAside();
+    ASSERT_NE(aside, "");
+    EXPECT_EQ(ReadFileBytes(tmp / aside), bytes);
     runner.Advance(2);  // the game goes on
 }
 

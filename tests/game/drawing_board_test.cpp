@@ -30,7 +30,7 @@
 #include "game/walker/BotOperator.h"
 #include "game/walker/DWalker.h"
 #include "game/walker/LegContact.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/game/game_scenes_fixture.h"
 
 using namespace engine;
 
@@ -40,24 +40,8 @@ namespace {
 const glm::vec2 kOnBoard{270.0f, 230.0f};
 const glm::vec2 kOffEverything{270.0f, 700.0f};  // the course, above the board
 
-class BoardTest : public ::testing::Test {
+class BoardTest : public GameScenesTest {
   protected:
-    void SetUp() override {
-        SetDataFolder(tmp.path());
-        Haptics::SetVibrator([this](int ms) { pulses.push_back(ms); });
-        Random::Seed(5);
-        InputFeed::Reset();
-        world.AddSystem(&input);
-        world.AddSystem(&ui);
-        content = std::make_shared<const GameContent>(LoadGameContent(ContentFolder()));
-        world.SetScenes(MakeGameScenes(content));
-    }
-    void TearDown() override {
-        Haptics::SetVibrator({});
-        InputFeed::Reset();
-        SetDataFolder({});
-    }
-
     // Opens level `scene` with the record saying so, once the sign-in has loaded it.
     void Open(int scene) {
         world.LoadSceneNow(0);
@@ -127,13 +111,6 @@ class BoardTest : public ::testing::Test {
     int Bots() { return static_cast<int>(world.FindObjectsOfType<BotOperator>(true).size()); }
 
     bool mouse = false;
-    TempFolder tmp;
-    std::vector<int> pulses;
-    World world;
-    FrameRunner runner{world};
-    InputSystem input;
-    UiSystem ui;
-    std::shared_ptr<const GameContent> content;
     PersistentData* data = nullptr;
     LevelManager* level = nullptr;
     UILineDrawer* drawer = nullptr;

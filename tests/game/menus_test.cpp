@@ -39,7 +39,7 @@
 #include "game/scenes/UIScreen.h"
 #include "game/scenes/UiKit.h"
 #include "game/walker/DWalker.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/game/game_scenes_fixture.h"
 
 using namespace engine;
 
@@ -50,24 +50,12 @@ struct LevelManagerTestAccess {
 
 namespace {
 
-class MenusTest : public ::testing::Test {
+class MenusTest : public GameScenesTest {
   protected:
-    void SetUp() override {
-        SetDataFolder(tmp.path());
-        Haptics::SetVibrator([](int) {});
-        Random::Seed(5);
-        InputFeed::Reset();
-        world.AddSystem(&input);
-        world.AddSystem(&ui);
-        content = std::make_shared<const GameContent>(LoadGameContent(ContentFolder()));
-        world.SetScenes(MakeGameScenes(content));
-    }
     void TearDown() override {
-        Haptics::SetVibrator({});
-        InputFeed::Reset();
         SetUrlOpener({});
         SetReviewService(nullptr);
-        SetDataFolder({});
+        GameScenesTest::TearDown();
     }
 
     // Opens the loading scene with scripted game services, then level `scene`.
@@ -136,13 +124,7 @@ class MenusTest : public ::testing::Test {
         runner.AdvanceSeconds(0.7);
     }
 
-    TempFolder tmp;
     std::shared_ptr<ScriptedGameServices> services;
-    World world;
-    FrameRunner runner{world};
-    InputSystem input;
-    UiSystem ui;
-    std::shared_ptr<const GameContent> content;
     LevelManager* level = nullptr;
     UILineDrawer* drawer = nullptr;
 };

@@ -221,6 +221,23 @@ TEST_F(ContentTest, ABrokenFileIsNamedWithItsField) {
 }
 
 #ifdef INKSTRIDE_SIM
+// Runs a shell command to its end: what it printed and its wait status (-1 if it could not
+// start, which no exit code matches).
+struct CommandResult {
+    std::string out;
+    int status = -1;
+};
+CommandResult RunCommand(const std::string& cmd) {
+    CommandResult r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p))
+        r.out += buf;
+    r.status = ::pclose(p);
+    return r;
+}
+
 TEST_F(ContentTest, TheSimulatorStopsWithOneLineAndExitCodeTwo) {
     const struct {
         std::function<void(ContentTest&)> spoil;
@@ -244,16 +261,10 @@ TEST_F(ContentTest, TheSimulatorStopsWithOneLineAndExitCodeTwo) {
         c.spoil(*this);
         const std::string cmd =
             std::string(INKSTRIDE_SIM) + " --no-bots --content " + tmp.path().string() + " 2>&1";
-        FILE* p = ::popen(cmd.c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        std::string out;
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p))
-            out += buf;
-        const int status = ::pclose(p);
-        ASSERT_TRUE(WIFEXITED(status)) << c.line;
-        EXPECT_EQ(WEXITSTATUS(status), 2) << c.line;
-        EXPECT_EQ(out, c.line);
+        const CommandResult r = RunCommand(cmd);
+        ASSERT_TRUE(WIFEXITED(r.status)) << c.line;
+        EXPECT_EQ(WEXITSTATUS(r.status), 2) << c.line;
+        EXPECT_EQ(r.out, c.line);
     }
 }
 
@@ -277,17 +288,11 @@ TEST_F(ContentTest, TheSimulatorRefusesAbsurdStrokesWithOneLine) {
         // A stroke that loops for ever is cut off by the timeout and fails the test.
         const std::string cmd = "timeout 60 " + std::string(INKSTRIDE_SIM) +
                                 " --no-bots --stroke " + (tmp / "stroke.json").string() + " 2>&1";
-        FILE* p = ::popen(cmd.c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        std::string out;
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p))
-            out += buf;
-        const int status = ::pclose(p);
-        ASSERT_TRUE(WIFEXITED(status)) << c.stroke;
-        EXPECT_EQ(WEXITSTATUS(status), 2) << c.stroke << "\n" << out;
-        EXPECT_NE(out.find(c.line), std::string::npos) << out;
-        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        const CommandResult r = RunCommand(cmd);
+        ASSERT_TRUE(WIFEXITED(r.status)) << c.stroke;
+        EXPECT_EQ(WEXITSTATUS(r.status), 2) << c.stroke << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
     }
 }
 
@@ -304,13 +309,9 @@ TEST_F(ContentTest, TheSimulatorReplaysASweepsRunExactly) {
                             ContentFolder().string() + " --playability " +
                             (tmp / "strokes.json").string() + " --levels 2 ";
     auto output = [](const std::string& cmd) {
-        FILE* p = ::popen(cmd.c_str(), "r");
-        std::string out;
-        char buf[512];
-        while (p && std::fgets(buf, sizeof buf, p))
-            out += buf;
-        EXPECT_TRUE(p && ::pclose(p) == 0) << cmd << "\n" << out;
-        return out;
+        const CommandResult r = RunCommand(cmd);
+        EXPECT_EQ(r.status, 0) << cmd << "\n" << r.out;
+        return r.out;
     };
     output(sim + "--jobs 2 --runs " + (tmp / "runs.tsv").string() + " >/dev/null 2>&1");
     std::ifstream runs(tmp / "runs.tsv");
