@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -14,26 +13,12 @@
 #include "engine/services/DesktopAdverts.h"
 #include "engine/services/DesktopAnalytics.h"
 #include "engine/services/DesktopConsent.h"
+#include "tests/engine/QueuedMainLoop.h"
 #include "tests/platform/TempFolder.h"
 
 namespace {
 
 using namespace engine;
-
-// Stands in for the main loop: posted work runs when the test drains it.
-struct MainLoop {
-    std::deque<std::function<void()>> queue;
-    MainLoopPost Post() {
-        return [this](std::function<void()> f) { queue.push_back(std::move(f)); };
-    }
-    void Drain() {
-        while (!queue.empty()) {
-            auto f = std::move(queue.front());
-            queue.pop_front();
-            f();
-        }
-    }
-};
 
 class DesktopAdvertsTest : public ::testing::Test {
   protected:

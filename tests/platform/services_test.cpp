@@ -6,7 +6,6 @@
 #include <chrono>
 
 #include <cstdlib>
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,27 +14,13 @@
 
 #include "engine/services/DesktopGameServices.h"
 #include "engine/services/ScriptedGameServices.h"
+#include "tests/engine/QueuedMainLoop.h"
 #include "tests/platform/TempFolder.h"
 
 namespace {
 
 using engine::SavedGameRequestStatus;
 using engine::SignInStatus;
-
-// Stands in for the main loop: posted work runs when the test drains it.
-struct MainLoop {
-    std::deque<std::function<void()>> queue;
-    engine::MainLoopPost Post() {
-        return [this](std::function<void()> f) { queue.push_back(std::move(f)); };
-    }
-    void Drain() {
-        while (!queue.empty()) {
-            auto f = std::move(queue.front());
-            queue.pop_front();
-            f();
-        }
-    }
-};
 
 class DesktopServices : public ::testing::Test {
   protected:
