@@ -144,17 +144,32 @@ btScalar RowSolver::solveGroupCacheFriendlySetup(btCollisionObject** bodies, int
     const btScalar result = btSequentialImpulseConstraintSolver::solveGroupCacheFriendlySetup(
         bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
     InstallRows();
-    Interleave(m_tmpSolverNonContactConstraintPool, m_orderNonContactConstraintPool);
-    Interleave(m_tmpSolverContactConstraintPool, m_orderTmpConstraintPool);
-    Interleave(m_tmpSolverContactFrictionConstraintPool, m_orderFrictionConstraintPool);
+    // A shuffled order starts from Bullet's own, so it is left as Bullet made it.
+    if ((info.m_solverMode & SOLVER_RANDMIZE_ORDER) == 0) {
+        Interleave(m_tmpSolverNonContactConstraintPool, m_orderNonContactConstraintPool);
+        Interleave(m_tmpSolverContactConstraintPool, m_orderTmpConstraintPool);
+        Interleave(m_tmpSolverContactFrictionConstraintPool, m_orderFrictionConstraintPool);
+    }
     Schedule();
     return result;
 }
 
 void RowSolver::Schedule() {
+    scheduledBodies_ = m_tmpSolverBodyPool.size() > 0 ? &m_tmpSolverBodyPool[0] : nullptr;
+    scheduledBodyCount_ = m_tmpSolverBodyPool.size();
+    jointRows_.clear();
+    contactRows_.clear();
+    frictionRows_.clear();
+    // Bullet's orders are only as long as their pools after a full setup (its
+    // contact order is twice as long when it makes two friction directions);
+    // anything else takes Bullet's own pass.
+    scheduled_ =
+        m_orderNonContactConstraintPool.size() == m_tmpSolverNonContactConstraintPool.size() &&
+        m_orderTmpConstraintPool.size() == m_tmpSolverContactConstraintPool.size() &&
+        m_orderFrictionConstraintPool.size() == m_tmpSolverContactFrictionConstraintPool.size();
+    if (!scheduled_) return;
     const auto fill = [this](btConstraintArray& rows, const btAlignedObjectArray<int>& order,
                              std::vector<ScheduledRow>& out) {
-        out.clear();
         for (int k = 0; k < order.size(); ++k) {
             btSolverConstraint& row = rows[order[k]];
             out.push_back({&row, &m_tmpSolverBodyPool[row.m_solverBodyIdA],
@@ -162,16 +177,8 @@ void RowSolver::Schedule() {
         }
     };
     fill(m_tmpSolverNonContactConstraintPool, m_orderNonContactConstraintPool, jointRows_);
-    // Bullet's order of contact rows is twice as long when it makes two friction
-    // directions; those worlds take Bullet's pass, and nothing is scheduled.
-    if (m_orderTmpConstraintPool.size() == m_tmpSolverContactConstraintPool.size()) {
-        fill(m_tmpSolverContactConstraintPool, m_orderTmpConstraintPool, contactRows_);
-    } else {
-        contactRows_.clear();
-    }
+    fill(m_tmpSolverContactConstraintPool, m_orderTmpConstraintPool, contactRows_);
     fill(m_tmpSolverContactFrictionConstraintPool, m_orderFrictionConstraintPool, frictionRows_);
-    scheduledBodies_ = m_tmpSolverBodyPool.size() > 0 ? &m_tmpSolverBodyPool[0] : nullptr;
-    scheduledBodyCount_ = m_tmpSolverBodyPool.size();
 }
 
 bool RowSolver::ScheduleStale() const {
@@ -225,17 +232,18 @@ btScalar RowSolver::solveSingleIteration(int iteration, btCollisionObject** bodi
                                          btTypedConstraint** constraints, int numConstraints,
                                          const btContactSolverInfo& info,
                                          btIDebugDraw* debugDrawer) {
-    // Shuffled or interleaved row orders and rolling friction take Bullet's own
-    // loop (with these rows all the same); the world never asks for them.
+    if (ScheduleStale()) Schedule();
+    // Shuffled or interleaved row orders, two friction directions and rolling
+    // friction take Bullet's own pass (with these rows all the same); the world
+    // never asks for them.
     if ((info.m_solverMode &
          (SOLVER_RANDMIZE_ORDER | SOLVER_INTERLEAVE_CONTACT_AND_FRICTION_CONSTRAINTS |
           SOLVER_USE_2_FRICTION_DIRECTIONS)) != 0 ||
-        m_tmpSolverContactRollingFrictionConstraintPool.size() > 0) {
+        m_tmpSolverContactRollingFrictionConstraintPool.size() > 0 || !scheduled_) {
         return btSequentialImpulseConstraintSolver::solveSingleIteration(
             iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints,
             info, debugDrawer);
     }
-    if (ScheduleStale()) Schedule();
     btScalar residual2 = 0.f;
 
     // Joint rows, each for as many iterations as its joint asks.

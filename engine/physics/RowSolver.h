@@ -68,6 +68,7 @@ class RowSolver : public btSequentialImpulseConstraintSolver {
     std::vector<ScheduledRow> jointRows_, contactRows_, frictionRows_;
     const btSolverBody* scheduledBodies_ = nullptr;
     int scheduledBodyCount_ = 0;
+    bool scheduled_ = false;
 };
 
 }  // namespace engine

@@ -264,6 +264,19 @@ class ProbedRowSolver : public RowSolver {
     }
 };
 
+void ExpectSameBodies(const Scene& bullet, const Scene& ours, int step, int mode) {
+    for (size_t i = 0; i < bullet.bodies.size(); ++i) {
+        const btRigidBody& a = *bullet.bodies[i];
+        const btRigidBody& b = *ours.bodies[i];
+        ASSERT_TRUE(SameBits(a.getWorldTransform(), b.getWorldTransform()))
+            << "mode " << mode << " body " << i << " step " << step;
+        ASSERT_TRUE(SameBits(a.getLinearVelocity(), b.getLinearVelocity()))
+            << "mode " << mode << " body " << i << " step " << step;
+        ASSERT_TRUE(SameBits(a.getAngularVelocity(), b.getAngularVelocity()))
+            << "mode " << mode << " body " << i << " step " << step;
+    }
+}
+
 TEST(PhysicsRowSolver, AWorldStepsToTheSameBitsAsWithBulletsRows) {
     Scene bullet(std::make_unique<btSequentialImpulseConstraintSolver>());
     auto probed = std::make_unique<ProbedRowSolver>();
@@ -272,16 +285,7 @@ TEST(PhysicsRowSolver, AWorldStepsToTheSameBitsAsWithBulletsRows) {
     for (int n = 0; n < 300; ++n) {
         bullet.Step();
         ours.Step();
-        for (size_t i = 0; i < bullet.bodies.size(); ++i) {
-            const btRigidBody& a = *bullet.bodies[i];
-            const btRigidBody& b = *ours.bodies[i];
-            ASSERT_TRUE(SameBits(a.getWorldTransform(), b.getWorldTransform()))
-                << "body " << i << " step " << n;
-            ASSERT_TRUE(SameBits(a.getLinearVelocity(), b.getLinearVelocity()))
-                << "body " << i << " step " << n;
-            ASSERT_TRUE(SameBits(a.getAngularVelocity(), b.getAngularVelocity()))
-                << "body " << i << " step " << n;
-        }
+        ExpectSameBodies(bullet, ours, n, bullet.world->getSolverInfo().m_solverMode);
     }
     // The world ran our rows, not Bullet's, and had contacts to solve.
     EXPECT_EQ(ours.solver->getActiveConstraintRowSolverGeneric(), &engine::SolveRowGeneric);
@@ -292,6 +296,43 @@ TEST(PhysicsRowSolver, AWorldStepsToTheSameBitsAsWithBulletsRows) {
     // And the bodies moved: the legs turned and the box slid.
     EXPECT_GT(std::abs(ours.bodies[2]->getWorldTransform().getOrigin().x() - 0.3f), 0.01f);
     EXPECT_GT(std::abs(ours.bodies[9]->getWorldTransform().getOrigin().x() + 1.0f), 0.1f);
+}
+
+// Solver modes the engine does not use go through Bullet's own pass; they, and
+// a world whose every contact and joint ends for a while, keep the same bits.
+TEST(PhysicsRowSolver, OtherSolverModesAndAnEmptySolveKeepTheSameBits) {
+    const int defaults = btContactSolverInfo().m_solverMode;
+    for (const int mode : {defaults | SOLVER_USE_2_FRICTION_DIRECTIONS,
+                           defaults | SOLVER_INTERLEAVE_CONTACT_AND_FRICTION_CONSTRAINTS,
+                           defaults | SOLVER_RANDMIZE_ORDER, defaults}) {
+        Scene bullet(std::make_unique<btSequentialImpulseConstraintSolver>());
+        Scene ours(std::make_unique<RowSolver>());
+        for (Scene* scene : {&bullet, &ours})
+            scene->world->getSolverInfo().m_solverMode = mode;
+        const bool empty = mode == defaults;
+        for (int n = 0; n < 120; ++n) {
+            if (empty && n == 40) {
+                // Everything lets go of each other and flies apart, high above
+                // the ground.
+                for (Scene* scene : {&bullet, &ours}) {
+                    for (auto& j : scene->joints)
+                        scene->world->removeConstraint(j.get());
+                    for (size_t i = 1; i < scene->bodies.size(); ++i) {
+                        btTransform t = scene->bodies[i]->getWorldTransform();
+                        t.setOrigin(btVector3(10.0f * static_cast<float>(i), 30, 0));
+                        scene->bodies[i]->setWorldTransform(t);
+                    }
+                    scene->joints.clear();
+                }
+            }
+            bullet.Step();
+            ours.Step();
+            ExpectSameBodies(bullet, ours, n, mode);
+            if (empty && n == 60) {
+                EXPECT_EQ(ours.dispatcher.getNumManifolds(), 0);
+            }
+        }
+    }
 }
 
 }  // namespace
