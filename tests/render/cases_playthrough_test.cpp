@@ -3,28 +3,17 @@
 // the return visit, four hours later on the shifted clock, opens the coin case again and sells a
 // skin the player owns already.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 
-namespace {
+#include "tests/render/run_command.h"
 
-int RunCommand(const std::string& cmd, std::string* output) {
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return -1;
-    std::array<char, 512> buf{};
-    while (fgets(buf.data(), buf.size(), p))
-        *output += buf.data();
-    const int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+namespace {
 
 constexpr std::int64_t kTicksPerSecond = 10'000'000;
 

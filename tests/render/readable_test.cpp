@@ -2,13 +2,10 @@
 // of the level and end-of-race screens stands out from what is behind its glyphs by at least the
 // 4.5:1 contrast ratio of the web's accessibility guidelines, in a portrait and a landscape window.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,18 +15,9 @@
 #include <vector>
 
 #include "tests/render/Picture.h"
+#include "tests/render/run_command.h"
 
 namespace {
-
-int RunCommand(const std::string& cmd, std::string* output) {
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return -1;
-    std::array<char, 512> buf{};
-    while (fgets(buf.data(), buf.size(), p))
-        *output += buf.data();
-    const int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The relative luminance of an sRGB colour (0 to 255 a channel), and the contrast ratio of two.
 double Luminance(double r, double g, double b) {
