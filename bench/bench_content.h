@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/scenes/ContentLoader.h"
+#include "game/content/ContentLoader.h"
 
 namespace bench_content {
 

@@ -18,8 +18,8 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/window/Window.h"
 #include "game/race/LevelManager.h"
-#include "game/scenes/ContentLoader.h"
-#include "game/scenes/HeadlessRace.h"
+#include "game/content/ContentLoader.h"
+#include "game/level/HeadlessRace.h"
 
 namespace {
 

@@ -39,8 +39,8 @@
 #include "engine/core/FrameLoop.h"
 #include "engine/core/GameObject.h"
 #include "game/race/LevelManager.h"
-#include "game/scenes/ContentLoader.h"
-#include "game/scenes/HeadlessRace.h"
+#include "game/content/ContentLoader.h"
+#include "game/level/HeadlessRace.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "bench/bench_content.h"
 #include "engine/core/World.h"
 #include "game/race/LevelManager.h"
-#include "game/scenes/ContentLoader.h"
-#include "game/scenes/HeadlessRace.h"
+#include "game/content/ContentLoader.h"
+#include "game/level/HeadlessRace.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "game/data/GameDataFormat.h"
 #include "game/data/PersistentData.h"
 #include "game/frame/GameManager.h"
-#include "game/scenes/LoadingScene.h"
+#include "game/level/LoadingScene.h"
 
 namespace {
 

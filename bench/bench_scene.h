@@ -9,7 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
 #include "game/drawing/ObjectCreator.h"
-#include "game/scenes/LegTemplate.h"
+#include "game/level/LegTemplate.h"
 
 namespace bench_scene {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/window/Window.h"
-#include "game/scenes/ContentLoader.h"
+#include "game/content/ContentLoader.h"
 #include "game/shop/ItemTable.h"
 #include "game/shop/SkinIcons.h"
 

@@ -9,9 +9,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "game/scenes/ContentLoader.h"
-#include "game/scenes/HumanStrokes.h"
-#include "game/scenes/StrokeRecorder.h"
+#include "game/content/ContentLoader.h"
+#include "game/content/HumanStrokes.h"
+#include "game/level/StrokeRecorder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <glm/glm.hpp>
 
-#include "game/scenes/HumanStrokes.h"
+#include "game/content/HumanStrokes.h"
 
 struct GameContent;
 struct BoardContent;

@@ -16,9 +16,9 @@
 #include <thread>
 
 #include "app/sim/LibraryMaker.h"
-#include "game/scenes/ContentLoader.h"
-#include "game/scenes/HeadlessRace.h"
-#include "game/scenes/StrokeRecorder.h"
+#include "game/content/ContentLoader.h"
+#include "game/level/HeadlessRace.h"
+#include "game/level/StrokeRecorder.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "engine/ui/Text.h"
 #include "game/ads/DesktopAdvertPanel.h"
 #include "game/ads/DesktopConsentDialog.h"
-#include "game/scenes/UIScreen.h"
-#include "game/scenes/UiKit.h"
+#include "game/uikit/UIScreen.h"
+#include "game/uikit/UiKit.h"
 
 namespace {
 

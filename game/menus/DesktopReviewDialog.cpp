@@ -7,8 +7,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/scenes/UIScreen.h"
-#include "game/scenes/UiKit.h"
+#include "game/uikit/UIScreen.h"
+#include "game/uikit/UiKit.h"
 
 namespace {
 

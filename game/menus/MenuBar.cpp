@@ -8,7 +8,7 @@
 #include "game/frame/Refs.h"
 #include "game/race/EndgameUI.h"
 #include "game/race/LevelManager.h"
-#include "game/scenes/UiKit.h"
+#include "game/uikit/UiKit.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "game/menus/OthergamesUI.h"
 #include "game/menus/ReviewUI.h"
 #include "game/menus/SettingsUI.h"
-#include "game/scenes/UiKit.h"
+#include "game/uikit/UiKit.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/scenes/UIScreen.h"
+#include "game/uikit/UIScreen.h"
 
 // The panel that asks the player for a review: its button opens the review address and
 // remembers in the save record that the player went there.

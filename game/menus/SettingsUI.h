@@ -2,7 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
-#include "game/scenes/UIScreen.h"
+#include "game/uikit/UIScreen.h"
 
 namespace engine {
 class Button;

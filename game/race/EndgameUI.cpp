@@ -20,7 +20,7 @@
 #include "game/frame/YieldPool.h"
 #include "game/race/EndgameCoinManager.h"
 #include "game/race/LevelManager.h"
-#include "game/scenes/UiKit.h"
+#include "game/uikit/UiKit.h"
 
 namespace {
 

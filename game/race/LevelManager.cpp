@@ -21,7 +21,7 @@
 #include "game/race/EndgameCoinManager.h"
 #include "game/race/EndgameUI.h"
 #include "game/race/FollowCam.h"
-#include "game/scenes/UIScreen.h"
+#include "game/uikit/UIScreen.h"
 #include "game/walker/DWalker.h"
 
 namespace {

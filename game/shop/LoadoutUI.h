@@ -5,7 +5,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/Template.h"
-#include "game/scenes/UIScreen.h"
+#include "game/uikit/UIScreen.h"
 
 namespace engine {
 class GameObject;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
-#include "game/scenes/UIScreen.h"
+#include "game/uikit/UIScreen.h"
 
 namespace engine {
 class Text;

@@ -15,7 +15,7 @@
 #include "game/data/GoogleSavedGames.h"
 #include "game/data/PersistentData.h"
 #include "game/frame/GameManager.h"
-#include "game/scenes/LoadingScene.h"
+#include "game/level/LoadingScene.h"
 #include "tests/platform/TempFolder.h"
 
 // The game manager's object as the loading scene builds it, with scripted game services and a

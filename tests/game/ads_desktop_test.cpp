@@ -20,7 +20,7 @@
 #include "game/ads/DesktopServiceScreens.h"
 #include "game/ads/SkinRedeemRewardedUnit.h"
 #include "game/ads/UIConsentController.h"
-#include "game/scenes/UIScreen.h"
+#include "game/uikit/UIScreen.h"
 #include "tests/game/ads_fixture.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "game/data/GoogleSavedGames.h"
 #include "game/data/PersistentData.h"
 #include "game/frame/GameManager.h"
-#include "game/scenes/LoadingScene.h"
+#include "game/level/LoadingScene.h"
 #include "tests/platform/TempFolder.h"
 
 // A game frame with the ad manager on scripted advert, consent and analytics services, a data

@@ -9,8 +9,8 @@
 #include "engine/ui/UiSystem.h"
 #include "game/ads/CoinCaseOpenWithAdRewardedUnit.h"
 #include "game/ads/SkinRedeemRewardedUnit.h"
-#include "game/scenes/CaseContent.h"
-#include "game/scenes/ContentLoader.h"
+#include "game/content/CaseContent.h"
+#include "game/content/ContentLoader.h"
 #include "tests/game/ads_fixture.h"
 
 // The game frame with adverts (see AdsFixture), the canvas pass, a local clock that tests set,
@@ -53,9 +53,9 @@ class CasesFixture : public AdsFixture {
 #include "game/cases/CaseSkinItem.h"
 #include "game/cases/CoinCaseController.h"
 #include "game/cases/CoinCaseItem.h"
-#include "game/scenes/CaseItemCard.h"
-#include "game/scenes/CaseScreen.h"
-#include "game/scenes/UiKit.h"
+#include "game/cases/CaseItemCard.h"
+#include "game/cases/CaseScreen.h"
+#include "game/uikit/UiKit.h"
 #include "game/shop/ItemTable.h"
 
 // The case screen as the level builds it, with both advert kinds loaded.

@@ -13,8 +13,8 @@
 #include "game/cases/ChestController.h"
 #include "game/cases/ClaimPanel.h"
 #include "game/cases/UICaseInfoPanel.h"
-#include "game/scenes/CaseItemCard.h"
-#include "game/scenes/UiKit.h"
+#include "game/cases/CaseItemCard.h"
+#include "game/uikit/UiKit.h"
 #include "game/shop/ItemTable.h"
 #include "tests/game/cases_fixture.h"
 

@@ -9,7 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/cases/CaseController.h"
 #include "game/cases/CaseSkinItem.h"
-#include "game/scenes/UiKit.h"
+#include "game/uikit/UiKit.h"
 #include "tests/game/cases_fixture.h"
 
 namespace {

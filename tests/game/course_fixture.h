@@ -11,8 +11,8 @@
 #include "engine/physics/PhysicsMaterial.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/scenes/ContentLoader.h"
-#include "game/scenes/CourseBuilder.h"
+#include "game/content/ContentLoader.h"
+#include "game/level/CourseBuilder.h"
 #include "tests/game/walker_fixture.h"
 
 namespace course_fixture {

@@ -9,7 +9,7 @@
 #include "engine/services/DesktopAdverts.h"
 #include "engine/services/DesktopConsent.h"
 #include "engine/services/ScriptedAnalytics.h"
-#include "game/scenes/HeadlessRace.h"
+#include "game/level/HeadlessRace.h"
 #include "tests/platform/TempFolder.h"
 
 // A level raced headless on the desktop's own advert network and consent form (the player has

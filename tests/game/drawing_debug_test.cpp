@@ -7,7 +7,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/drawing/CreationDebugVisualizer.h"
 #include "game/drawing/ObjectCreator.h"
-#include "game/scenes/LegTemplate.h"
+#include "game/level/LegTemplate.h"
 
 using namespace engine;
 

@@ -19,8 +19,8 @@
 #include "game/drawing/ObjectCreator.h"
 #include "game/drawing/Trigonometry.h"
 #include "game/frame/GameManager.h"
-#include "game/scenes/LegTemplate.h"
-#include "game/scenes/LoadingScene.h"
+#include "game/level/LegTemplate.h"
+#include "game/level/LoadingScene.h"
 #include "game/walker/LegContact.h"
 
 using namespace engine;

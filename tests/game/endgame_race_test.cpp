@@ -20,8 +20,8 @@
 #include "game/frame/GameManager.h"
 #include "game/race/EndgameUI.h"
 #include "game/race/LevelManager.h"
-#include "game/scenes/ContentLoader.h"
-#include "game/scenes/HeadlessRace.h"
+#include "game/content/ContentLoader.h"
+#include "game/level/HeadlessRace.h"
 #include "tests/game/desktop_race_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/time/Time.h"
 #include "game/frame/GameManager.h"
 #include "game/frame/Pooler.h"
-#include "game/scenes/LoadingScene.h"
+#include "game/level/LoadingScene.h"
 
 using namespace engine;
 

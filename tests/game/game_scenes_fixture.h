@@ -12,8 +12,8 @@
 #include "engine/platform/Haptics.h"
 #include "engine/time/Random.h"
 #include "engine/ui/UiSystem.h"
-#include "game/scenes/ContentLoader.h"
-#include "game/scenes/LevelScene.h"
+#include "game/content/ContentLoader.h"
+#include "game/level/LevelScene.h"
 #include "tests/platform/TempFolder.h"
 
 // The game's own scenes from the shipped content in a world that reads the input feed and lays

@@ -11,8 +11,8 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/scenes/ContentLoader.h"
-#include "game/scenes/GroundMarks.h"
+#include "game/content/ContentLoader.h"
+#include "game/level/GroundMarks.h"
 
 namespace {
 

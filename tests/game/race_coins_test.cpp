@@ -17,7 +17,7 @@
 #include "game/drawing/ObjectCreator.h"
 #include "game/frame/Pooler.h"
 #include "game/race/EndgameCoinManager.h"
-#include "game/scenes/HeadlessRace.h"
+#include "game/level/HeadlessRace.h"
 #include "game/walker/BotOperator.h"
 #include "tests/game/course_fixture.h"
 

@@ -13,7 +13,7 @@
 #include <set>
 #include <sstream>
 
-#include "game/scenes/ContentLoader.h"
+#include "game/content/ContentLoader.h"
 #include "tests/platform/TempFolder.h"
 
 namespace {

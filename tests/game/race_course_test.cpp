@@ -18,7 +18,7 @@
 #include "game/race/FinishLine.h"
 #include "game/race/HoveringPlatformController.h"
 #include "game/race/RotatingPlatformController.h"
-#include "game/scenes/LoadingScene.h"
+#include "game/level/LoadingScene.h"
 
 using namespace engine;
 

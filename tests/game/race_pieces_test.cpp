@@ -10,7 +10,7 @@
 #include "engine/core/FrameLoop.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/race/Tristana.h"
-#include "game/scenes/LoadingScene.h"
+#include "game/level/LoadingScene.h"
 #include "game/walker/BotOperator.h"
 #include "tests/game/course_fixture.h"
 #include "tests/platform/TempFolder.h"

@@ -23,8 +23,8 @@
 #include "game/frame/GameManager.h"
 #include "game/race/LevelManager.h"
 #include "game/race/StuckPrompt.h"
-#include "game/scenes/ContentLoader.h"
-#include "game/scenes/LevelScene.h"
+#include "game/content/ContentLoader.h"
+#include "game/level/LevelScene.h"
 #include "game/walker/DWalker.h"
 #include "tests/platform/TempFolder.h"
 

@@ -30,8 +30,8 @@
 #include "game/ads/DesktopServiceScreens.h"
 #include "game/drawing/GuideLineRendererDrawLoop.h"
 #include "game/race/LevelManager.h"
-#include "game/scenes/ContentLoader.h"
-#include "game/scenes/HeadlessRace.h"
+#include "game/content/ContentLoader.h"
+#include "game/level/HeadlessRace.h"
 #include "tests/game/desktop_race_fixture.h"
 
 namespace {

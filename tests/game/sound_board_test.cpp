@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "engine/audio/Mixer.h"
-#include "game/frame/SoundBank.h"
-#include "game/frame/SoundBoard.h"
-#include "game/scenes/SoundContent.h"
+#include "game/sound/SoundBank.h"
+#include "game/sound/SoundBoard.h"
+#include "game/content/SoundContent.h"
 #include "tests/game/walker_fixture.h"
 
 namespace {

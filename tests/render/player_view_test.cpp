@@ -31,8 +31,8 @@
 #include "game/race/GameState.h"
 #include "game/race/LevelManager.h"
 #include "game/race/RotatingMill.h"
-#include "game/scenes/ContentLoader.h"
-#include "game/scenes/HeadlessRace.h"
+#include "game/content/ContentLoader.h"
+#include "game/level/HeadlessRace.h"
 #include "game/walker/DWalker.h"
 #include "tests/render/run_command.h"
 

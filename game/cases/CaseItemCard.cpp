@@ -1,0 +1,258 @@
+#include "game/cases/CaseItemCard.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture2D.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/cases/CoinCaseItem.h"
+#include "game/uikit/UiKit.h"
+#include "game/shop/BodySkin.h"
+#include "game/shop/ItemBase.h"
+#include "game/shop/LegSkin.h"
+
+using Orvanth::CaseOpeningToolkit::Base::CaseItemBase;
+using Orvanth::CaseOpeningToolkit::Base::ItemIcon;
+using Orvanth::CaseOpeningToolkit::Demo::CoinCaseItem;
+
+namespace {
+
+// A small painter for the generated pictures: shapes with soft edges, rows bottom to top.
+class Canvas {
+  public:
+    explicit Canvas(int size)
+        : tex_(std::make_shared<engine::Texture2D>(size, size, engine::Texture2D::Format::Rgba8)) {
+        std::fill(tex_->pixels().begin(), tex_->pixels().end(), 0);
+    }
+    int size() const { return tex_->width(); }
+
+    // Paints where coverage(x, y) > 0 (x, y in pixels from the lower left), over what is there.
+    template <typename Coverage>
+    void Fill(glm::vec4 color, Coverage coverage) {
+        const int n = size();
+        auto& px = tex_->pixels();
+        for (int y = 0; y < n; ++y) {
+            for (int x = 0; x < n; ++x) {
+                const float a =
+                    std::clamp(coverage(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f),
+                               0.0f, 1.0f) *
+                    color.a;
+                if (a <= 0.0f) continue;
+                std::uint8_t* p = &px[static_cast<std::size_t>((y * n + x) * 4)];
+                const float da = p[3] / 255.0f;
+                const float oa = a + da * (1.0f - a);
+                for (int c = 0; c < 3; ++c) {
+                    const float src = color[c];
+                    const float dst = p[c] / 255.0f;
+                    const float out = oa > 0.0f ? (src * a + dst * da * (1.0f - a)) / oa : 0.0f;
+                    p[c] = static_cast<std::uint8_t>(
+                        std::lround(std::clamp(out, 0.0f, 1.0f) * 255.0f));
+                }
+                p[3] = static_cast<std::uint8_t>(std::lround(oa * 255.0f));
+            }
+        }
+    }
+    void Ellipse(glm::vec2 c, glm::vec2 r, glm::vec4 color) {
+        Fill(color, [=](float x, float y) {
+            const float d = std::hypot((x - c.x) / r.x, (y - c.y) / r.y);
+            return (1.0f - d) * std::min(r.x, r.y) + 0.5f;
+        });
+    }
+    void Box(glm::vec2 lo, glm::vec2 hi, float radius, glm::vec4 color) {
+        Fill(color, [=](float x, float y) {
+            const glm::vec2 c = (lo + hi) * 0.5f;
+            const glm::vec2 half = (hi - lo) * 0.5f - glm::vec2(radius);
+            const glm::vec2 q = glm::abs(glm::vec2(x, y) - c) - half;
+            const float outside = glm::length(glm::max(q, glm::vec2(0.0f))) +
+                                  std::min(std::max(q.x, q.y), 0.0f) - radius;
+            return 0.5f - outside;
+        });
+    }
+    void Ring(glm::vec2 c, float r, float width, glm::vec4 color) {
+        Fill(color, [=](float x, float y) {
+            const float d = std::abs(std::hypot(x - c.x, y - c.y) - r);
+            return width * 0.5f - d + 0.5f;
+        });
+    }
+    std::shared_ptr<engine::Texture2D> Done() { return tex_; }
+
+  private:
+    std::shared_ptr<engine::Texture2D> tex_;
+};
+
+const glm::vec4 kGold{0.99f, 0.80f, 0.22f, 1.0f};
+const glm::vec4 kGoldRim{0.78f, 0.52f, 0.08f, 1.0f};
+const glm::vec4 kGoldShine{1.0f, 0.93f, 0.62f, 1.0f};
+
+// One coin lying flat, seen a little from above.
+void FlatCoin(Canvas& c, glm::vec2 at, float r) {
+    c.Ellipse(at + glm::vec2(0.0f, -r * 0.18f), {r, r * 0.5f}, kGoldRim);
+    c.Ellipse(at, {r, r * 0.5f}, kGold);
+    c.Ellipse(at + glm::vec2(-r * 0.2f, r * 0.1f), {r * 0.45f, r * 0.18f}, kGoldShine);
+}
+
+int PileSize(std::int32_t amount) {
+    if (amount <= 60) return 2;
+    if (amount <= 100) return 3;
+    if (amount <= 250) return 5;
+    return 8;
+}
+
+}  // namespace
+
+glm::vec4 TierColor(CaseCardTier tier) {
+    switch (tier) {
+        case CaseCardTier::Common:
+            return {0.55f, 0.62f, 0.70f, 1.0f};
+        case CaseCardTier::Rare:
+            return {0.22f, 0.52f, 0.95f, 1.0f};
+        case CaseCardTier::Epic:
+            return {0.62f, 0.30f, 0.90f, 1.0f};
+        case CaseCardTier::Legendary:
+            return {0.98f, 0.64f, 0.10f, 1.0f};
+    }
+    return glm::vec4(1.0f);
+}
+
+ItemIcon CoinPileIcon(std::int32_t amount) {
+    static std::map<int, std::shared_ptr<engine::Texture2D>> cache;
+    const int coins = PileSize(amount);
+    auto& tex = cache[coins];
+    if (!tex) {
+        Canvas c(128);
+        const float r = 22.0f;
+        // Rows of coins, widest at the bottom, each row stacked a little higher.
+        int placed = 0;
+        for (int row = 0; placed < coins; ++row) {
+            const int inRow = std::min(coins - placed, std::max(1, 3 - row));
+            for (int i = 0; i < inRow; ++i) {
+                const float x =
+                    64.0f + (static_cast<float>(i) - static_cast<float>(inRow - 1) * 0.5f) * 38.0f;
+                const float y =
+                    34.0f + static_cast<float>(row) * 15.0f + static_cast<float>(placed % 2) * 2.0f;
+                FlatCoin(c, {x, y}, r);
+                ++placed;
+            }
+        }
+        tex = c.Done();
+    }
+    return {tex, glm::vec4(1.0f)};
+}
+
+ItemIcon SkinIcon(const ItemBase& skin) {
+    if (skin.itemIcon) return {skin.itemIcon, glm::vec4(1.0f)};
+    static std::map<std::int64_t, std::shared_ptr<engine::Texture2D>> cache;
+    auto& tex = cache[skin.itemId];
+    if (!tex) {
+        glm::vec4 color(0.5f, 0.5f, 0.5f, 1.0f);
+        bool legs = false;
+        if (auto* leg = dynamic_cast<const LegSkin*>(&skin)) {
+            legs = true;
+            if (leg->material) color = leg->material->color;
+        } else if (auto* body = dynamic_cast<const BodySkin*>(&skin)) {
+            if (body->material) color = body->material->color;
+        }
+        color.a = 1.0f;
+        const glm::vec4 dark(color.r * 0.55f, color.g * 0.55f, color.b * 0.55f, 1.0f);
+        Canvas c(128);
+        if (legs) {
+            // Two looped legs, the shape players draw most.
+            c.Ring({44.0f, 52.0f}, 26.0f, 14.0f, dark);
+            c.Ring({84.0f, 52.0f}, 26.0f, 14.0f, dark);
+            c.Ring({44.0f, 54.0f}, 26.0f, 10.0f, color);
+            c.Ring({84.0f, 54.0f}, 26.0f, 10.0f, color);
+            c.Box({52.0f, 84.0f}, {76.0f, 104.0f}, 6.0f, glm::vec4(0.25f, 0.25f, 0.28f, 1.0f));
+        } else {
+            // The walker's body with its two wheels.
+            c.Box({18.0f, 38.0f}, {110.0f, 96.0f}, 16.0f, dark);
+            c.Box({22.0f, 42.0f}, {106.0f, 92.0f}, 13.0f, color);
+            c.Box({30.0f, 74.0f}, {62.0f, 86.0f}, 5.0f, glm::vec4(1.0f, 1.0f, 1.0f, 0.35f));
+            c.Ellipse({36.0f, 32.0f}, {13.0f, 13.0f}, glm::vec4(0.2f, 0.2f, 0.22f, 1.0f));
+            c.Ellipse({92.0f, 32.0f}, {13.0f, 13.0f}, glm::vec4(0.2f, 0.2f, 0.22f, 1.0f));
+        }
+        tex = c.Done();
+    }
+    return {tex, glm::vec4(1.0f)};
+}
+
+std::shared_ptr<engine::Texture2D> ChestPicture() {
+    static std::shared_ptr<engine::Texture2D> tex;
+    if (!tex) {
+        Canvas c(128);
+        const glm::vec4 wood{0.62f, 0.36f, 0.16f, 1.0f};
+        const glm::vec4 woodDark{0.40f, 0.22f, 0.10f, 1.0f};
+        c.Box({10.0f, 14.0f}, {118.0f, 72.0f}, 8.0f, woodDark);
+        c.Box({14.0f, 18.0f}, {114.0f, 68.0f}, 6.0f, wood);
+        c.Box({10.0f, 70.0f}, {118.0f, 112.0f}, 22.0f, woodDark);
+        c.Box({14.0f, 74.0f}, {114.0f, 108.0f}, 18.0f, wood);
+        c.Box({8.0f, 64.0f}, {120.0f, 78.0f}, 4.0f, kGoldRim);
+        c.Box({26.0f, 14.0f}, {38.0f, 112.0f}, 3.0f, kGold);
+        c.Box({90.0f, 14.0f}, {102.0f, 112.0f}, 3.0f, kGold);
+        c.Box({54.0f, 50.0f}, {74.0f, 80.0f}, 4.0f, kGoldRim);
+        c.Box({57.0f, 53.0f}, {71.0f, 77.0f}, 3.0f, kGold);
+        c.Ellipse({64.0f, 62.0f}, {3.0f, 4.0f}, woodDark);
+        tex = c.Done();
+    }
+    return tex;
+}
+
+std::shared_ptr<engine::Texture2D> CoinPicture() {
+    static std::shared_ptr<engine::Texture2D> tex;
+    if (!tex) {
+        Canvas c(64);
+        c.Ellipse({32.0f, 32.0f}, {30.0f, 30.0f}, kGoldRim);
+        c.Ellipse({32.0f, 33.0f}, {26.0f, 26.0f}, kGold);
+        c.Ring({32.0f, 33.0f}, 18.0f, 3.0f, kGoldRim);
+        c.Ellipse({24.0f, 42.0f}, {7.0f, 4.0f}, kGoldShine);
+        tex = c.Done();
+    }
+    return tex;
+}
+
+engine::Template MakeCaseItemCardTemplate(const std::shared_ptr<CaseItemBase>& item,
+                                          CaseCardTier tier) {
+    std::weak_ptr<CaseItemBase> source = item;
+    const glm::vec4 frame = TierColor(tier);
+    engine::Template t;
+    t.name = "Case Item " + (item ? item->itemName : std::string());
+    t.build = [source, frame](engine::GameObject& root) {
+        engine::World& world = root.world();
+        root.AddComponent<engine::RectTransform>();
+        auto* back = root.AddComponent<engine::Image>();
+        back->color = frame;
+        back->raycastTarget = false;
+        const std::shared_ptr<CaseItemBase> proto = source.lock();
+        if (!proto) return;
+        CaseItemBase* copy = proto->CopyOnto(root);
+        // The tile inside the frame, darker towards the frame's colour.
+        engine::Image* inner =
+            uikit::Panel(world, "Tile", &root.transform(), {{0.0f, 0.0f}, {1.0f, 1.0f}},
+                         glm::vec4(0.12f, 0.13f, 0.18f, 1.0f));
+        inner->rectTransform()->sizeDelta = {-12.0f, -12.0f};
+        inner->raycastTarget = false;
+        engine::Image* icon = uikit::Panel(world, "Icon", &inner->transform(),
+                                           {{0.1f, 0.3f}, {0.9f, 0.95f}}, proto->itemIcon.color);
+        icon->sprite = proto->itemIcon.texture;
+        icon->raycastTarget = false;
+        const std::string caption =
+            dynamic_cast<const CoinCaseItem*>(proto.get()) ? "" : proto->itemName;
+        engine::Text* label =
+            uikit::Label(world, "Label", &inner->transform(), {{0.02f, 0.02f}, {0.98f, 0.3f}},
+                         caption, 30.0f, glm::vec4(1.0f));
+        if (auto* coins = dynamic_cast<CoinCaseItem*>(copy)) {
+            label->fontSize = 40.0f;
+            label->color = glm::vec4(1.0f, 0.86f, 0.35f, 1.0f);
+            coins->SetCoinAmountText(label);
+        }
+        engine::Image* stripe =
+            uikit::Panel(world, "Tier", &inner->transform(), {{0.0f, 0.0f}, {1.0f, 0.04f}}, frame);
+        stripe->raycastTarget = false;
+    };
+    return t;
+}

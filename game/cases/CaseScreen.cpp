@@ -1,0 +1,432 @@
+#include "game/cases/CaseScreen.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/render/Texture2D.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/cases/BlueCaseController.h"
+#include "game/cases/CaseOpeningScreenUI.h"
+#include "game/cases/CaseOpeningVisualController.h"
+#include "game/cases/ChestController.h"
+#include "game/cases/ClaimPanel.h"
+#include "game/cases/CoinCaseController.h"
+#include "game/cases/CoinCaseItem.h"
+#include "game/cases/EndGameUICoinManager.h"
+#include "game/cases/UIBlueCaseCardSelection.h"
+#include "game/cases/UICaseInfoPanel.h"
+#include "game/cases/UICoinCaseCardSelection.h"
+#include "game/content/CaseContent.h"
+#include "game/cases/CaseItemCard.h"
+#include "game/uikit/UIScreen.h"
+#include "game/uikit/UiKit.h"
+
+using namespace Orvanth::CaseOpeningToolkit;
+using namespace Orvanth::CaseOpeningToolkit::Demo;
+using namespace Orvanth::CaseOpeningToolkit::Demo::UI;
+using engine::GameObject;
+using engine::Transform;
+using engine::World;
+
+namespace {
+
+const glm::vec4 kBackdrop{0.07f, 0.08f, 0.13f, 1.0f};
+const glm::vec4 kCard{0.15f, 0.17f, 0.26f, 1.0f};
+const glm::vec4 kWindow{0.05f, 0.05f, 0.08f, 1.0f};
+const glm::vec4 kWhite{1.0f};
+const glm::vec4 kMuted{0.72f, 0.75f, 0.85f, 1.0f};
+const glm::vec4 kGoldText{1.0f, 0.84f, 0.30f, 1.0f};
+// Green buttons carry ink captions (8:1), as everywhere in the game.
+const glm::vec4 kGreen = uikit::theme().green;
+const glm::vec4 kBlue{0.22f, 0.45f, 0.90f, 1.0f};
+const glm::vec4 kAdPurple{0.55f, 0.30f, 0.85f, 1.0f};
+const glm::vec4 kGrey{0.35f, 0.37f, 0.45f, 1.0f};
+const glm::vec4 kCursor{1.0f, 0.84f, 0.25f, 1.0f};
+
+engine::Button* MakeButton(World& world, const std::string& name, Transform* parent,
+                           uikit::Area area, const std::string& caption, glm::vec4 color,
+                           engine::Text** captionOut = nullptr, float fontSize = 52.0f) {
+    // Ink on the light plates (green, the grey of WHAT'S INSIDE), white on the deep ones.
+    const bool light = color == kGreen || color == uikit::theme().grey;
+    const glm::vec4 text = light ? uikit::theme().ink : glm::vec4(1.0f);
+    return uikit::CaptionButton(world, name, parent, area, caption, color, fontSize, captionOut,
+                                text);
+}
+
+engine::Image* Picture(World& world, const std::string& name, Transform* parent, uikit::Area area,
+                       std::shared_ptr<engine::Texture2D> texture) {
+    engine::Image* image = uikit::Panel(world, name, parent, area, kWhite);
+    image->sprite = std::move(texture);
+    image->raycastTarget = false;
+    return image;
+}
+
+// What the skin case can give, where the coin case shows its coins: one skin of each tier the
+// case draws from, commonest first, each on a tile framed in its tier's colour.
+void SkinCasePreview(World& world, Transform* card, uikit::Area area, const CasesContent& cases) {
+    const auto& groups = cases.skinCase.config->probabilityGroups;
+    std::vector<std::pair<const Base::CaseItemBase*, CaseCardTier>> shown;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (groups[g].probability <= 0 || groups[g].items.empty() || !groups[g].items.front())
+            continue;
+        const auto& tiers = cases.skinCase.groupTiers;
+        shown.emplace_back(groups[g].items.front().get(),
+                           g < tiers.size() ? tiers[g] : CaseCardTier::Common);
+    }
+    engine::RectTransform* row = uikit::Element(world, "SkinCaseCardPreview", card, area);
+    const float count = static_cast<float>(shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        const auto& [item, tier] = shown[i];
+        const std::string name = "SkinCaseCardPreview" + std::to_string(i + 1);
+        engine::Image* frame =
+            uikit::PanelAt(world, name, &row->transform(),
+                           {{(static_cast<float>(i) + 0.5f) / count, 0.5f}, {}, {170.0f, 170.0f}},
+                           TierColor(tier), false);
+        engine::Image* plate = uikit::PanelAt(world, name + "Plate", &frame->transform(),
+                                              {{0.5f, 0.5f}, {}, {154.0f, 154.0f}}, kWindow, false);
+        engine::Image* icon =
+            uikit::PanelAt(world, name + "Icon", &plate->transform(),
+                           {{0.5f, 0.5f}, {}, {140.0f, 140.0f}}, item->itemIcon.color, false);
+        icon->sprite = item->itemIcon.texture;
+    }
+}
+
+// A clipped strip window with the moving strip and the cursor; the strip controller goes on owner.
+CaseOpeningVisualController* BuildStrip(World& world, GameObject& owner, Transform* parent,
+                                        uikit::Area area, const std::string& prefix,
+                                        const CasesContent& cases) {
+    engine::Image* frame = uikit::Panel(world, prefix + "StripFrame", parent, area, kCursor);
+    frame->raycastTarget = false;
+    engine::Image* window =
+        uikit::Panel(world, prefix + "StripWindow", &frame->transform(), {}, kWindow);
+    window->rectTransform()->sizeDelta = {0.0f, -12.0f};
+    window->raycastTarget = false;
+    window->gameObject().AddComponent<engine::RectMask>();
+
+    const float cell = cases.strip.cellWidth;
+    GameObject* stripObject = world.CreateObject(prefix + "Strip", &window->transform());
+    auto* strip = stripObject->AddComponent<engine::RectTransform>();
+    strip->Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {cell, cell * 1.2f});
+    auto* grid = stripObject->AddComponent<engine::GridLayoutGroup>();
+    grid->cellSize = {cell, cell * 1.2f};
+    grid->spacing = {cases.strip.spacing, 0.0f};
+    grid->constraint = engine::GridLayoutGroup::Constraint::FixedRowCount;
+    grid->constraintCount = 1;
+
+    // The cursor: a bar through the window's centre with a pointer above and below.
+    engine::Image* bar =
+        uikit::Panel(world, prefix + "Cursor", &frame->transform(), {{0.5f, 0.0f}, {0.5f, 1.0f}},
+                     glm::vec4(kCursor.r, kCursor.g, kCursor.b, 0.9f));
+    bar->rectTransform()->sizeDelta = {10.0f, 24.0f};
+    bar->raycastTarget = false;
+    for (float y : {0.0f, 1.0f}) {
+        engine::Image* tip = uikit::Panel(world, prefix + "CursorTip", &frame->transform(),
+                                          {{0.5f, y}, {0.5f, y}}, kCursor);
+        tip->rectTransform()->sizeDelta = {34.0f, 34.0f};
+        tip->transform().SetLocalEulerAngles({0.0f, 0.0f, 45.0f});
+        tip->raycastTarget = false;
+    }
+
+    auto* strip_controller = owner.AddComponent<CaseOpeningVisualController>();
+    strip_controller->outerStrip = window->rectTransform();
+    strip_controller->innerStrip = strip;
+    strip_controller->_gridLayoutGroup = grid;
+    strip_controller->maxLandingPadding = cases.strip.maxLandingPadding;
+    strip_controller->animationDuration = cases.strip.animationDuration;
+    strip_controller->startingFillerCount = cases.strip.startingFillerCount;
+    return strip_controller;
+}
+
+engine::Text* Title(World& world, const std::string& name, Transform* parent, uikit::Area area,
+                    const std::string& text, float size = 72.0f,
+                    glm::vec4 color = uikit::theme().ink) {
+    return uikit::Label(world, name, parent, area, text, size, color);
+}
+
+std::string CooldownWords(std::int32_t minutes) {
+    if (minutes % 60 == 0) return fmt::format("{} hour{}", minutes / 60, minutes == 60 ? "" : "s");
+    return fmt::format("{} minutes", minutes);
+}
+
+std::string InfoText(const CasesContent& cases) {
+    std::string text;
+    auto describe = [&](const CaseConfig& config, bool coins) {
+        for (const auto& group : config.probabilityGroups) {
+            std::string names;
+            for (const auto& item : group.items) {
+                if (!names.empty()) names += ", ";
+                const auto* pile = dynamic_cast<const CoinCaseItem*>(item.get());
+                names += coins && pile ? std::to_string(pile->coinAmount) : item->itemName;
+            }
+            text += fmt::format("  {}: {}\n", group.trueProbabilityDisplay, names);
+        }
+    };
+    text += fmt::format("COIN CASE, free every {}\n",
+                        CooldownWords(cases.coinCase.minuteIntervalToOpen));
+    describe(*cases.coinCase.config, true);
+    text += fmt::format("\nSKIN CASE, {} coins\n", cases.skinCase.config->casePrice);
+    describe(*cases.skinCase.config, false);
+    text += "\nA skin you own already sells for coins.";
+    return text;
+}
+
+}  // namespace
+
+CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesContent& cases,
+                                  const ItemTable* catalogue) {
+    if (catalogue) RefreshSkinIcons(*cases.skinCase.config, *catalogue);
+    // Components wake once the whole screen is wired, and only those left active.
+    World::BuildScope scope(world);
+    CaseScreenObjects out;
+    const uikit::Theme& th = uikit::theme();
+    uikit::ScreenParts parts =
+        uikit::MakeScreen(world, "CaseOpeningScreen", screens, "CASES", {1000.0f, 1780.0f});
+    GameObject& screenObject = *parts.root;
+    Transform* root = parts.body;
+    auto* screen = screenObject.AddComponent<CaseOpeningScreenUI>();
+    uikit::BindClose(parts, screen);
+    out.screen = screen;
+    engine::Text* balanceText = uikit::Balance(
+        world, "CaseBalance", root, uikit::Spot{{0.0f, 1.0f}, {170.0f, -50.0f}, {320.0f, 90.0f}});
+    screen->balanceText = balanceText;
+    GameObject* balanceCoin = balanceText->transform().parent()
+                                  ? &balanceText->transform().parent()->gameObject()
+                                  : &balanceText->gameObject();
+    for (Transform* child : balanceCoin->transform().children())
+        if (child->gameObject().GetComponent<engine::Image>()) balanceCoin = &child->gameObject();
+
+    // The selection panel: one card per case.
+    GameObject* selection =
+        &uikit::Element(world, "CaseSelectionPanel", root, {{0.0f, 0.05f}, {1.0f, 0.93f}})
+             ->gameObject();
+    screen->caseSelectionPanel = selection;
+    GameObject* coinPanel =
+        &uikit::Element(world, "CoinCaseOpenPanel", root, {{0.0f, 0.05f}, {1.0f, 0.93f}})
+             ->gameObject();
+    GameObject* skinPanel =
+        &uikit::Element(world, "SkinCaseOpenPanel", root, {{0.0f, 0.05f}, {1.0f, 0.93f}})
+             ->gameObject();
+    screen->coinOpenPanel = coinPanel;
+    screen->blueCaseOpenPanel = skinPanel;
+
+    // ---- the coin case's panel
+    Title(world, "CoinCaseTitle", &coinPanel->transform(), {{0.1f, 0.88f}, {0.9f, 0.97f}},
+          "COIN CASE");
+    Title(world, "CoinCaseHint", &coinPanel->transform(), {{0.08f, 0.81f}, {0.92f, 0.87f}},
+          fmt::format("Free every {}. Watch an advert for one more.",
+                      CooldownWords(cases.coinCase.minuteIntervalToOpen)),
+          38.0f, uikit::theme().hint);
+    CaseOpeningVisualController* coinStrip =
+        BuildStrip(world, *coinPanel, &coinPanel->transform(), {{0.0f, 0.5f}, {1.0f, 0.72f}},
+                   "CoinCase", cases);
+    auto* coinCase = coinPanel->AddComponent<CoinCaseController>();
+    out.coinCase = coinCase;
+    coinCase->caseConfig = cases.coinCase.config;
+    coinCase->caseOpeningVisualController = coinStrip;
+    coinCase->minuteIntervalToOpen = cases.coinCase.minuteIntervalToOpen;
+    coinCase->withAdMinuteIntervalToOpen = cases.coinCase.withAdMinuteIntervalToOpen;
+    coinCase->balanceText = balanceText;
+    engine::Text* coinOpenText = nullptr;
+    coinCase->actionButton =
+        MakeButton(world, "CoinCaseOpenButton", &coinPanel->transform(),
+                   {{0.22f, 0.33f}, {0.78f, 0.41f}}, "Open", kGreen, &coinOpenText, 60.0f);
+    coinCase->actionButtonText = coinOpenText;
+    coinCase->resultText = Title(world, "CoinCaseResult", &coinPanel->transform(),
+                                 {{0.05f, 0.42f}, {0.95f, 0.49f}}, "", 60.0f, th.ink);
+    coinCase->resultText->gameObject().SetActive(false);
+    coinCase->watchAdButton = MakeButton(world, "CoinCaseWatchAdButton", &coinPanel->transform(),
+                                         {{0.15f, 0.21f}, {0.85f, 0.29f}},
+                                         "WATCH AD: ONE MORE OPENING", kAdPurple, nullptr, 44.0f);
+    coinCase->openAfterAdButton =
+        MakeButton(world, "CoinCaseOpenAfterAdButton", &coinPanel->transform(),
+                   {{0.22f, 0.09f}, {0.78f, 0.17f}}, "OPEN (ADVERT)", kGreen, nullptr, 52.0f);
+    coinCase->actionButton->onClick.Add(coinCase, [coinCase] { coinCase->OpenCase(false); });
+    coinCase->openAfterAdButton->onClick.Add(coinCase, [coinCase] { coinCase->OpenCase(false); });
+    coinCase->watchAdButton->onClick.Add(coinCase, [coinCase] { coinCase->WatchAd(); });
+    // The payout burst: from the strip's centre to the balance's coin.
+    auto* burst = coinPanel->AddComponent<EndGameUICoinManager>();
+    coinCase->endGameUICoinManager = burst;
+    GameObject* marker = &uikit::Element(world, "CoinBurstMarker", &coinPanel->transform(),
+                                         {{0.5f, 0.61f}, {0.5f, 0.61f}})
+                              ->gameObject();
+    burst->spawnMarker = marker;
+    burst->gatheringTarget = balanceCoin;
+    burst->caseOpeningPanel = coinPanel;
+    burst->minSpawnCount = cases.coinCase.minSpawnCount;
+    burst->maxSpawnCount = cases.coinCase.maxSpawnCount;
+    burst->minSpawnRadius = cases.coinCase.minSpawnRadius;
+    burst->maxSpawnRadius = cases.coinCase.maxSpawnRadius;
+    burst->coinTemplate.name = "Case Coin";
+    burst->coinTemplate.build = [](GameObject& coin) {
+        auto* rect = coin.AddComponent<engine::RectTransform>();
+        rect->sizeDelta = {72.0f, 72.0f};
+        auto* image = coin.AddComponent<engine::Image>();
+        image->sprite = CoinPicture();
+        image->raycastTarget = false;
+    };
+
+    // ---- the skin case's panel
+    Title(world, "SkinCaseTitle", &skinPanel->transform(), {{0.1f, 0.88f}, {0.9f, 0.97f}},
+          "SKIN CASE");
+    Title(world, "SkinCaseHint", &skinPanel->transform(), {{0.08f, 0.81f}, {0.92f, 0.87f}},
+          "A random skin. One you own already sells for coins.", 38.0f, uikit::theme().hint);
+    CaseOpeningVisualController* skinStrip =
+        BuildStrip(world, *skinPanel, &skinPanel->transform(), {{0.0f, 0.5f}, {1.0f, 0.72f}},
+                   "SkinCase", cases);
+    auto* skinCase = skinPanel->AddComponent<BlueCaseController>();
+    out.skinCase = skinCase;
+    skinCase->caseConfig = cases.skinCase.config;
+    skinCase->caseOpeningVisualController = skinStrip;
+    skinCase->withAdMinuteIntervalToOpen = cases.skinCase.withAdMinuteIntervalToOpen;
+    engine::Text* skinOpenText = nullptr;
+    skinCase->actionButton =
+        MakeButton(world, "SkinCaseOpenButton", &skinPanel->transform(),
+                   {{0.22f, 0.33f}, {0.78f, 0.41f}}, "", kBlue, &skinOpenText, 60.0f);
+    skinCase->actionButtonText = skinOpenText;
+    engine::Image* priceCoin =
+        Picture(world, "SkinCasePriceCoin", &skinCase->actionButton->transform(),
+                {{0.12f, 0.15f}, {0.12f, 0.85f}}, CoinPicture());
+    priceCoin->rectTransform()->sizeDelta = {60.0f, 0.0f};
+    skinCase->watchAdButton = MakeButton(world, "SkinCaseWatchAdButton", &skinPanel->transform(),
+                                         {{0.15f, 0.21f}, {0.85f, 0.29f}}, "WATCH AD: +250 COINS",
+                                         kAdPurple, nullptr, 44.0f);
+    skinCase->actionButton->onClick.Add(skinCase, [skinCase] { skinCase->OpenCase(false); });
+    skinCase->watchAdButton->onClick.Add(skinCase, [skinCase] { skinCase->WatchAd(); });
+
+    // The claim panel over the skin case's panel.
+    engine::Image* claimBack = uikit::Panel(world, "ClaimPanel", &skinPanel->transform(),
+                                            {{0.08f, 0.06f}, {0.92f, 0.8f}}, kCard);
+    auto* claim = claimBack->gameObject().AddComponent<ClaimPanel>();
+    skinCase->claimPanel = claim;
+    Title(world, "ClaimTitle", &claimBack->transform(), {{0.05f, 0.86f}, {0.95f, 0.97f}}, "YOU WON",
+          64.0f, kGoldText);
+    engine::Image* claimFrame = uikit::Panel(world, "ClaimIconFrame", &claimBack->transform(),
+                                             {{0.25f, 0.4f}, {0.75f, 0.85f}}, kWindow);
+    claimFrame->raycastTarget = false;
+    claim->iconImage = Picture(world, "ClaimIcon", &claimFrame->transform(),
+                               {{0.08f, 0.08f}, {0.92f, 0.92f}}, nullptr);
+    claim->itemNameText = Title(world, "ClaimItemName", &claimBack->transform(),
+                                {{0.05f, 0.3f}, {0.95f, 0.4f}}, "", 60.0f, kWhite);
+    claim->extraText =
+        Title(world, "ClaimOwnedNote", &claimBack->transform(), {{0.05f, 0.22f}, {0.95f, 0.3f}},
+              "You own this skin already.", 40.0f, kMuted);
+    claim->claimButton = MakeButton(world, "ClaimButton", &claimBack->transform(),
+                                    {{0.2f, 0.06f}, {0.8f, 0.18f}}, "CLAIM", kGreen);
+    engine::Text* sellText = nullptr;
+    claim->sellButton = MakeButton(world, "SellButton", &claimBack->transform(),
+                                   {{0.2f, 0.06f}, {0.8f, 0.18f}}, "SELL", kBlue, &sellText);
+    claim->sellButtonText = sellText;
+    claim->claimButton->onClick.Add(claim, [claim] { claim->ClaimItem(); });
+    claim->sellButton->onClick.Add(claim, [claim] { claim->SellItem(); });
+    claimBack->gameObject().SetActive(false);
+
+    // ---- the cards
+    auto card = [&](const std::string& name, uikit::Area area, const std::string& title,
+                    const std::string& hint, std::shared_ptr<engine::Texture2D> picture) {
+        engine::Image* back = uikit::Panel(world, name, &selection->transform(), area, kCard);
+        Title(world, name + "Title", &back->transform(), {{0.05f, 0.82f}, {0.95f, 0.96f}}, title,
+              68.0f, kWhite);
+        Title(world, name + "Hint", &back->transform(), {{0.05f, 0.72f}, {0.95f, 0.82f}}, hint,
+              36.0f, kMuted);
+        if (picture)
+            Picture(world, name + "Picture", &back->transform(), {{0.34f, 0.36f}, {0.66f, 0.72f}},
+                    std::move(picture));
+        return back;
+    };
+    engine::Image* coinCard =
+        card("CoinCaseCard", {{0.06f, 0.51f}, {0.94f, 0.96f}}, "COIN CASE",
+             fmt::format("Free coins every {}", CooldownWords(cases.coinCase.minuteIntervalToOpen)),
+             CoinPileIcon(500).texture);
+    auto* coinCardUi = coinCard->gameObject().AddComponent<UICoinCaseCardSelection>();
+    coinCardUi->coinCaseController = coinCase;
+    coinCardUi->caseSelectionPanel = selection;
+    coinCardUi->caseOpeningPanel = coinPanel;
+    engine::Text* coinCardText = nullptr;
+    coinCardUi->openButton =
+        MakeButton(world, "CoinCaseCardButton", &coinCard->transform(),
+                   {{0.25f, 0.19f}, {0.75f, 0.33f}}, "Open", kGreen, &coinCardText, 56.0f);
+    coinCardUi->actionButtonText = coinCardText;
+    coinCardUi->watchAdButton = MakeButton(world, "CoinCaseCardWatchAdButton",
+                                           &coinCard->transform(), {{0.12f, 0.04f}, {0.88f, 0.16f}},
+                                           "WATCH AD: ONE MORE OPENING", kAdPurple, nullptr, 40.0f);
+    coinCardUi->openAfterAdButton =
+        MakeButton(world, "CoinCaseCardOpenAfterAdButton", &coinCard->transform(),
+                   {{0.12f, 0.04f}, {0.88f, 0.16f}}, "OPEN (ADVERT)", kGreen, nullptr, 44.0f);
+    coinCardUi->openButton->onClick.Add(coinCardUi, [coinCardUi] { coinCardUi->Select(); });
+    coinCardUi->openAfterAdButton->onClick.Add(coinCardUi, [coinCardUi] { coinCardUi->Select(); });
+    coinCardUi->watchAdButton->onClick.Add(coinCardUi, [coinCase] { coinCase->WatchAd(); });
+
+    engine::Image* skinCard = card("SkinCaseCard", {{0.06f, 0.03f}, {0.94f, 0.48f}}, "SKIN CASE",
+                                   "A random skin for your walker", nullptr);
+    SkinCasePreview(world, &skinCard->transform(), {{0.04f, 0.37f}, {0.96f, 0.71f}}, cases);
+    auto* skinCardUi = skinCard->gameObject().AddComponent<UIBlueCaseCardSelection>();
+    skinCardUi->blueCaseController = skinCase;
+    skinCardUi->caseSelectionPanel = selection;
+    skinCardUi->caseOpeningPanel = skinPanel;
+    engine::Text* skinCardText = nullptr;
+    skinCardUi->openButton =
+        MakeButton(world, "SkinCaseCardButton", &skinCard->transform(),
+                   {{0.25f, 0.19f}, {0.75f, 0.33f}}, "", kBlue, &skinCardText, 56.0f);
+    skinCardUi->actionButtonPriceText = skinCardText;
+    engine::Image* cardCoin =
+        Picture(world, "SkinCaseCardPriceCoin", &skinCardUi->openButton->transform(),
+                {{0.14f, 0.15f}, {0.14f, 0.85f}}, CoinPicture());
+    cardCoin->rectTransform()->sizeDelta = {56.0f, 0.0f};
+    skinCardUi->watchAdButton = MakeButton(world, "SkinCaseCardWatchAdButton",
+                                           &skinCard->transform(), {{0.12f, 0.04f}, {0.88f, 0.16f}},
+                                           "WATCH AD: +250 COINS", kAdPurple, nullptr, 40.0f);
+    skinCardUi->openButton->onClick.Add(skinCardUi, [skinCardUi] { skinCardUi->Select(); });
+    skinCardUi->watchAdButton->onClick.Add(skinCardUi, [skinCase] { skinCase->WatchAd(); });
+
+    // ---- the information panel, over everything
+    engine::Button* infoButton =
+        MakeButton(world, "CaseInfoButton", root, {{0.30f, 0.0f}, {0.70f, 0.045f}}, "WHAT'S INSIDE",
+                   th.grey, nullptr, 34.0f);
+    engine::Image* infoBack =
+        uikit::Panel(world, "CaseInfoPanel", root, {{0.0f, 0.05f}, {1.0f, 0.95f}},
+                     glm::vec4(0.1f, 0.11f, 0.17f, 1.0f));  // opaque: the cards do not show through
+    auto* info = infoBack->gameObject().AddComponent<UICaseInfoPanel>();
+    engine::Text* infoText =
+        uikit::Label(world, "CaseInfoText", &infoBack->transform(),
+                     {{0.06f, 0.15f}, {0.94f, 0.95f}}, InfoText(cases), 40.0f, kWhite);
+    infoText->alignment = engine::TextAnchor::UpperLeft;
+    engine::Button* infoClose = MakeButton(world, "CaseInfoCloseButton", &infoBack->transform(),
+                                           {{0.3f, 0.03f}, {0.7f, 0.11f}}, "CLOSE", kGrey);
+    infoButton->onClick.Add(info, [info] { info->OpenThis(); });
+    infoClose->onClick.Add(info, [info] { info->CloseThis(); });
+    infoBack->gameObject().SetActive(false);
+
+    coinPanel->SetActive(false);
+    skinPanel->SetActive(false);
+    screenObject.SetActive(false);
+    return out;
+}
+
+ChestController* BuildChest(World& world, Transform& parent, const CasesContent& cases,
+                            const CaseScreenObjects& screen) {
+    World::BuildScope scope(world);
+    engine::RectTransform* holder = uikit::ElementAt(
+        world, "Chest", &parent, {{0.0f, 1.0f}, {125.0f, -280.0f}, {190.0f, 170.0f}});
+    auto* chest = holder->gameObject().AddComponent<ChestController>();
+    engine::Image* picture =
+        Picture(world, "ChestButton", &holder->transform(), {}, ChestPicture());
+    picture->raycastTarget = true;
+    auto* button = picture->gameObject().AddComponent<engine::Button>();
+    button->onClick.Add(chest, [chest] { chest->OpenCaseOpeningUI(); });
+    chest->chestTransform = picture->rectTransform();
+    chest->chestButton = button;
+    chest->coinCaseController = screen.coinCase;
+    chest->caseOpeningScreenUI = screen.screen;
+    chest->upperLimit = cases.chest.upperLimit;
+    chest->lowerLimit = cases.chest.lowerLimit;
+    chest->rotationPower = cases.chest.rotationPower;
+    chest->isPlaying = cases.chest.isPlaying;
+    chest->timeRequiredSinceAppStartup = cases.chest.timeRequiredSinceAppStartup;
+    return chest;
+}

@@ -1,0 +1,35 @@
+#include "game/level/LegTemplate.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Joint.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/drawing/Creation.h"
+#include "game/walker/LegContact.h"
+#include "game/walker/TouchCounter.h"
+
+engine::Template MakeLegTemplate(const LegTemplateSettings& settings) {
+    return {"leg", [settings](engine::GameObject& root) {
+                root.SetLayer(settings.layer);
+                root.AddComponent<engine::MeshFilter>();
+                auto* renderer = root.AddComponent<engine::MeshRenderer>();
+                renderer->material = settings.material;
+                renderer->castShadows = true;
+                auto* body = root.AddComponent<engine::Rigidbody>();
+                body->SetMass(settings.mass);
+                auto* joint = root.AddComponent<engine::FixedJoint>();
+                root.AddComponent<LegContact>();
+                root.AddComponent<TouchCounter>();
+                engine::GameObject* holder =
+                    root.world().CreateObject("compoundParent", &root.transform());
+                holder->SetLayer(settings.layer);
+                holder->AddComponent<engine::ConvexPiecesCollider>()->SetSharedMaterial(
+                    settings.physicsMaterial);
+                auto* creation = root.AddComponent<Creation>();
+                creation->compoundParent = holder;
+                creation->fixedJoint = joint;
+            }};
+}

@@ -1,0 +1,661 @@
+#include "game/level/LevelScene.h"
+
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/OcclusionFade.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/time/Time.h"
+#include "engine/tween/Animator.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/data/PersistentData.h"
+#include "game/drawing/GuideLineRendererDrawLoop.h"
+#include "game/drawing/ObjectCreator.h"
+#include "game/drawing/UILineDrawer.h"
+#include "game/frame/GameManager.h"
+#include "game/frame/Pooler.h"
+#include "game/frame/Refs.h"
+#include "game/sound/SoundBank.h"
+#include "game/menus/MenuBar.h"
+#include "game/menus/MenuScreens.h"
+#include "game/menus/SettingsUI.h"
+#include "game/race/Coin.h"
+#include "game/race/EndgameCoinManager.h"
+#include "game/race/EndgameUI.h"
+#include "game/race/FollowCam.h"
+#include "game/race/LevelManager.h"
+#include "game/race/StuckPrompt.h"
+#include "game/level/BoardBuilder.h"
+#include "game/content/BotLegs.h"
+#include "game/cases/CaseScreen.h"
+#include "game/content/ContentLoader.h"
+#include "game/level/CourseBuilder.h"
+#include "game/level/GroundMarks.h"
+#include "game/level/LegTemplate.h"
+#include "game/level/LoadingScene.h"
+#include "game/level/Scenery.h"
+#include "game/shop/ShopScreens.h"
+#include "game/uikit/Sprites.h"
+#include "game/uikit/UiKit.h"
+#include "game/level/WalkerTemplate.h"
+#include "game/shop/LoadoutUI.h"
+#include "game/shop/ModsUI.h"
+#include "game/shop/UpgradeConfig.h"
+#include "game/walker/CosmeticLibrary.h"
+#include "game/walker/DWalker.h"
+#include "game/walker/LegLibrary.h"
+
+namespace {
+
+const glm::vec4 kWhite{1.0f};
+const glm::vec4 kInk{0.12f, 0.12f, 0.16f, 1.0f};
+
+// The coins picked up in this race, beside a coin, while the balance is hidden for the race; each
+// new coin pops the number.
+class RaceCoinCounter : public engine::Component {
+  public:
+    engine::Ref<engine::Text> label;
+
+    void OnFrame() override {
+        GameManager* gm = GameManager::Instance;
+        LevelManager* level = gm && gm->Refs ? gm->Refs->LevelManager.Get() : nullptr;
+        if (!label || !level) return;
+        const int coins = level->coinsCollectedThisLevel;
+        if (coins == shown_) return;
+        const bool more = coins > shown_ && shown_ >= 0;
+        shown_ = coins;
+        label->text = std::to_string(coins);
+        if (more) {
+            label->transform().SetLocalScale(glm::vec3(1.35f));
+            engine::Tweens::Scale(label->gameObject(), glm::vec3(1.0f), 0.25f)
+                .SetEase(engine::Ease::OutBack);
+        }
+    }
+
+  private:
+    int shown_ = -1;
+};
+
+// Paints each progress marker in its walker's body colour (bots are dressed at random when they
+// arrive, the player in the equipped skin), so the bar tells who is where.
+class MinimapColours : public engine::Component {
+  public:
+    void OnFrame() override {
+        GameManager* gm = GameManager::Instance;
+        LevelManager* level = gm && gm->Refs ? gm->Refs->LevelManager.Get() : nullptr;
+        if (!level) return;
+        const engine::Ref<DWalker>* walkers[3] = {&level->player1, &level->player2,
+                                                  &level->player3};
+        const engine::Ref<engine::Slider>* markers[3] = {&level->minimap1, &level->minimap2,
+                                                         &level->minimap3};
+        for (int i = 0; i < 3; ++i) {
+            const DWalker* w = walkers[i]->Get();
+            engine::Slider* marker = markers[i]->Get();
+            if (!w || !w->mainBody || !marker || !marker->fillRect) continue;
+            const auto* look = w->mainBody->gameObject().GetComponent<engine::MeshRenderer>();
+            auto* fill = marker->fillRect->gameObject().GetComponent<engine::Image>();
+            if (!look || !look->material || !fill) continue;
+            fill->color = glm::vec4(glm::vec3(look->material->color), 1.0f);
+        }
+    }
+};
+
+// Frames the race from the camera's place on the rig (the rig itself follows the walker): a little
+// higher and looking down a little more, so the lanes behind one another open up on the screen,
+// and, once the race runs, eased a few units ahead of the walker in the race's direction so the
+// player sees what comes. The end-of-race photo takes the camera over, and this stops for good.
+class RaceFraming : public engine::Component {
+  public:
+    engine::Ref<FollowCam> follow;
+    glm::vec3 basePosition{0.0f};
+    glm::vec3 baseRotation{0.0f};
+    float lift = 3.0f;
+    float extraPitch = 12.0f;
+    float lookAhead = 2.5f;
+
+    void OnAfterFrame() override {
+        if (done_) return;
+        GameManager* gm = GameManager::Instance;
+        LevelManager* level = gm && gm->Refs ? gm->Refs->LevelManager.Get() : nullptr;
+        // The race's end places the camera for the photo in the same frame.
+        if (!follow || follow->takingASelfie || (level && level->gameState == GameState::Ended)) {
+            done_ = true;
+            return;
+        }
+        const bool racing = level && level->gameState == GameState::Playing;
+        // About a second to swing ahead once the race starts, on game time (still when frozen).
+        const float k = 1.0f - std::exp(-2.5f * static_cast<float>(engine::Time::deltaTime()));
+        ahead_ += ((racing ? lookAhead : 0.0f) - ahead_) * k;
+        transform().SetLocalPosition(basePosition + glm::vec3(ahead_, lift, 0.0f));
+        transform().SetLocalEulerAngles(baseRotation + glm::vec3(extraPitch, 0.0f, 0.0f));
+    }
+
+  private:
+    float ahead_ = 0.0f;
+    bool done_ = false;
+};
+
+// What the race looks like when things happen: dust where legs strike the ground (a cloud of it on
+// a hard landing), a puff when a walker swaps its legs, a sparkle when the player picks up a coin
+// and confetti over the photo when the player wins.
+class RaceEffects : public engine::Component {
+  public:
+    engine::Ref<engine::ParticleSystem> particles;
+
+    void OnFrame() override {
+        GameManager* gm = GameManager::Instance;
+        LevelManager* level = gm && gm->Refs ? gm->Refs->LevelManager.Get() : nullptr;
+        if (!level || !particles) return;
+        for (const engine::Ref<DWalker>* slot : {&level->player1, &level->player2, &level->player3})
+            if (DWalker* w = slot->Get()) Watch(*w);
+        if (level->coinsCollectedThisLevel > coins_ && level->player1) Sparkle(*level->player1);
+        coins_ = level->coinsCollectedThisLevel;
+        if (!cheered_ && level->gameState == GameState::Ended) {
+            cheered_ = true;
+            if (level->GetPlayerPlacement() == 1) Confetti();
+        }
+    }
+    void OnDestroy() override {
+        for (const engine::Ref<DWalker>& w : watched_)
+            if (DWalker* walker = w.Get()) {
+                walker->OnLegContact.Remove(this);
+                walker->OnHardLanding.Remove(this);
+                walker->OnLegsMounted.Remove(this);
+            }
+    }
+
+  private:
+    static glm::vec3 Feet(const DWalker& w) {
+        const glm::vec3 body = w.mainBody ? w.mainBody->position() : glm::vec3(0.0f);
+        return body - glm::vec3(0.0f, 1.2f, 0.0f);
+    }
+    void Watch(DWalker& w) {
+        for (const engine::Ref<DWalker>& seen : watched_)
+            if (seen.Get() == &w) return;
+        watched_.emplace_back(&w);
+        engine::Ref<DWalker> walker(&w);
+        engine::Ref<RaceEffects> self(this);
+        w.OnLegContact.Add(this, [self, walker] {
+            if (!self || !walker) return;
+            // A small puff per strike, not more than four a second in all.
+            const float now = static_cast<float>(engine::Time::time());
+            if (now - self->lastDust_ < 0.25f) return;
+            self->lastDust_ = now;
+            self->Dust(Feet(*walker), 6, 1.0f);
+        });
+        w.OnHardLanding.Add(this, [self, walker] {
+            if (self && walker) self->Dust(Feet(*walker), 28, 2.2f);
+        });
+        w.OnLegsMounted.Add(this, [self, walker] {
+            if (!self || !walker || !walker->mainBody) return;
+            engine::ParticleBurst puff;
+            puff.count = 18;
+            puff.colorA = {1.0f, 1.0f, 1.0f, 0.85f};
+            puff.colorB = {0.85f, 0.88f, 0.95f, 0.7f};
+            puff.speedMin = 1.5f;
+            puff.speedMax = 3.5f;
+            puff.sizeMin = 0.25f;
+            puff.sizeMax = 0.5f;
+            puff.gravity = 0.5f;
+            puff.drag = 3.0f;
+            puff.grow = 2.2f;
+            self->particles->Emit(walker->mainBody->position(), puff);
+        });
+    }
+    void Dust(const glm::vec3& at, int count, float strength) {
+        engine::ParticleBurst dust;
+        dust.count = count;
+        dust.colorA = {0.78f, 0.70f, 0.55f, 0.75f};
+        dust.colorB = {0.92f, 0.88f, 0.78f, 0.6f};
+        dust.spread = 0.9f;
+        dust.speedMin = 0.6f * strength;
+        dust.speedMax = 1.8f * strength;
+        dust.sizeMin = 0.15f;
+        dust.sizeMax = 0.35f;
+        dust.gravity = -1.0f;
+        dust.drag = 2.5f;
+        dust.grow = 2.0f;
+        particles->Emit(at, dust);
+    }
+    void Sparkle(const DWalker& w) {
+        if (!w.mainBody) return;
+        engine::ParticleBurst sparkle;
+        sparkle.count = 14;
+        sparkle.colorA = {1.0f, 0.92f, 0.35f, 1.0f};
+        sparkle.colorB = {1.0f, 1.0f, 0.85f, 1.0f};
+        sparkle.speedMin = 2.0f;
+        sparkle.speedMax = 4.0f;
+        sparkle.sizeMin = 0.08f;
+        sparkle.sizeMax = 0.16f;
+        sparkle.lifeMin = 0.3f;
+        sparkle.lifeMax = 0.6f;
+        sparkle.gravity = -2.0f;
+        sparkle.grow = 0.3f;
+        particles->Emit(w.mainBody->position() + glm::vec3(0.0f, 0.8f, 0.0f), sparkle);
+    }
+    void Confetti() {
+        const engine::Camera* camera = engine::Camera::main();
+        if (!camera) return;
+        // Over the photo: in front of the camera, above the middle of its view, falling on the
+        // real clock (the race's time stands still).
+        const glm::vec3 at = camera->transform().position() + camera->transform().forward() * 6.0f +
+                             camera->transform().up() * 2.5f;
+        const glm::vec4 colours[][2] = {{{0.95f, 0.25f, 0.3f, 1}, {1.0f, 0.55f, 0.2f, 1}},
+                                        {{0.2f, 0.6f, 0.95f, 1}, {0.35f, 0.85f, 0.45f, 1}},
+                                        {{1.0f, 0.85f, 0.2f, 1}, {0.75f, 0.35f, 0.9f, 1}}};
+        for (const auto& pair : colours) {
+            engine::ParticleBurst confetti;
+            confetti.count = 40;
+            confetti.colorA = pair[0];
+            confetti.colorB = pair[1];
+            confetti.spread = 1.0f;
+            confetti.speedMin = 2.0f;
+            confetti.speedMax = 5.0f;
+            confetti.sizeMin = 0.08f;
+            confetti.sizeMax = 0.16f;
+            confetti.lifeMin = 2.5f;
+            confetti.lifeMax = 4.0f;
+            confetti.gravity = -2.5f;
+            confetti.drag = 1.2f;
+            confetti.unscaledTime = true;
+            particles->Emit(at, confetti);
+        }
+    }
+
+    std::vector<engine::Ref<DWalker>> watched_;
+    int coins_ = 0;
+    float lastDust_ = -1.0f;
+    bool cheered_ = false;
+};
+
+struct LevelCameras {
+    engine::Camera* main = nullptr;
+    engine::Camera* draw = nullptr;
+};
+
+LevelCameras BuildCameras(engine::World& world, const GameContent& content,
+                          const LevelContent& level) {
+    // The rig follows the player's walker at its own depth; the camera sits on it.
+    engine::GameObject* rig = world.CreateObject("CameraRig");
+    rig->transform().SetPosition(level.camera.position);
+    engine::GameObject* camObject = world.CreateObject("Main Camera", &rig->transform());
+    camObject->SetTag("MainCamera");
+    camObject->transform().SetLocalEulerAngles(level.camera.rotation);
+    auto* camera = camObject->AddComponent<engine::Camera>();
+    camera->fieldOfView = level.camera.fieldOfView;
+    // The drawing board's builder keeps the view above the board while the board is up.
+    auto* follow = rig->AddComponent<FollowCam>();
+    follow->mainCamera = camera;
+    auto* framing = camObject->AddComponent<RaceFraming>();
+    framing->follow.Reset(follow);
+    framing->baseRotation = level.camera.rotation;
+
+    // The draw camera only converts board points to world points; it draws nothing.
+    engine::Camera* draw = MakeDrawCamera(world, content.board);
+    draw->cullingMask = 0;
+    draw->SetEnabled(false);
+
+    // The sun stands high and a little behind the camera's left, so shadows fall beside the
+    // walkers onto the course, where the camera sees them touch the ground.
+    engine::GameObject* light = world.CreateObject("Directional Light");
+    light->transform().SetEulerAngles({50.0f, -30.0f, 0.0f});
+    auto* sun = light->AddComponent<engine::Light>();
+    sun->shadows = true;
+    sun->shadowStrength = 0.55f;
+    sun->shadowDistance = 14.0f;
+    sun->shadowRadius = 18.0f;
+    // A pale haze at the horizon under a deeper blue, and a cool rim that outlines dark legs.
+    engine::RenderSettings::skyColor() = {0.36f, 0.60f, 0.90f, 1.0f};
+    engine::RenderSettings::skyHorizonColor() = {0.80f, 0.89f, 0.97f, 1.0f};
+    engine::RenderSettings::rimLight() = {0.42f, 0.46f, 0.55f};
+    return {camera, draw};
+}
+
+// Builds the ground, the course pieces and the scenery; returns the renderers that may fade out
+// of the way of the player's view: the pieces' solid parts and the scenery, not the ground the
+// walkers run on nor the coins they pick up.
+std::vector<engine::MeshRenderer*> BuildCourse(engine::World& world, const LevelContent& level) {
+    engine::GameObject* course = world.CreateObject("Course");
+    for (const GroundPieceContent& piece : level.ground) {
+        engine::GameObject* o = world.CreateObject(piece.name, &course->transform());
+        o->transform().SetPosition(piece.position);
+        o->transform().SetEulerAngles(piece.rotation);
+        auto* box = o->AddComponent<engine::BoxCollider>();
+        box->SetSize(piece.size);
+        box->SetSharedMaterial(piece.physicsMaterial);
+        o->AddComponent<engine::MeshFilter>()->mesh = engine::Mesh::Box(piece.size);
+        auto* look = o->AddComponent<engine::MeshRenderer>();
+        look->material = piece.material;
+        look->castShadows = true;
+    }
+    const std::size_t groundPieces = course->transform().children().size();
+    BuildCoursePieces(world, course->transform(), level);
+    BuildGroundMarks(world, level);
+    engine::GameObject* scenery = BuildScenery(world, level.scenery);
+
+    std::vector<engine::MeshRenderer*> fading;
+    const std::vector<engine::Transform*>& built = course->transform().children();
+    for (std::size_t i = groundPieces; i < built.size(); ++i) {
+        if (built[i]->gameObject().GetComponent<Coin>()) continue;
+        built[i]->gameObject().GetComponentsInChildren<engine::MeshRenderer>(fading);
+    }
+    scenery->GetComponentsInChildren<engine::MeshRenderer>(fading);
+    return fading;
+}
+
+// The bots are raced against, so the player needs to see where they are as much as their own
+// walker: whatever hides a bot's body fades the same way, from the moment the bot is out on the
+// course. Only its body counts (not the reach of its legs, as the player's does), so a piece
+// fades for a bot only while it covers the body itself.
+class BotsInView : public engine::Component {
+  public:
+    static constexpr float kBodyRadius = 0.6f;
+    engine::Ref<engine::OcclusionFade> fade;
+
+    void OnFrame() override {
+        GameManager* gm = GameManager::Instance;
+        LevelManager* level = gm && gm->Refs ? gm->Refs->LevelManager.Get() : nullptr;
+        if (!level || !fade) return;
+        for (const engine::Ref<DWalker>* slot : {&level->player2, &level->player3})
+            if (DWalker* w = slot->Get(); w && w->mainBody)
+                fade->AlsoKeepInView(w->mainBody.Get(), kBodyRadius);
+    }
+};
+
+// Whatever of the course stands between the main camera and the player's walker fades to a pale
+// pane while it does, so a mill blade sweeping past never hides the player's own walker; the
+// bots' bodies are kept in view the same way. Made after the camera rig, so it sees where the
+// rig put the camera this frame.
+void KeepWalkersInView(engine::World& world, engine::Camera& camera, engine::GameObject& player,
+                       const std::vector<engine::MeshRenderer*>& fading) {
+    engine::GameObject* view = world.CreateObject("Player View");
+    auto* fade = view->AddComponent<engine::OcclusionFade>();
+    fade->camera.Reset(&camera);
+    const DWalker* walker = player.GetComponent<DWalker>();
+    fade->target.Reset(walker && walker->mainBody ? walker->mainBody.Get() : &player.transform());
+    // The body and the legs reaching about a unit round it.
+    fade->targetRadius = 1.0f;
+    fade->margin = 0.5f;
+    fade->fadedOpacity = 0.25f;
+    fade->fadeSeconds = 0.25f;
+    fade->holdSeconds = 0.3f;
+    for (engine::MeshRenderer* r : fading)
+        fade->Watch(r);
+    view->AddComponent<BotsInView>()->fade.Reset(fade);
+}
+
+struct LevelUi {
+    engine::Transform* root = nullptr;
+    engine::Transform* screens = nullptr;
+    engine::GameObject* pregame = nullptr;
+    engine::GameObject* ingame = nullptr;
+    engine::GameObject* endgame = nullptr;
+    engine::GameObject* coinsPanel = nullptr;
+    engine::Image* coinsIcon = nullptr;
+    engine::Text* searching = nullptr;
+    engine::Text* countdown = nullptr;
+    engine::Animator* countdownAnimator = nullptr;
+    engine::Text* placement = nullptr;
+    engine::Text* startLevel = nullptr;
+    engine::Text* nextLevel = nullptr;
+    engine::Text* coins = nullptr;
+    engine::Slider* minimap[3] = {};
+    ShopScreens shop;
+    MenuBar* bar = nullptr;
+};
+
+LevelUi BuildUi(engine::World& world, const GameContent& content) {
+    LevelUi ui;
+    engine::GameObject* canvas = uikit::MakeCanvas(world, "Level Canvas");
+    engine::Transform* root = &canvas->transform();
+    ui.root = root;
+
+    // Before the race: the status line and the drawing board's element.
+    ui.pregame = &uikit::Element(world, "PregamePanel", root)->gameObject();
+    ui.searching = uikit::Label(world, "SearchingPlayers", &ui.pregame->transform(),
+                                {{0.05f, 0.62f}, {0.95f, 0.70f}}, "", 50.0f, kInk);
+    uikit::Readable(ui.searching, 6.0f);
+
+    // During the race: the level numbers and one progress marker per walker slot.
+    ui.ingame = &uikit::Element(world, "IngamePanel", root)->gameObject();
+    ui.startLevel = uikit::Label(world, "StartLevel", &ui.ingame->transform(),
+                                 {{0.02f, 0.93f}, {0.12f, 0.98f}}, "", 56.0f, kInk);
+    ui.nextLevel = uikit::Label(world, "NextLevel", &ui.ingame->transform(),
+                                {{0.88f, 0.93f}, {0.98f, 0.98f}}, "", 56.0f, kInk);
+    uikit::Readable(ui.startLevel, 6.0f, true);
+    uikit::Readable(ui.nextLevel, 6.0f, true);
+    const glm::vec4 fills[3] = {
+        {0.95f, 0.55f, 0.15f, 1.0f}, {0.25f, 0.55f, 0.95f, 1.0f}, {0.40f, 0.80f, 0.35f, 1.0f}};
+    for (int i = 0; i < 3; ++i) {
+        const float top = 0.92f - 0.03f * static_cast<float>(i);
+        ui.minimap[i] =
+            uikit::ProgressSlider(world, "Minimap" + std::to_string(i + 1), &ui.ingame->transform(),
+                                  {{0.15f, top - 0.02f}, {0.85f, top}},
+                                  {0.08f, 0.09f, 0.14f, 0.55f}, fills[i], kWhite, false);
+    }
+    // The coins of this race, pinned to the upper right corner under the next level's number,
+    // where the balance shows between races (the balance is hidden while the race runs): a dark
+    // plate like the level numbers', so it reads as part of the race and not of a menu, in every
+    // window shape.
+    engine::Image* raceCoinsPlate = uikit::PanelAt(
+        world, "RaceCoins", &ui.ingame->transform(),
+        {{1.0f, 1.0f}, {-160.0f, -380.0f}, {240.0f, 100.0f}}, {0.08f, 0.09f, 0.14f, 0.82f}, false);
+    engine::RectTransform* raceCoins = raceCoinsPlate->rectTransform();
+    engine::Image* coinIcon =
+        uikit::PanelAt(world, "RaceCoinsIcon", &raceCoins->transform(),
+                       {{0.0f, 0.5f}, {52.0f, 0.0f}, {76.0f, 76.0f}}, kWhite, false);
+    coinIcon->sprite = sprites::Coin();
+    engine::Text* raceCoinsText = uikit::Label(world, "RaceCoinsText", &raceCoins->transform(),
+                                               {{0.0f, 0.0f}, {1.0f, 1.0f}}, "0", 60.0f, kInk);
+    // From the coin's right to the plate's right edge.
+    raceCoinsText->rectTransform()->Set({0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {50.0f, 0.0f},
+                                        {-108.0f, 0.0f});
+    raceCoinsText->alignment = engine::TextAnchor::MiddleLeft;
+    uikit::Readable(raceCoinsText, 6.0f);
+    raceCoins->gameObject().AddComponent<RaceCoinCounter>()->label.Reset(raceCoinsText);
+    ui.ingame->AddComponent<MinimapColours>();
+    ui.ingame->SetActive(false);
+
+    // The countdown, large, on its own canvas over every other screen of the level; "fadein"
+    // pops the number.
+    engine::GameObject* countdownCanvas = uikit::MakeCanvas(world, "Countdown Canvas", 50);
+    ui.countdown = uikit::Label(world, "Countdown", &countdownCanvas->transform(),
+                                {{0.2f, 0.52f}, {0.8f, 0.78f}}, "", 300.0f, kInk);
+    uikit::Readable(ui.countdown, 12.0f);
+    ui.countdownAnimator = ui.countdown->gameObject().AddComponent<engine::Animator>();
+    ui.countdownAnimator->SetClip("fadein", [](engine::GameObject& target) {
+        // The number pops in, then fades before the next one.
+        target.transform().SetLocalScale(glm::vec3(1.6f));
+        engine::Tweens::Scale(target, glm::vec3(1.0f), 0.35f).SetEase(engine::Ease::OutBack);
+        if (auto* text = target.GetComponent<engine::Text>()) {
+            engine::Ref<engine::Text> label(text);
+            text->color.a = 1.0f;
+            engine::Tweens::Value(1.0f, 0.0f, 0.65f,
+                                  [label](float a) {
+                                      if (label) label->color.a = a;
+                                  })
+                .SetEase(engine::Ease::Linear)
+                .SetDelay(0.05f);
+        }
+    });
+
+    // The coin balance, pinned to the upper right corner above UPGRADES in every window shape:
+    // the race's coin counter takes over that corner while the race runs.
+    ui.coinsPanel = &uikit::ElementAt(world, "CoinsPanel", root,
+                                      {{1.0f, 1.0f}, {-220.0f, -70.0f}, {380.0f, 110.0f}})
+                         ->gameObject();
+    // A coin, then the amount beside it.
+    ui.coinsIcon =
+        uikit::PanelAt(world, "CoinsIcon", &ui.coinsPanel->transform(),
+                       {{0.0f, 0.5f}, {60.0f, 0.0f}, {72.0f, 72.0f}}, uikit::theme().gold, false);
+    ui.coinsIcon->sprite = uikit::CoinIcon();
+    ui.coins = uikit::Label(world, "Coins", &ui.coinsPanel->transform(),
+                            {{0.0f, 0.0f}, {1.0f, 1.0f}}, "", 60.0f, kInk);
+    // From the coin's right to the panel's right edge.
+    ui.coins->rectTransform()->Set({0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {55.0f, 0.0f},
+                                   {-130.0f, 0.0f});
+    ui.coins->alignment = engine::TextAnchor::MiddleLeft;
+    uikit::Readable(ui.coins, 6.0f);
+
+    // After the race: the end-of-race screen and the placing.
+    EndgameUI* endgame = BuildEndgameUIPanel(world, *root, ui.coinsPanel);
+    ui.endgame = &endgame->gameObject();
+    // Between races: the menu bar over the level screen and the end-of-race panel.
+    ui.bar = BuildMenuBar(world, *root, endgame);
+    ui.placement =
+        uikit::Label(world, "Placement", root, {{0.1f, 0.6f}, {0.9f, 0.8f}}, "", 64.0f, kInk);
+    uikit::Readable(ui.placement, 6.0f, true);
+    ui.placement->SetEnabled(false);
+
+    // The screens opened between races, over the level's canvas.
+    ui.screens = &uikit::MakeCanvas(world, "Screens Canvas", uikit::kScreensSortOrder)->transform();
+    ui.shop = BuildShopScreens(world, *ui.screens, content.upgrade, content.items.itemTable);
+    if (ui.shop.mods) ui.bar->Attach(MenuBar::kUpgrades, ui.shop.mods);
+    if (ui.shop.loadout) ui.bar->Attach(MenuBar::kSkins, ui.shop.loadout);
+    const MenuScreens menus = BuildMenuScreens(world, *ui.screens, content.menus);
+    ui.bar->Attach(MenuBar::kSettings, menus.settings);
+    return ui;
+}
+
+// The prompt that tells a player whose walker is stuck to draw again, just above the board.
+void BuildStuckPrompt(engine::World& world, engine::Transform& root, const BoardContent& b,
+                      const BoardObjects& board) {
+    const float boardTop = (b.rectMin.y + b.rectSize.y) / static_cast<float>(b.referenceScreen.y);
+    engine::Image* panel = uikit::Panel(world, "StuckPrompt", &root,
+                                        {{0.08f, boardTop + 0.012f}, {0.92f, boardTop + 0.072f}},
+                                        {0.12f, 0.12f, 0.16f, 0.86f});
+    panel->raycastTarget = false;
+    uikit::Label(world, "StuckPromptText", &panel->transform(), {}, "Stuck? Draw new legs!", 52.0f,
+                 {1.0f, 0.78f, 0.30f, 1.0f});
+    auto* prompt = world.CreateObject("StuckPromptDriver", &root)->AddComponent<StuckPrompt>();
+    prompt->prompt.Reset(&panel->gameObject());
+    prompt->glow.Reset(board.glow);
+    prompt->board.Reset(board.drawer);
+    panel->gameObject().SetActive(false);
+}
+
+}  // namespace
+
+void BuildLevelScene(engine::World& world, const GameContent& content, const LevelContent& level,
+                     const LevelBuildOptions& options) {
+    // What collides with what: walkers' parts meet the course, not each other.
+    if (engine::PhysicsWorld* physics = engine::PhysicsWorld::For(world))
+        content.physics.ApplyTo(*physics);
+    const LevelCameras cameras = BuildCameras(world, content, level);
+    const std::vector<engine::MeshRenderer*> fading = BuildCourse(world, level);
+
+    engine::GameObject* creatorObject = world.CreateObject("ObjectCreator");
+    LegTemplateSettings legs;
+    legs.material = content.walker.legs.material;
+    legs.physicsMaterial = content.walker.legs.physicsMaterial;
+    legs.mass = content.walker.legs.mass;
+    legs.layer = content.walker.layer;
+    creatorObject->AddComponent<ObjectCreator>()->creationTemplate = MakeLegTemplate(legs);
+
+    const LevelUi ui = BuildUi(world, content);
+    // The loot cases: their screen over the level, and the chest that opens it before the race.
+    if (content.cases) {
+        const CaseScreenObjects cases =
+            BuildCaseScreen(world, *ui.screens, *content.cases, content.items.itemTable.get());
+        // The chest stands in the menu bar's slot: before the race and on the end panel.
+        if (ui.bar && ui.bar->chestSlot)
+            BuildChest(world, ui.bar->chestSlot->transform(), *content.cases, cases);
+    }
+    LegLibrary* library = GameManager::Instance ? GameManager::Instance->LegLibrary.Get() : nullptr;
+    // The leg library holds the recordings of this level's bots while the level runs.
+    if (library) library->records = BotLegsOf(level, content.legs);
+    const BoardObjects board =
+        BuildDrawingBoard(world, *ui.root, content.board, cameras.main, cameras.draw, library);
+
+    BuildStuckPrompt(world, *ui.root, content.board, board);
+
+    engine::GameObject* managerObject = world.CreateObject("LevelManager");
+    auto* manager = managerObject->AddComponent<LevelManager>();
+    manager->BotTemplate =
+        MakeBotTemplate(content.walker, content.bot, content.items, content.upgrade);
+    manager->player2SpawnPos = level.player2SpawnPos;
+    manager->player3SpawnPos = level.player3SpawnPos;
+    manager->mapSettings = level.mapSettings;
+    if (!options.bots) manager->mapSettings.mapPlayerCount = 1;
+    manager->countdownAnimator = ui.countdownAnimator;
+    manager->countdown_txt = ui.countdown;
+    manager->searchingPlayers_txt = ui.searching;
+    manager->drawingBox = board.board;
+    manager->guidelinerenderer = board.guide;
+    manager->pregameUIPanel = ui.pregame;
+    manager->ingameUIPanel = ui.ingame;
+    manager->endgameUIPanel = ui.endgame;
+    manager->placement_txt = ui.placement;
+    manager->minimap1 = ui.minimap[0];
+    manager->minimap2 = ui.minimap[1];
+    manager->minimap3 = ui.minimap[2];
+    manager->startLevel_txt = ui.startLevel;
+    manager->nextLevel_txt = ui.nextLevel;
+    manager->coins_txt = ui.coins;
+    manager->coinsPanel = ui.coinsPanel;
+    // Until the balance is laid out, the coins would gather in the upper right corner.
+    manager->endgameCoinManager = BuildEndgameCoinManager(
+        world, *cameras.main, level.coinBurst, {0.9f, 0.96f}, ui.coinsIcon->rectTransform());
+
+    engine::GameObject* effects = world.CreateObject("Race Effects");
+    auto* particles = effects->AddComponent<engine::ParticleSystem>();
+    effects->AddComponent<RaceEffects>()->particles.Reset(particles);
+
+    engine::Template walker = MakeWalkerTemplate(content.walker, content.items, content.upgrade);
+    engine::GameObject* player = world.Instantiate(walker, level.playerSpawn);
+    player->SetName("Player DWalker");
+    KeepWalkersInView(world, *cameras.main, *player, fading);
+}
+
+void FillGameLibraries(GameManager& manager, const GameContent& content) {
+    if (manager.LegLibrary) manager.LegLibrary->records = content.legs.records;
+    if (manager.PersistentData && content.upgrade) {
+        // A loaded record's sliders are kept inside the ranges the shop offers.
+        manager.PersistentData->speedSliderLimit = content.upgrade->SpeedSliderMax();
+        manager.PersistentData->stabilitySliderLimit = content.upgrade->StabilitySliderMax();
+    }
+    // The pools fill on the pool's first frame, after this.
+    if (manager.Pooler && manager.Pooler->poolList) {
+        for (const PoolContent& size : content.pools)
+            for (Pool& pool : manager.Pooler->poolList->pools)
+                if (pool.poolTemplate.name == size.name) pool.poolSize = size.poolSize;
+    }
+    if (manager.CosmeticLibrary) {
+        manager.CosmeticLibrary->bodyMaterials = content.cosmetics.bodyMaterials;
+        manager.CosmeticLibrary->bodyShapes = content.cosmetics.bodyShapes;
+    }
+}
+
+std::vector<engine::SceneInfo> MakeGameScenes(std::shared_ptr<const GameContent> content,
+                                              LevelBuildOptions options) {
+    std::vector<engine::SceneInfo> scenes;
+    // The sounds are made once, when the loading scene is first built.
+    auto sounds = std::make_shared<std::shared_ptr<SoundBank>>();
+    scenes.push_back({"Loading", [content, sounds](engine::World& world) {
+                          BuildLoadingScene(world);
+                          if (!*sounds && content->sounds)
+                              *sounds = std::make_shared<SoundBank>(content->sounds);
+                          // The manager is not entered as the instance before the scene's
+                          // build ends; fill every manager there is (a duplicate goes anyway).
+                          for (GameManager* manager : world.FindObjectsOfType<GameManager>(true)) {
+                              FillGameLibraries(*manager, *content);
+                              if (*sounds) AddSoundBoard(*manager, *sounds);
+                          }
+                      }});
+    for (std::size_t i = 0; i < content->levels.size(); ++i) {
+        scenes.push_back({content->levels[i].name, [content, i, options](engine::World& world) {
+                              BuildLevelScene(world, *content, content->levels[i], options);
+                          }});
+    }
+    return scenes;
+}

@@ -1,0 +1,181 @@
+#include "game/shop/ShopScreens.h"
+
+#include <fmt/format.h>
+
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/uikit/UiKit.h"
+#include "game/shop/ItemTable.h"
+#include "game/shop/LoadoutUI.h"
+#include "game/shop/ModSliderController.h"
+#include "game/shop/ModsUI.h"
+#include "game/shop/SpeedModCard.h"
+#include "game/shop/StabilityModCard.h"
+#include "game/shop/UIItemCard.h"
+
+using namespace engine;
+
+namespace {
+
+// The shop's own colours beside the theme: the slider's track, the unlocked part behind the
+// dragged one, and the two card backgrounds.
+const glm::vec4 kTrack{0.84f, 0.83f, 0.80f, 1.0f};
+const glm::vec4 kUnlocked{1.0f, 0.86f, 0.50f, 1.0f};
+const glm::vec4 kCardColor{1.0f, 1.0f, 1.0f, 1.0f};
+
+// The lock slider (its fill shows the unlocked part) with the dragged slider over it: a clear
+// track, the chosen part in green and a handle.
+ModSliderController* SliderPair(World& world, const std::string& prefix, Transform* card) {
+    const uikit::Theme& th = uikit::theme();
+    RectTransform* row =
+        uikit::ElementAt(world, prefix + "SliderRow", card, {{0.5f, 1.0f}, {0, -215}, {820, 90}});
+    RectTransform* track = uikit::ElementAt(world, prefix + "Track", &row->transform(),
+                                            {{0, 0.5f}, {290, 0}, {580, 44}});
+    Slider* lock = uikit::ProgressSlider(world, prefix + "LockSlider", &track->transform(), {},
+                                         kTrack, kUnlocked, glm::vec4(0.0f), false);
+    lock->handleRect->gameObject().SetActive(false);
+    Slider* drag = uikit::ProgressSlider(world, prefix + "Slider", &track->transform(), {},
+                                         glm::vec4(0.0f), th.green, th.ink, true);
+    drag->handleRect->sizeDelta = {44.0f, 34.0f};
+    // The handle slides between the track's ends rather than hanging over them.
+    if (RectTransform* area = drag->handleRect->parentRect()) area->sizeDelta = {-44.0f, 0.0f};
+    drag->SetWholeNumbers(true);
+    Text* output =
+        uikit::LabelAt(world, prefix + "Output", &row->transform(),
+                       {{1, 0.5f}, {-100, 0}, {200, 90}}, "+0%", th.bodyTextSize, th.ink);
+    auto* controller = row->gameObject().AddComponent<ModSliderController>();
+    controller->interactableSlider = drag;
+    controller->lockSlider = lock;
+    controller->outputText = output;
+    drag->onValueChanged.Add(controller,
+                             [controller](float) { controller->OnSliderValueChanged(); });
+    return controller;
+}
+
+template <typename Card>
+Card* UpgradeCard(World& world, const std::string& prefix, const std::string& hint, Transform* body,
+                  float top, std::shared_ptr<const UpgradeConfig> config) {
+    const uikit::Theme& th = uikit::theme();
+    Image* plate = uikit::Card(world, prefix + "Card", body, {}, kCardColor);
+    plate->transform().parent()->gameObject().GetComponent<RectTransform>()->Set(
+        {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -top}, {880, 360});
+    Transform* c = &plate->transform();
+    Text* title = uikit::LabelAt(world, prefix + "Title", c, {{0, 1}, {240, -55}, {440, 80}}, "",
+                                 th.bodyTextSize + 8.0f, th.ink);
+    title->alignment = TextAnchor::MiddleLeft;
+    Text* what = uikit::LabelAt(world, prefix + "Hint", c, {{0, 1}, {420, -120}, {800, 50}}, hint,
+                                th.smallTextSize, th.hint);
+    what->alignment = TextAnchor::MiddleLeft;
+    ModSliderController* slider = SliderPair(world, prefix, c);
+    // The price with a coin, and the buy button.
+    Text* cost =
+        uikit::Balance(world, prefix + "Price", c, {{0, 0}, {170, 60}, {260, 80}}, th.bodyTextSize);
+    cost->gameObject().SetName(prefix + "Cost");
+    Button* buy =
+        uikit::CaptionButtonAt(world, prefix + "UpgradeButton", c, {{1, 0}, {-190, 60}, {320, 84}},
+                               "UPGRADE", th.green, th.smallTextSize + 4.0f, nullptr, th.ink);
+    auto* card = plate->gameObject().AddComponent<Card>();
+    card->titleText = title;
+    card->upgradeCostText = cost;
+    card->modSlider = slider;
+    card->upgradeButton = buy;
+    card->upgradeConfig = std::move(config);
+    card->defaultTextColor = th.ink;
+    buy->onClick.Add(card, [card] { card->Upgrade(); });
+    return card;
+}
+
+ModsUI* BuildMods(World& world, Transform& canvas, std::shared_ptr<const UpgradeConfig> upgrade) {
+    uikit::ScreenParts parts =
+        uikit::MakeScreen(world, "UpgradesScreen", canvas, "UPGRADES", {980, 1150});
+    auto* mods = parts.root->AddComponent<ModsUI>();
+    uikit::BindClose(parts, mods);
+    mods->balanceText =
+        uikit::Balance(world, "UpgradesBalance", parts.body, {{0.5f, 1}, {0, -40}, {320, 80}});
+    mods->cards.emplace_back(UpgradeCard<SpeedModCard>(
+        world, "Speed", "Legs turn faster and push harder", parts.body, 110.0f, upgrade));
+    mods->cards.emplace_back(UpgradeCard<StabilityModCard>(
+        world, "Stability", "A heavier body that keeps its feet", parts.body, 500.0f, upgrade));
+    parts.root->SetActive(false);
+    return mods;
+}
+
+// One card of the loadout: the icon, the name, the border shown while equipped and the button.
+Template ItemCardTemplate() {
+    Template t;
+    t.name = "ItemCard";
+    t.build = [](GameObject& root) {
+        World& world = World::Current();
+        const uikit::Theme& th = uikit::theme();
+        root.AddComponent<RectTransform>()->sizeDelta = {220, 262};
+        // The border: a gold frame around the card while its skin is equipped.
+        auto* border = root.AddComponent<Image>();
+        border->color = th.gold;
+        Image* face = uikit::Card(world, "Face", &root.transform(), {}, kCardColor);
+        face->transform().parent()->gameObject().GetComponent<RectTransform>()->sizeDelta = {
+            -14.0f, -14.0f};
+        Image* icon = uikit::PanelAt(world, "Icon", &face->transform(),
+                                     {{0.5f, 1}, {0, -73}, {130, 130}}, glm::vec4(1.0f), false);
+        Text* name = uikit::LabelAt(world, "Name", &face->transform(),
+                                    {{0.5f, 1}, {0, -158}, {196, 34}}, "", 27.0f, th.ink);
+        name->wrap = false;
+        Text* caption = nullptr;
+        Button* button = uikit::CaptionButtonAt(world, "ItemButton", &face->transform(),
+                                                {{0.5f, 0}, {0, 30}, {176, 46}}, "", th.green,
+                                                32.0f, &caption, th.ink);
+        auto* card = root.AddComponent<UIItemCard>();
+        card->itemIconImage = icon;
+        card->itemNameText = name;
+        card->actionButtonText = caption;
+        card->activeItemBorder = border;
+        card->actionButtonImage = button->gameObject().GetComponent<Image>();
+        card->equipColor = th.green;
+        card->unequipColor = th.ink;
+        card->equipTextColor = th.ink;
+        card->unequipTextColor = th.paper;
+        button->onClick.Add(card, [card] { card->ButtonPressed(); });
+    };
+    return t;
+}
+
+LoadoutUI* BuildLoadout(World& world, Transform& canvas, std::shared_ptr<const ItemTable> items) {
+    const uikit::Theme& th = uikit::theme();
+    uikit::ScreenParts parts =
+        uikit::MakeScreen(world, "SkinsScreen", canvas, "SKINS", {1020, 1760});
+    auto* loadout = parts.root->AddComponent<LoadoutUI>();
+    uikit::BindClose(parts, loadout);
+    loadout->balanceText =
+        uikit::Balance(world, "SkinsBalance", parts.body, {{0.5f, 1}, {0, -40}, {320, 80}});
+    GridLayoutGroup* grid =
+        uikit::Grid(world, "SkinsGrid", parts.body, {}, {220, 262}, 4, {16, 12});
+    grid->gameObject().GetComponent<RectTransform>()->Set(
+        {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -110}, {4 * 220 + 3 * 16, 5 * 262 + 4 * 12});
+    Text* prompt = uikit::Label(
+        world, "SkinsEmptyPrompt", parts.body, {{0.08f, 0.35f}, {0.92f, 0.65f}},
+        "NO SKINS YET\n\nOPEN THE SKIN CASE TO WIN LEGS AND BODIES", th.bodyTextSize, th.hint);
+    loadout->emptyInventoryPrompt = &prompt->gameObject();
+    loadout->itemTable = std::move(items);
+    loadout->itemCardContainer = &grid->transform();
+    loadout->itemCardTemplate = ItemCardTemplate();
+    parts.root->SetActive(false);
+    return loadout;
+}
+
+}  // namespace
+
+ShopScreens BuildShopScreens(World& world, Transform& canvas,
+                             std::shared_ptr<const UpgradeConfig> upgrade,
+                             std::shared_ptr<const ItemTable> items) {
+    ShopScreens s;
+    s.mods = BuildMods(world, canvas, std::move(upgrade));
+    s.loadout = BuildLoadout(world, canvas, std::move(items));
+    return s;
+}
