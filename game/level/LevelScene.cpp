@@ -1,7 +1,5 @@
 #include "game/level/LevelScene.h"
 
-#include <cmath>
-
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -34,6 +32,9 @@
 #include "game/race/EndgameUI.h"
 #include "game/race/FollowCam.h"
 #include "game/race/LevelManager.h"
+#include "game/race/RaceEffects.h"
+#include "game/race/RaceFraming.h"
+#include "game/race/RaceHud.h"
 #include "game/race/StuckPrompt.h"
 #include "game/level/BoardBuilder.h"
 #include "game/content/BotLegs.h"
@@ -59,224 +60,6 @@ namespace {
 
 const glm::vec4 kWhite{1.0f};
 const glm::vec4 kInk{0.12f, 0.12f, 0.16f, 1.0f};
-
-// The coins picked up in this race, beside a coin, while the balance is hidden for the race; each
-// new coin pops the number.
-class RaceCoinCounter : public engine::Component {
-  public:
-    engine::Ref<engine::Text> label;
-
-    void OnFrame() override {
-        GameManager* gm = GameManager::Instance;
-        LevelManager* level = gm && gm->Refs ? gm->Refs->LevelManager.Get() : nullptr;
-        if (!label || !level) return;
-        const int coins = level->coinsCollectedThisLevel;
-        if (coins == shown_) return;
-        const bool more = coins > shown_ && shown_ >= 0;
-        shown_ = coins;
-        label->text = std::to_string(coins);
-        if (more) {
-            label->transform().SetLocalScale(glm::vec3(1.35f));
-            engine::Tweens::Scale(label->gameObject(), glm::vec3(1.0f), 0.25f)
-                .SetEase(engine::Ease::OutBack);
-        }
-    }
-
-  private:
-    int shown_ = -1;
-};
-
-// Paints each progress marker in its walker's body colour (bots are dressed at random when they
-// arrive, the player in the equipped skin), so the bar tells who is where.
-class MinimapColours : public engine::Component {
-  public:
-    void OnFrame() override {
-        GameManager* gm = GameManager::Instance;
-        LevelManager* level = gm && gm->Refs ? gm->Refs->LevelManager.Get() : nullptr;
-        if (!level) return;
-        const engine::Ref<DWalker>* walkers[3] = {&level->player1, &level->player2,
-                                                  &level->player3};
-        const engine::Ref<engine::Slider>* markers[3] = {&level->minimap1, &level->minimap2,
-                                                         &level->minimap3};
-        for (int i = 0; i < 3; ++i) {
-            const DWalker* w = walkers[i]->Get();
-            engine::Slider* marker = markers[i]->Get();
-            if (!w || !w->mainBody || !marker || !marker->fillRect) continue;
-            const auto* look = w->mainBody->gameObject().GetComponent<engine::MeshRenderer>();
-            auto* fill = marker->fillRect->gameObject().GetComponent<engine::Image>();
-            if (!look || !look->material || !fill) continue;
-            fill->color = glm::vec4(glm::vec3(look->material->color), 1.0f);
-        }
-    }
-};
-
-// Frames the race from the camera's place on the rig (the rig itself follows the walker): a little
-// higher and looking down a little more, so the lanes behind one another open up on the screen,
-// and, once the race runs, eased a few units ahead of the walker in the race's direction so the
-// player sees what comes. The end-of-race photo takes the camera over, and this stops for good.
-class RaceFraming : public engine::Component {
-  public:
-    engine::Ref<FollowCam> follow;
-    glm::vec3 basePosition{0.0f};
-    glm::vec3 baseRotation{0.0f};
-    float lift = 3.0f;
-    float extraPitch = 12.0f;
-    float lookAhead = 2.5f;
-
-    void OnAfterFrame() override {
-        if (done_) return;
-        GameManager* gm = GameManager::Instance;
-        LevelManager* level = gm && gm->Refs ? gm->Refs->LevelManager.Get() : nullptr;
-        // The race's end places the camera for the photo in the same frame.
-        if (!follow || follow->takingASelfie || (level && level->gameState == GameState::Ended)) {
-            done_ = true;
-            return;
-        }
-        const bool racing = level && level->gameState == GameState::Playing;
-        // About a second to swing ahead once the race starts, on game time (still when frozen).
-        const float k = 1.0f - std::exp(-2.5f * static_cast<float>(engine::Time::deltaTime()));
-        ahead_ += ((racing ? lookAhead : 0.0f) - ahead_) * k;
-        transform().SetLocalPosition(basePosition + glm::vec3(ahead_, lift, 0.0f));
-        transform().SetLocalEulerAngles(baseRotation + glm::vec3(extraPitch, 0.0f, 0.0f));
-    }
-
-  private:
-    float ahead_ = 0.0f;
-    bool done_ = false;
-};
-
-// What the race looks like when things happen: dust where legs strike the ground (a cloud of it on
-// a hard landing), a puff when a walker swaps its legs, a sparkle when the player picks up a coin
-// and confetti over the photo when the player wins.
-class RaceEffects : public engine::Component {
-  public:
-    engine::Ref<engine::ParticleSystem> particles;
-
-    void OnFrame() override {
-        GameManager* gm = GameManager::Instance;
-        LevelManager* level = gm && gm->Refs ? gm->Refs->LevelManager.Get() : nullptr;
-        if (!level || !particles) return;
-        for (const engine::Ref<DWalker>* slot : {&level->player1, &level->player2, &level->player3})
-            if (DWalker* w = slot->Get()) Watch(*w);
-        if (level->coinsCollectedThisLevel > coins_ && level->player1) Sparkle(*level->player1);
-        coins_ = level->coinsCollectedThisLevel;
-        if (!cheered_ && level->gameState == GameState::Ended) {
-            cheered_ = true;
-            if (level->GetPlayerPlacement() == 1) Confetti();
-        }
-    }
-    void OnDestroy() override {
-        for (const engine::Ref<DWalker>& w : watched_)
-            if (DWalker* walker = w.Get()) {
-                walker->OnLegContact.Remove(this);
-                walker->OnHardLanding.Remove(this);
-                walker->OnLegsMounted.Remove(this);
-            }
-    }
-
-  private:
-    static glm::vec3 Feet(const DWalker& w) {
-        const glm::vec3 body = w.mainBody ? w.mainBody->position() : glm::vec3(0.0f);
-        return body - glm::vec3(0.0f, 1.2f, 0.0f);
-    }
-    void Watch(DWalker& w) {
-        for (const engine::Ref<DWalker>& seen : watched_)
-            if (seen.Get() == &w) return;
-        watched_.emplace_back(&w);
-        engine::Ref<DWalker> walker(&w);
-        engine::Ref<RaceEffects> self(this);
-        w.OnLegContact.Add(this, [self, walker] {
-            if (!self || !walker) return;
-            // A small puff per strike, not more than four a second in all.
-            const float now = static_cast<float>(engine::Time::time());
-            if (now - self->lastDust_ < 0.25f) return;
-            self->lastDust_ = now;
-            self->Dust(Feet(*walker), 6, 1.0f);
-        });
-        w.OnHardLanding.Add(this, [self, walker] {
-            if (self && walker) self->Dust(Feet(*walker), 28, 2.2f);
-        });
-        w.OnLegsMounted.Add(this, [self, walker] {
-            if (!self || !walker || !walker->mainBody) return;
-            engine::ParticleBurst puff;
-            puff.count = 18;
-            puff.colorA = {1.0f, 1.0f, 1.0f, 0.85f};
-            puff.colorB = {0.85f, 0.88f, 0.95f, 0.7f};
-            puff.speedMin = 1.5f;
-            puff.speedMax = 3.5f;
-            puff.sizeMin = 0.25f;
-            puff.sizeMax = 0.5f;
-            puff.gravity = 0.5f;
-            puff.drag = 3.0f;
-            puff.grow = 2.2f;
-            self->particles->Emit(walker->mainBody->position(), puff);
-        });
-    }
-    void Dust(const glm::vec3& at, int count, float strength) {
-        engine::ParticleBurst dust;
-        dust.count = count;
-        dust.colorA = {0.78f, 0.70f, 0.55f, 0.75f};
-        dust.colorB = {0.92f, 0.88f, 0.78f, 0.6f};
-        dust.spread = 0.9f;
-        dust.speedMin = 0.6f * strength;
-        dust.speedMax = 1.8f * strength;
-        dust.sizeMin = 0.15f;
-        dust.sizeMax = 0.35f;
-        dust.gravity = -1.0f;
-        dust.drag = 2.5f;
-        dust.grow = 2.0f;
-        particles->Emit(at, dust);
-    }
-    void Sparkle(const DWalker& w) {
-        if (!w.mainBody) return;
-        engine::ParticleBurst sparkle;
-        sparkle.count = 14;
-        sparkle.colorA = {1.0f, 0.92f, 0.35f, 1.0f};
-        sparkle.colorB = {1.0f, 1.0f, 0.85f, 1.0f};
-        sparkle.speedMin = 2.0f;
-        sparkle.speedMax = 4.0f;
-        sparkle.sizeMin = 0.08f;
-        sparkle.sizeMax = 0.16f;
-        sparkle.lifeMin = 0.3f;
-        sparkle.lifeMax = 0.6f;
-        sparkle.gravity = -2.0f;
-        sparkle.grow = 0.3f;
-        particles->Emit(w.mainBody->position() + glm::vec3(0.0f, 0.8f, 0.0f), sparkle);
-    }
-    void Confetti() {
-        const engine::Camera* camera = engine::Camera::main();
-        if (!camera) return;
-        // Over the photo: in front of the camera, above the middle of its view, falling on the
-        // real clock (the race's time stands still).
-        const glm::vec3 at = camera->transform().position() + camera->transform().forward() * 6.0f +
-                             camera->transform().up() * 2.5f;
-        const glm::vec4 colours[][2] = {{{0.95f, 0.25f, 0.3f, 1}, {1.0f, 0.55f, 0.2f, 1}},
-                                        {{0.2f, 0.6f, 0.95f, 1}, {0.35f, 0.85f, 0.45f, 1}},
-                                        {{1.0f, 0.85f, 0.2f, 1}, {0.75f, 0.35f, 0.9f, 1}}};
-        for (const auto& pair : colours) {
-            engine::ParticleBurst confetti;
-            confetti.count = 40;
-            confetti.colorA = pair[0];
-            confetti.colorB = pair[1];
-            confetti.spread = 1.0f;
-            confetti.speedMin = 2.0f;
-            confetti.speedMax = 5.0f;
-            confetti.sizeMin = 0.08f;
-            confetti.sizeMax = 0.16f;
-            confetti.lifeMin = 2.5f;
-            confetti.lifeMax = 4.0f;
-            confetti.gravity = -2.5f;
-            confetti.drag = 1.2f;
-            confetti.unscaledTime = true;
-            particles->Emit(at, confetti);
-        }
-    }
-
-    std::vector<engine::Ref<DWalker>> watched_;
-    int coins_ = 0;
-    float lastDust_ = -1.0f;
-    bool cheered_ = false;
-};
 
 struct LevelCameras {
     engine::Camera* main = nullptr;
@@ -352,25 +135,6 @@ std::vector<engine::MeshRenderer*> BuildCourse(engine::World& world, const Level
     scenery->GetComponentsInChildren<engine::MeshRenderer>(fading);
     return fading;
 }
-
-// The bots are raced against, so the player needs to see where they are as much as their own
-// walker: whatever hides a bot's body fades the same way, from the moment the bot is out on the
-// course. Only its body counts (not the reach of its legs, as the player's does), so a piece
-// fades for a bot only while it covers the body itself.
-class BotsInView : public engine::Component {
-  public:
-    static constexpr float kBodyRadius = 0.6f;
-    engine::Ref<engine::OcclusionFade> fade;
-
-    void OnFrame() override {
-        GameManager* gm = GameManager::Instance;
-        LevelManager* level = gm && gm->Refs ? gm->Refs->LevelManager.Get() : nullptr;
-        if (!level || !fade) return;
-        for (const engine::Ref<DWalker>* slot : {&level->player2, &level->player3})
-            if (DWalker* w = slot->Get(); w && w->mainBody)
-                fade->AlsoKeepInView(w->mainBody.Get(), kBodyRadius);
-    }
-};
 
 // Whatever of the course stands between the main camera and the player's walker fades to a pale
 // pane while it does, so a mill blade sweeping past never hides the player's own walker; the

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+class ParticleSystem;
+}
+class DWalker;
+
+// What the race looks like when things happen: dust where legs strike the ground (a cloud of it on
+// a hard landing), a puff when a walker swaps its legs, a sparkle when the player picks up a coin
+// and confetti over the photo when the player wins.
+class RaceEffects : public engine::Component {
+  public:
+    engine::Ref<engine::ParticleSystem> particles;
+
+    void OnFrame() override;
+    void OnDestroy() override;
+
+  private:
+    static glm::vec3 Feet(const DWalker& w);
+    void Watch(DWalker& w);
+    void Dust(const glm::vec3& at, int count, float strength);
+    void Sparkle(const DWalker& w);
+    void Confetti();
+
+    std::vector<engine::Ref<DWalker>> watched_;
+    int coins_ = 0;
+    float lastDust_ = -1.0f;
+    bool cheered_ = false;
+};
