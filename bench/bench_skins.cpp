@@ -1,12 +1,15 @@
-// What the skins cost at start: reading the catalogue (which paints every pattern into its
-// texture) and, in a window (run under xvfb-run without a display), drawing every skin's card
-// picture off-screen.
+// What the skins cost: reading the catalogue (patterns are painted only when first drawn, so
+// this does not grow with what the skins look like), the same for a catalogue of 10,000 skins,
+// and, in a window (run under xvfb-run without a display), drawing one skin's card picture
+// off-screen, which a screen pays the first time it shows that skin.
 #include <benchmark/benchmark.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/window/Window.h"
 #include "game/content/ContentLoader.h"
+#include "game/shop/ItemBase.h"
 #include "game/shop/ItemTable.h"
 #include "game/shop/SkinIcons.h"
 
@@ -17,8 +20,21 @@ std::string ItemsText() {
     return text;
 }
 
-void BM_CatalogueWithPatterns(benchmark::State& state) {
-    const std::string text = ItemsText();
+// The shipped catalogue repeated under new ids up to `count` skins.
+std::string LargeCatalogue(std::size_t count) {
+    nlohmann::json doc = nlohmann::json::parse(ItemsText());
+    const nlohmann::json shipped = doc["items"];
+    std::int64_t id = 1'000'000;
+    while (doc["items"].size() < count) {
+        nlohmann::json skin = shipped[doc["items"].size() % shipped.size()];
+        skin["itemId"] = id;
+        skin["itemName"] = "Skin " + std::to_string(id++);
+        doc["items"].push_back(std::move(skin));
+    }
+    return doc.dump();
+}
+
+void Parse(benchmark::State& state, const std::string& text) {
     std::size_t items = 0;
     for (auto _ : state) {
         ItemsContent c = ParseItems(text, "items.json");
@@ -27,9 +43,18 @@ void BM_CatalogueWithPatterns(benchmark::State& state) {
     }
     state.counters["skins"] = static_cast<double>(items);
 }
+
+void BM_CatalogueWithPatterns(benchmark::State& state) {
+    Parse(state, ItemsText());
+}
 BENCHMARK(BM_CatalogueWithPatterns)->Unit(benchmark::kMillisecond);
 
-void BM_SkinIconsOffscreen(benchmark::State& state) {
+void BM_CatalogueOf10000Skins(benchmark::State& state) {
+    Parse(state, LargeCatalogue(10'000));
+}
+BENCHMARK(BM_CatalogueOf10000Skins)->Unit(benchmark::kMillisecond);
+
+void BM_SkinIconOnFirstShow(benchmark::State& state) {
     std::string why;
     auto window = engine::Window::Open({}, &why);
     if (!window) {
@@ -37,11 +62,14 @@ void BM_SkinIconsOffscreen(benchmark::State& state) {
         return;
     }
     const ItemsContent c = ParseItems(ItemsText(), "items.json");
-    int painted = 0;
-    for (auto _ : state)
-        painted = PaintSkinIcons(*c.itemTable, {1.2f, 0.8f, 0.8f});
-    state.counters["icons"] = painted;
+    const SkinIconPainter studio = SkinIconStudio({1.2f, 0.8f, 0.8f});
+    std::size_t next = 0, painted = 0;
+    for (auto _ : state) {
+        const auto& skin = c.itemTable->items[next++ % c.itemTable->items.size()];
+        painted += studio(*skin) ? 1 : 0;
+    }
+    state.counters["icons"] = static_cast<double>(painted);
 }
-BENCHMARK(BM_SkinIconsOffscreen)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SkinIconOnFirstShow)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace

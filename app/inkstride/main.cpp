@@ -557,8 +557,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "inkstride: %s\n", e.what());
             return 2;
         }
-        // The skins' card pictures, drawn by the game while nothing else is on screen.
-        if (window) PaintSkinIcons(*content->items.itemTable, content->walker.mainBody.size);
+        // The skins' card pictures, each drawn by the game when a screen first shows it.
+        if (window) SetSkinIconPainter(SkinIconStudio(content->walker.mainBody.size));
         world.SetScenes(MakeGameScenes(content));
         // The desktop's in-app review: the game's own dialog, rating on the review page.
         review = std::make_shared<engine::DesktopReview>(engine::DesktopReview::Options{

@@ -20,6 +20,28 @@ Texture2D::Texture2D(int width, int height, Format format)
     pixels_.assign(static_cast<size_t>(width_) * height_ * bytesPerPixel(), 0);
 }
 
+Texture2D::Texture2D(int width, int height, Format format, DeferTag)
+    : width_(width < 1 ? 1 : width), height_(height < 1 ? 1 : height), format_(format) {}
+
+std::shared_ptr<Texture2D> Texture2D::Deferred(int width, int height, Format format,
+                                               std::function<void(Texture2D&)> paint) {
+    std::shared_ptr<Texture2D> tex(new Texture2D(width, height, format, DeferTag{}));
+    if (paint)
+        tex->paint_ = std::move(paint);
+    else
+        tex->pixels_.assign(static_cast<size_t>(tex->width_) * tex->height_ * tex->bytesPerPixel(),
+                            0);
+    return tex;
+}
+
+void Texture2D::PaintNow() const {
+    // Cleared before painting, so that the painter reads and writes the pixels like any owner.
+    auto paint = std::move(paint_);
+    paint_ = nullptr;
+    pixels_.assign(static_cast<size_t>(width_) * height_ * bytesPerPixel(), 0);
+    paint(const_cast<Texture2D&>(*this));
+}
+
 Texture2D::~Texture2D() {
     // A name from a context that is gone must not be freed in the current one.
     if (gpu_.name != 0 && gpu::Available() && gpu_.epoch == gpu::Epoch()) {

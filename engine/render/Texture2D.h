@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,12 @@ class Texture2D {
     Texture2D(const Texture2D&) = delete;
     Texture2D& operator=(const Texture2D&) = delete;
 
+    // A texture whose pixels are painted by `paint` the first time anything reads them (the
+    // renderer when it first draws it, a test that looks at it). Until then it holds no pixel
+    // memory, so a catalogue can name thousands of pictures and pay only for those it shows.
+    static std::shared_ptr<Texture2D> Deferred(int width, int height, Format format,
+                                               std::function<void(Texture2D&)> paint);
+
     // Reads a PNG or JPEG file; nullptr with the reason in *error when it cannot.
     static std::shared_ptr<Texture2D> Load(const std::string& path, std::string* error);
     // The texture for a file, read once and shared (nullptr when it cannot be read; the reason is
@@ -29,8 +36,16 @@ class Texture2D {
     int height() const { return height_; }
     Format format() const { return format_; }
     int bytesPerPixel() const { return format_ == Format::Rgba8 ? 4 : 1; }
-    std::vector<std::uint8_t>& pixels() { return pixels_; }
-    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    std::vector<std::uint8_t>& pixels() {
+        if (paint_) PaintNow();
+        return pixels_;
+    }
+    const std::vector<std::uint8_t>& pixels() const {
+        if (paint_) PaintNow();
+        return pixels_;
+    }
+    // False while a deferred texture has not been painted yet.
+    bool painted() const { return !paint_; }
     // Call after changing the pixels so that the next draw uploads them again.
     void MarkChanged() { ++version_; }
     unsigned long version() const { return version_; }
@@ -44,10 +59,15 @@ class Texture2D {
     GpuState& gpu() const { return gpu_; }
 
   private:
+    struct DeferTag {};
+    Texture2D(int width, int height, Format format, DeferTag);
+    void PaintNow() const;
+
     int width_;
     int height_;
     Format format_;
-    std::vector<std::uint8_t> pixels_;
+    mutable std::vector<std::uint8_t> pixels_;
+    mutable std::function<void(Texture2D&)> paint_;
     unsigned long version_ = 1;
     mutable GpuState gpu_;
 };

@@ -16,6 +16,7 @@
 #include "game/shop/BodySkin.h"
 #include "game/shop/ItemBase.h"
 #include "game/shop/LegSkin.h"
+#include "game/shop/SkinIcons.h"
 
 using Orvanth::CaseOpeningToolkit::Base::CaseItemBase;
 using Orvanth::CaseOpeningToolkit::Base::ItemIcon;
@@ -145,8 +146,8 @@ ItemIcon CoinPileIcon(std::int32_t amount) {
     return {tex, glm::vec4(1.0f)};
 }
 
-ItemIcon SkinIcon(const ItemBase& skin) {
-    if (skin.itemIcon) return {skin.itemIcon, glm::vec4(1.0f)};
+ItemIcon SkinIcon(ItemBase& skin) {
+    if (auto icon = SkinIconOf(skin)) return {std::move(icon), glm::vec4(1.0f)};
     static std::map<std::int64_t, std::shared_ptr<engine::Texture2D>> cache;
     auto& tex = cache[skin.itemId];
     if (!tex) {

@@ -21,9 +21,9 @@ engine::Template MakeCaseItemCardTemplate(
 // A pile of gold coins, taller for larger amounts (drawn once per size and shared).
 Orvanth::CaseOpeningToolkit::Base::ItemIcon CoinPileIcon(std::int32_t amount);
 
-// A skin's picture: the catalogue's icon when it has one, else a picture drawn in the skin's
-// colour (a loop for legs, a body for bodies).
-Orvanth::CaseOpeningToolkit::Base::ItemIcon SkinIcon(const ItemBase& skin);
+// A skin's picture: its card icon (SkinIconOf) when it has one, else a picture drawn in the
+// skin's colour (a loop for legs, a body for bodies).
+Orvanth::CaseOpeningToolkit::Base::ItemIcon SkinIcon(ItemBase& skin);
 
 // The chest of the level screen.
 std::shared_ptr<engine::Texture2D> ChestPicture();

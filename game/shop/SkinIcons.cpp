@@ -75,50 +75,80 @@ std::shared_ptr<engine::Texture2D> Shrink(const engine::Texture2D& big) {
     return out;
 }
 
-}  // namespace
-
-int PaintSkinIcons(const ItemTable& table, glm::vec3 bodySize, int pixels) {
-    if (!engine::gpu::Available() || pixels < 1) return 0;
-    // A world of its own, so that nothing of the game's scenes shows in the icons and the icon
-    // studio never shows in the game.
-    engine::World studio;
-    engine::GameObject* cameraObject = studio.CreateObject("Icon Camera");
-    cameraObject->transform().SetPosition({0.0f, 0.0f, -4.2f});
-    auto* camera = cameraObject->AddComponent<engine::Camera>();
-    camera->fieldOfView = 24.0f;
-    camera->clearFlags = engine::Camera::ClearFlags::SolidColor;
-    engine::GameObject* lightObject = studio.CreateObject("Icon Light");
-    lightObject->transform().SetEulerAngles({52.0f, 30.0f, 0.0f});
-    lightObject->AddComponent<engine::Light>()->intensity = 0.9f;
-
-    engine::GameObject* subject = studio.CreateObject("Icon Subject");
-    auto* filter = subject->AddComponent<engine::MeshFilter>();
-    auto* look = subject->AddComponent<engine::MeshRenderer>();
-    const auto leg = LoopLeg(0.56f, 0.16f, 40);
-    const auto body = engine::Mesh::Box(bodySize);
-
+// What stays from one picture to the next: the meshes and the renderer's shaders.
+struct Studio {
+    glm::vec3 bodySize;
+    int pixels;
+    std::shared_ptr<engine::Mesh> leg = LoopLeg(0.56f, 0.16f, 40);
+    std::shared_ptr<engine::Mesh> body = engine::Mesh::Box(bodySize);
     engine::Renderer renderer;
-    int painted = 0;
-    for (const auto& item : table.items) {
+    bool broken = false;
+
+    Studio(glm::vec3 size, int px) : bodySize(size), pixels(px) {}
+
+    std::shared_ptr<engine::Texture2D> Paint(const ItemBase& item) {
+        if (broken || pixels < 1 || !engine::gpu::Available()) return nullptr;
         std::shared_ptr<engine::Material> material;
-        if (auto l = std::dynamic_pointer_cast<LegSkin>(item)) {
-            material = l->material;
-            filter->mesh = leg;
-            subject->transform().SetEulerAngles({10.0f, -28.0f, 0.0f});
-            camera->backgroundColor = kLegBackground;
-        } else if (auto b = std::dynamic_pointer_cast<BodySkin>(item)) {
-            material = b->material;
-            filter->mesh = body;
-            subject->transform().SetEulerAngles({-14.0f, -30.0f, 0.0f});
-            camera->backgroundColor = kBodyBackground;
+        std::shared_ptr<engine::Mesh> mesh;
+        glm::vec3 turn;
+        glm::vec4 background;
+        if (auto* l = dynamic_cast<const LegSkin*>(&item)) {
+            material = l->material, mesh = leg, turn = {10.0f, -28.0f, 0.0f};
+            background = kLegBackground;
+        } else if (auto* b = dynamic_cast<const BodySkin*>(&item)) {
+            material = b->material, mesh = body, turn = {-14.0f, -30.0f, 0.0f};
+            background = kBodyBackground;
         }
-        if (!material) continue;
-        look->material = material;
+        if (!material) return nullptr;
+        // A world of its own for the length of one picture, so that nothing of the game's
+        // scenes shows in the icon and the studio never shows in the game; the game's world is
+        // current again once it is gone.
+        engine::World studio;
+        engine::GameObject* cameraObject = studio.CreateObject("Icon Camera");
+        cameraObject->transform().SetPosition({0.0f, 0.0f, -4.2f});
+        auto* camera = cameraObject->AddComponent<engine::Camera>();
+        camera->fieldOfView = 24.0f;
+        camera->clearFlags = engine::Camera::ClearFlags::SolidColor;
+        camera->backgroundColor = background;
+        engine::GameObject* lightObject = studio.CreateObject("Icon Light");
+        lightObject->transform().SetEulerAngles({52.0f, 30.0f, 0.0f});
+        lightObject->AddComponent<engine::Light>()->intensity = 0.9f;
+        engine::GameObject* subject = studio.CreateObject("Icon Subject");
+        subject->AddComponent<engine::MeshFilter>()->mesh = mesh;
+        subject->AddComponent<engine::MeshRenderer>()->material = material;
+        subject->transform().SetEulerAngles(turn);
         engine::Texture2D big(pixels * kOversample, pixels * kOversample,
                               engine::Texture2D::Format::Rgba8);
-        if (!renderer.RenderToTexture(*camera, big)) break;
-        item->itemIcon = Shrink(big);
-        ++painted;
+        if (!renderer.RenderToTexture(*camera, big)) {
+            broken = true;  // no off-screen drawing here: the cards keep their patterns
+            return nullptr;
+        }
+        return Shrink(big);
     }
-    return painted;
+};
+
+SkinIconPainter& CurrentPainter() {
+    static SkinIconPainter painter;
+    return painter;
+}
+
+}  // namespace
+
+void SetSkinIconPainter(SkinIconPainter painter) {
+    CurrentPainter() = std::move(painter);
+}
+
+std::shared_ptr<engine::Texture2D> SkinIconOf(ItemBase& skin) {
+    const SkinIconPainter& painter = CurrentPainter();
+    if (painter && !skin.itemIconPainted) {
+        // Tried once per skin: a skin that cannot be drawn keeps its pattern or colour.
+        skin.itemIconPainted = true;
+        if (auto picture = painter(skin)) skin.itemIcon = std::move(picture);
+    }
+    return skin.itemIcon;
+}
+
+SkinIconPainter SkinIconStudio(glm::vec3 bodySize, int pixels) {
+    auto studio = std::make_shared<Studio>(bodySize, pixels);
+    return [studio](const ItemBase& item) { return studio->Paint(item); };
 }

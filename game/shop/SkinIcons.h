@@ -1,12 +1,28 @@
 #pragma once
 
+#include <functional>
 #include <glm/glm.hpp>
+#include <memory>
 
-class ItemTable;
+namespace engine {
+class Texture2D;
+}
+class ItemBase;
 
-// Gives every skin of the catalogue its icon: a picture of the skin on a leg (drawn as a loop,
-// the shape players draw most) or on the walker's body of `bodySize`, lit and turned a little so
-// that its gloss shows, drawn by the game into a picture of `pixels` x `pixels`. Needs the
-// window's GPU: without one nothing changes and the cards keep their pattern or colour. Returns
-// the number of icons painted.
-int PaintSkinIcons(const ItemTable& table, glm::vec3 bodySize, int pixels = 192);
+// Makes the picture of one skin for its cards, or nullptr when it cannot.
+using SkinIconPainter = std::function<std::shared_ptr<engine::Texture2D>(const ItemBase&)>;
+
+// Turns on the pictures of the skins (an empty painter turns them off). The window program
+// passes SkinIconStudio; without a painter the cards show the skin's pattern or colour.
+void SetSkinIconPainter(SkinIconPainter painter);
+
+// The icon a card or a case shows for `skin`. The first call for a skin, while a painter is
+// set, has it painted and keeps the picture in the skin's itemIcon; later calls, and every
+// call without a painter, return itemIcon as it is. So a screen pays for the pictures it
+// shows, when it first shows them, and never for the rest of the catalogue.
+std::shared_ptr<engine::Texture2D> SkinIconOf(ItemBase& skin);
+
+// A painter that draws a skin on a leg (a loop, the shape players draw most) or on the walker's
+// body of `bodySize`, lit and turned a little so that its gloss shows, into a picture of
+// `pixels` x `pixels`. Needs the window's GPU: without one it paints nothing.
+SkinIconPainter SkinIconStudio(glm::vec3 bodySize, int pixels = 192);

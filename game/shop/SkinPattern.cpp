@@ -67,42 +67,47 @@ const std::vector<std::string>& PatternKinds() {
 }
 
 std::shared_ptr<engine::Texture2D> MakePatternTexture(const SkinPattern& pattern, int pixels) {
-    auto texture =
-        std::make_shared<engine::Texture2D>(pixels, pixels, engine::Texture2D::Format::Rgba8);
-    if (pattern.colors.empty()) return texture;
-    // Three by three samples a pixel smooth the edges of bands and dots.
-    constexpr int kSub = 3;
-    const float step = 1.0f / static_cast<float>(pixels * kSub);
-    auto& out = texture->pixels();
-    for (int y = 0; y < pixels; ++y) {
-        for (int x = 0; x < pixels; ++x) {
-            glm::vec4 sum(0.0f);
-            for (int sy = 0; sy < kSub; ++sy)
-                for (int sx = 0; sx < kSub; ++sx)
-                    sum += Sample(pattern, (static_cast<float>(x * kSub + sx) + 0.5f) * step,
-                                  (static_cast<float>(y * kSub + sy) + 0.5f) * step);
-            sum /= static_cast<float>(kSub * kSub);
-            const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels) +
-                                    static_cast<std::size_t>(x)) *
-                                   4;
-            for (int k = 0; k < 4; ++k)
-                out[at + static_cast<std::size_t>(k)] = Byte(sum[k]);
-        }
-    }
-    texture->MarkChanged();
-    return texture;
+    // Painted when the skin is first drawn or shown: a catalogue of thousands of skins costs
+    // nothing for the ones the player never sees.
+    return engine::Texture2D::Deferred(
+        pixels, pixels, engine::Texture2D::Format::Rgba8, [pattern](engine::Texture2D& texture) {
+            if (pattern.colors.empty()) return;
+            const int n = texture.width();
+            // Three by three samples a pixel smooth the edges of bands and dots.
+            constexpr int kSub = 3;
+            const float step = 1.0f / static_cast<float>(n * kSub);
+            auto& out = texture.pixels();
+            for (int y = 0; y < n; ++y) {
+                for (int x = 0; x < n; ++x) {
+                    glm::vec4 sum(0.0f);
+                    for (int sy = 0; sy < kSub; ++sy)
+                        for (int sx = 0; sx < kSub; ++sx)
+                            sum +=
+                                Sample(pattern, (static_cast<float>(x * kSub + sx) + 0.5f) * step,
+                                       (static_cast<float>(y * kSub + sy) + 0.5f) * step);
+                    sum /= static_cast<float>(kSub * kSub);
+                    const std::size_t at =
+                        (static_cast<std::size_t>(y) * static_cast<std::size_t>(n) +
+                         static_cast<std::size_t>(x)) *
+                        4;
+                    for (int k = 0; k < 4; ++k)
+                        out[at + static_cast<std::size_t>(k)] = Byte(sum[k]);
+                }
+            }
+            texture.MarkChanged();
+        });
 }
 
 std::shared_ptr<engine::Texture2D> MakeSwatchTexture(glm::vec4 color, int pixels) {
-    auto texture =
-        std::make_shared<engine::Texture2D>(pixels, pixels, engine::Texture2D::Format::Rgba8);
-    auto& out = texture->pixels();
-    for (std::size_t i = 0; i + 3 < out.size(); i += 4) {
-        out[i] = Byte(color.r);
-        out[i + 1] = Byte(color.g);
-        out[i + 2] = Byte(color.b);
-        out[i + 3] = Byte(color.a);
-    }
-    texture->MarkChanged();
-    return texture;
+    return engine::Texture2D::Deferred(pixels, pixels, engine::Texture2D::Format::Rgba8,
+                                       [color](engine::Texture2D& texture) {
+                                           auto& out = texture.pixels();
+                                           for (std::size_t i = 0; i + 3 < out.size(); i += 4) {
+                                               out[i] = Byte(color.r);
+                                               out[i + 1] = Byte(color.g);
+                                               out[i + 2] = Byte(color.b);
+                                               out[i + 3] = Byte(color.a);
+                                           }
+                                           texture.MarkChanged();
+                                       });
 }

@@ -30,7 +30,9 @@ struct SkinPattern {
 // The pattern kinds MakePatternTexture knows.
 const std::vector<std::string>& PatternKinds();
 
-// Paints the pattern into a square picture of `pixels` x `pixels`, smoothing its edges.
+// A square picture of `pixels` x `pixels` of the pattern, its edges smoothed; painted the first
+// time its pixels are read, so unseen skins cost no memory.
 std::shared_ptr<engine::Texture2D> MakePatternTexture(const SkinPattern& pattern, int pixels = 128);
-// A square picture of one colour (the icon of a skin without a pattern where no window draws).
+// A square picture of one colour (the icon of a skin without a pattern where no window draws),
+// painted on first read like the patterns.
 std::shared_ptr<engine::Texture2D> MakeSwatchTexture(glm::vec4 color, int pixels = 16);

@@ -11,6 +11,7 @@
 #include "game/shop/BodySkin.h"
 #include "game/shop/LegSkin.h"
 #include "game/shop/LoadoutUI.h"
+#include "game/shop/SkinIcons.h"
 #include "game/walker/DWalker.h"
 #include "game/walker/DWalkerItemLoadout.h"
 
@@ -41,7 +42,7 @@ void UIItemCard::SetupUI(std::shared_ptr<ItemBase> item, LoadoutUI* screen) {
         if (engine::Transform* button = actionButtonText->transform().parent())
             button->gameObject().SetName("ItemButton " + std::to_string(it->itemId));
     if (itemIconImage) {
-        itemIconImage->sprite = it->itemIcon;
+        itemIconImage->sprite = SkinIconOf(*_itemThisCardRepresent);
         itemIconImage->SetAllDirty();
     }
     if (itemNameText) {

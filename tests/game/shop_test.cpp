@@ -30,6 +30,7 @@
 #include "game/shop/ModCardBase.h"
 #include "game/shop/ModSliderController.h"
 #include "game/shop/ModsUI.h"
+#include "game/shop/SkinIcons.h"
 #include "game/shop/SkinPattern.h"
 #include "game/shop/UIItemCard.h"
 #include "game/shop/UpgradeConfig.h"
@@ -352,6 +353,35 @@ TEST_F(ShopTest, AnEquippedIdOfTheOtherKindShowsAsEquippedOnItsCard) {
     record().currentBodySkin = 1003;
     screens.loadout->OpenThis();
     EXPECT_EQ(CardFor(1003)->actionString(), "Unequip");
+}
+
+TEST_F(ShopTest, SkinPicturesArePaintedWhenACardFirstShowsThemAndKept) {
+    // Nothing of the catalogue has pixels yet: patterns and swatches wait for a first look.
+    for (const auto& item : content->items.itemTable->items)
+        EXPECT_FALSE(item->itemIcon->painted()) << item->itemName;
+    std::vector<std::int64_t> asked;
+    SetSkinIconPainter([&asked](const ItemBase& skin) {
+        asked.push_back(skin.itemId);
+        return std::make_shared<engine::Texture2D>(4, 4, engine::Texture2D::Format::Rgba8);
+    });
+    struct Off {
+        ~Off() { SetSkinIconPainter(nullptr); }
+    } off;
+    Own({2002, 1001});
+    screens.loadout->OpenThis();
+    EXPECT_EQ(asked, (std::vector<std::int64_t>{1001, 2002})) << "only the cards on show";
+    const auto painted = content->items.itemTable->GetItemById(1001)->itemIcon;
+    EXPECT_EQ(CardFor(1001)->itemIconImage->sprite, painted);
+    screens.loadout->CloseThis();
+    Own({2002, 1001, 1002});
+    screens.loadout->OpenThis();
+    EXPECT_EQ(asked, (std::vector<std::int64_t>{1001, 2002, 1002})) << "each skin is painted once";
+    EXPECT_EQ(CardFor(1001)->itemIconImage->sprite, painted);
+    for (const auto& item : content->items.itemTable->items) {
+        if (item->itemId != 1001 && item->itemId != 1002 && item->itemId != 2002) {
+            EXPECT_FALSE(item->itemIcon->painted()) << item->itemName;
+        }
+    }
 }
 
 TEST(ItemTableTest, GetItemByIdReturnsTheFirstMatchAndNothingForZeroOrMissing) {
