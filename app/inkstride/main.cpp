@@ -75,12 +75,19 @@ constexpr const char* kUsage =
     "                         FILE.png.glyphs.png (where each label's letters are)\n"
     "  --quit-after-screenshots  exit once every screenshot is written (--frames stays the\n"
     "                         limit)\n"
+    "  --draw-screenshots-only  with a window, draw only the frames a screenshot is taken of;\n"
+    "                         the frames between run as usual, unseen (scripted checks)\n"
     "  --gles                 draw through OpenGL ES 3.0, the phone's GL (core GL where ES is\n"
     "                         not offered)\n"
     "  --font FILE            the TrueType font of the interface (default: DejaVu Sans)\n"
     "  --no-ads               no adverts in this run (the screens offer none)\n"
     "  --report FILE          at exit, write the scene, race state, placing and balance as JSON\n"
-    "  --realtime             headless: keep wall-clock pace (60 fps) instead of running flat out\n"
+    "  --stepped-clock        every frame moves game time and real time on by exactly 1/60 s,\n"
+    "                         as a headless run does, however long it took to draw, so a\n"
+    "                         scripted window run draws the same frames on any machine; the\n"
+    "                         frames follow one another as fast as they are drawn\n"
+    "  --realtime             keep wall-clock pace (60 fps) headless or on the stepped clock,\n"
+    "                         instead of running flat out\n"
     "  --verbose              print information lines of the log\n"
     "  --version              print the version and exit\n"
     "  --help                 print this help and exit\n";
@@ -95,10 +102,12 @@ struct Shot {
 struct Options {
     bool headless = false;
     bool realtime = false;
+    bool steppedClock = false;
     bool verbose = false;
     bool noAds = false;
     bool shotLabels = false;
     bool quitAfterShots = false;
+    bool drawShotsOnly = false;
     bool gles = false;
     long long frames = -1;
     unsigned long long seed = 0;
@@ -146,6 +155,8 @@ int Parse(int argc, char** argv, Options& opt) {
             opt.headless = true;
         } else if (a == "--realtime") {
             opt.realtime = true;
+        } else if (a == "--stepped-clock") {
+            opt.steppedClock = true;
         } else if (a == "--verbose") {
             opt.verbose = true;
         } else if (a == "--no-ads") {
@@ -156,6 +167,8 @@ int Parse(int argc, char** argv, Options& opt) {
             opt.shotLabels = true;
         } else if (a == "--quit-after-screenshots") {
             opt.quitAfterShots = true;
+        } else if (a == "--draw-screenshots-only") {
+            opt.drawShotsOnly = true;
         } else if (a == "--frames" || a == "--seed") {
             const char* v = needValue(argv[i]);
             long long n = 0;
@@ -235,16 +248,6 @@ int Parse(int argc, char** argv, Options& opt) {
     }
     return -1;
 }
-
-// A clock for headless runs that moves 1/60 s per frame without sleeping.
-class SteppedClock : public engine::FrameClock {
-  public:
-    double Now() override { return now_ += 1.0 / 60.0; }
-    void SleepUntil(double) override {}
-
-  private:
-    double now_ = 0.0;
-};
 
 // Whether the named canvas element shows in this frame (a label only once it has text).
 bool ElementShows(const engine::World& world, const std::string& name) {
@@ -334,16 +337,21 @@ engine::RgbaImage GlyphMask(const engine::World& world) {
     return mask;
 }
 
-// Writes the screenshots that are due at the end of a frame, before the frame is shown.
+// Writes the screenshots that are due at the end of a frame, before the frame is shown. With
+// onlyShotFrames, only frames with a screenshot due (as the frame is laid out) are drawn: a shot
+// that falls due later in the frame is taken the next frame, which is drawn for it.
 class Screenshots : public engine::FrameSystem {
   public:
-    Screenshots(std::vector<Shot> shots, bool labels) : shots_(std::move(shots)), labels_(labels) {}
+    Screenshots(std::vector<Shot> shots, bool labels, bool onlyShotFrames)
+        : shots_(std::move(shots)), labels_(labels), onlyShotFrames_(onlyShotFrames) {}
+    void Canvas() override { draw_ = !onlyShotFrames_ || AnyDue(engine::World::Current()); }
+    // Whether this frame is drawn and shown.
+    bool drawThisFrame() const { return draw_; }
     void EndFrame() override {
+        if (!draw_) return;
         const engine::World& world = engine::World::Current();
-        const double now = world.clock().unscaledTime;
         for (Shot& s : shots_) {
-            if (s.done) continue;
-            if (s.element.empty() ? s.at > now + 1e-9 : !ElementShows(world, s.element)) continue;
+            if (s.done || !IsDue(world, s)) continue;
             s.done = true;
             const auto image = engine::CaptureWholeScreen();
             if (!image) {
@@ -363,7 +371,7 @@ class Screenshots : public engine::FrameSystem {
                     return;
                 }
             }
-            engine::Log::InfoF("screenshot at {:.2f} s: {}", now, s.path);
+            engine::Log::InfoF("screenshot at {:.2f} s: {}", world.clock().unscaledTime, s.path);
         }
     }
     const std::string& error() const { return error_; }
@@ -372,9 +380,40 @@ class Screenshots : public engine::FrameSystem {
     }
 
   private:
+    static bool IsDue(const engine::World& world, const Shot& s) {
+        return s.element.empty() ? s.at <= world.clock().unscaledTime + 1e-9
+                                 : ElementShows(world, s.element);
+    }
+    bool AnyDue(const engine::World& world) const {
+        return std::any_of(shots_.begin(), shots_.end(),
+                           [&](const Shot& s) { return !s.done && IsDue(world, s); });
+    }
+
     std::vector<Shot> shots_;
     bool labels_;
+    bool onlyShotFrames_;
+    bool draw_ = true;
     std::string error_;
+};
+
+// Passes a frame system's hooks on, its drawing only on the frames that are drawn.
+class DrawnFramesOnly : public engine::FrameSystem {
+  public:
+    DrawnFramesOnly(engine::FrameSystem& inner, const Screenshots& shots)
+        : inner_(inner), shots_(shots) {}
+    void BeginFrame() override { inner_.BeginFrame(); }
+    void PhysicsStep(float dt) override { inner_.PhysicsStep(dt); }
+    void Canvas() override { inner_.Canvas(); }
+    void Render() override {
+        if (shots_.drawThisFrame()) inner_.Render();
+    }
+    void EndFrame() override {
+        if (shots_.drawThisFrame()) inner_.EndFrame();
+    }
+
+  private:
+    engine::FrameSystem& inner_;
+    const Screenshots& shots_;
 };
 
 // What a run ended on, for scripted checks: the scene, the race and the record.
@@ -508,19 +547,24 @@ int main(int argc, char** argv) {
     if (player) input.AddBackend([&] { player->Poll(world.clock().unscaledTime); });
     engine::Renderer renderer;
     engine::UiSystem ui;
-    Screenshots screenshots(opt.shots, opt.shotLabels);
+    Screenshots screenshots(opt.shots, opt.shotLabels, window && opt.drawShotsOnly);
     std::unique_ptr<engine::WindowPresenter> presenter;
     // The frame's systems, in order: input first; the canvas draws over the cameras; screenshots
-    // read the finished frame before it is shown.
+    // read the finished frame before it is shown. The screenshots' layout hook runs after the
+    // canvas's and before anything draws, so it can tell whether this frame is drawn.
+    DrawnFramesOnly drawnRenderer(renderer, screenshots);
+    DrawnFramesOnly drawnUi(ui, screenshots);
     world.AddSystem(&input);
-    world.AddSystem(&renderer);
-    world.AddSystem(&ui);
+    world.AddSystem(&drawnRenderer);
+    world.AddSystem(&drawnUi);
     world.AddSystem(&screenshots);
     engine::AudioSystem audio(mixer);
     world.AddSystem(&audio);
+    std::unique_ptr<DrawnFramesOnly> drawnPresenter;
     if (window) {
         presenter = std::make_unique<engine::WindowPresenter>(*window);
-        world.AddSystem(presenter.get());
+        drawnPresenter = std::make_unique<DrawnFramesOnly>(*presenter, screenshots);
+        world.AddSystem(drawnPresenter.get());
     }
 
     // The desktop's advert network, consent and analytics: the game's own full-screen advert
@@ -576,14 +620,17 @@ int main(int argc, char** argv) {
         if (opt.quitAfterShots && !opt.shots.empty() && screenshots.allDone()) return false;
         return screenshots.error().empty();
     };
+    // The window runs on the wall clock unless asked to step; a headless run steps unless asked
+    // to keep the wall clock's pace. Everything on real time (script events, screenshots, the
+    // adverts' countdowns, the cases' strip and panels) reads the world's clock, so it steps too.
     engine::FrameRunner runner(world);
-    if (window || opt.realtime) {
-        world.targetFrameRate = 60;
-        engine::WallClock clock;
+    if (opt.steppedClock || (!window && !opt.realtime)) {
+        engine::SteppedClock clock(1.0 / 60.0, opt.realtime);
+        world.targetFrameRate = opt.realtime ? 60 : 0;  // 0: flat out, the clock never sleeps
         runner.Run(clock, keepGoing, opt.frames);
     } else {
-        SteppedClock clock;
-        world.targetFrameRate = 0;  // flat out: the stepped clock never sleeps anyway
+        world.targetFrameRate = 60;
+        engine::WallClock clock;
         runner.Run(clock, keepGoing, opt.frames);
     }
     // One more look: the last frame may have failed.

@@ -17,6 +17,20 @@ void WallClock::SleepUntil(double t) {
     if (t > now) std::this_thread::sleep_for(std::chrono::duration<double>(t - now));
 }
 
+void SteppedClock::SleepUntil(double t) {
+    if (!paced_) return;
+    const double wall = wall_.Now();
+    if (!started_) {
+        started_ = true;
+        wallAtZero_ = wall - now_;
+    }
+    const double due = wallAtZero_ + t;
+    if (wall - due > 0.25)
+        wallAtZero_ += wall - due;  // fell behind: go on from here
+    else
+        wall_.SleepUntil(due);
+}
+
 void FrameRunner::Step(double dt) {
     world_.RunFrame(dt);
     ++framesRun_;

@@ -41,6 +41,26 @@ class WallClock : public FrameClock {
     void SleepUntil(double t) override;
 };
 
+// A clock that moves on by exactly one frame each time it is read, whatever the wall clock
+// says, so every frame of a run advances the same time on any machine, however loaded. Paced,
+// it holds the frames to that rate of the wall clock (sleeping when early; a frame that comes
+// late is not caught up by a burst of quick ones); unpaced it never sleeps.
+class SteppedClock : public FrameClock {
+  public:
+    explicit SteppedClock(double frameSeconds = 1.0 / 60.0, bool paced = false)
+        : frame_(frameSeconds), paced_(paced) {}
+    double Now() override { return now_ += frame_; }
+    void SleepUntil(double t) override;
+
+  private:
+    double frame_;
+    bool paced_;
+    double now_ = 0.0;
+    WallClock wall_;
+    bool started_ = false;
+    double wallAtZero_ = 0.0;  // the wall-clock time at which this clock read 0
+};
+
 // Drives a world's frames.
 class FrameRunner {
   public:

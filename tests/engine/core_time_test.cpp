@@ -167,6 +167,43 @@ TEST_F(TimeTest, ClocksAndFrameCounter) {
     EXPECT_NEAR(Time::deltaTime(), 0.5 / 60.0, 1e-7);
 }
 
+// The program's loop on the stepped clock: every frame is one frame of game and real time, and a
+// real-time wait ends on its frame, however long the frames really took. Paced, the same frames
+// also keep to the wall clock.
+TEST(SteppedClockTest, EveryFrameIsOneFrameOfGameAndRealTime) {
+    for (const bool paced : {false, true}) {
+        SCOPED_TRACE(paced ? "paced" : "flat out");
+        World w;
+        FrameRunner run(w);
+        Host* counted = w.CreateObject("host")->AddComponent<Host>();
+        bool done = false;
+        counted->StartRoutine(WaitRealThenMark({0.25f}, &done));
+        SteppedClock clock(kFrame, paced);
+        w.targetFrameRate = paced ? 60 : 0;
+        std::vector<float> deltas;
+        WallClock wall;
+        const double startedAt = wall.Now();
+        run.Run(
+            clock,
+            [&] {
+                if (w.clock().frameCount > 0) deltas.push_back(Time::unscaledDeltaTime());
+                EXPECT_EQ(done, w.clock().frameCount >= 15) << w.clock().frameCount;
+                return true;
+            },
+            30);
+        const double took = wall.Now() - startedAt;
+        EXPECT_EQ(w.clock().frameCount, 30);
+        EXPECT_NEAR(w.clock().unscaledTime, 0.5, 1e-9);
+        EXPECT_NEAR(w.clock().time, 0.5, 1e-6);
+        EXPECT_EQ(counted->steps, 25);  // 0.5 s of 0.02 s physics steps
+        for (float d : deltas)
+            EXPECT_FLOAT_EQ(d, static_cast<float>(kFrame));
+        if (paced) {
+            EXPECT_GE(took, 29 * kFrame - 0.01);  // 29 frame waits, never sooner
+        }
+    }
+}
+
 TEST_F(TimeTest, TweenRunsOnItsClockAndCompletes) {
     float value = -1.0f;
     bool completed = false;
