@@ -58,24 +58,23 @@ bool RunOnVirtualDisplay(std::string* output, int* code) {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
-    *code = RunCommand("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24' '" +
-                           self + "' --gtest_filter='" + filter + "'",
+    *code = RunCommand("ASAN_OPTIONS=detect_leaks=0 " + OnOwnDisplay() + " '" + self +
+                           "' --gtest_filter='" + filter + "'",
                        output);
     return true;
 }
 
 // Goes on in this process when it has a display; without one the test runs again on a virtual
-// display and that run's result is the test's; without xvfb-run the test is skipped.
-#define DRAW_ON_A_DISPLAY()                                          \
-    do {                                                             \
-        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) \
-            GTEST_SKIP() << "xvfb-run is not installed";             \
-        std::string childOutput;                                     \
-        int childCode = 0;                                           \
-        if (RunOnVirtualDisplay(&childOutput, &childCode)) {         \
-            EXPECT_EQ(childCode, 0) << childOutput;                  \
-            return;                                                  \
-        }                                                            \
+// display and that run's result is the test's; without Xvfb the test is skipped.
+#define DRAW_ON_A_DISPLAY()                                                 \
+    do {                                                                    \
+        if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed"; \
+        std::string childOutput;                                            \
+        int childCode = 0;                                                  \
+        if (RunOnVirtualDisplay(&childOutput, &childCode)) {                \
+            EXPECT_EQ(childCode, 0) << childOutput;                         \
+            return;                                                         \
+        }                                                                   \
     } while (false)
 
 // The largest difference of the three colour channels of one pixel in two pictures.

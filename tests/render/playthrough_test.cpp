@@ -88,8 +88,7 @@ TEST_F(PlaythroughTest, WatchingTheBonusAdvertPaysAndTheNextLevelOpens) {
 }
 
 TEST_F(PlaythroughTest, SameRunInTheWindowWithScreenshots) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
 #ifdef INKSTRIDE_SANITIZED
     GTEST_SKIP() << "software GL under the sanitizers is too slow for a script on the real clock";
 #endif
@@ -97,9 +96,9 @@ TEST_F(PlaythroughTest, SameRunInTheWindowWithScreenshots) {
                                  (dir / "end.png").string()};
     // The GL driver and the bus library keep allocations the leak checker would report.
     const nlohmann::json r =
-        Play("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24'",
-             "--screenshot-at 1.5:'" + shots[0] + "' --screenshot-at 9:'" + shots[1] +
-                 "' --screenshot-at 24:'" + shots[2] + "'");
+        Play("ASAN_OPTIONS=detect_leaks=0 " + OnOwnDisplay(),
+             "--stepped-clock --draw-screenshots-only --screenshot-at 1.5:'" + shots[0] +
+                 "' --screenshot-at 9:'" + shots[1] + "' --screenshot-at 24:'" + shots[2] + "'");
     ASSERT_FALSE(r.is_discarded());
     EXPECT_EQ(r["gameState"], "Ended");
     EXPECT_EQ(r["placement"], "----------------------- \n #1 PLACE \n-------------------");
@@ -109,18 +108,53 @@ TEST_F(PlaythroughTest, SameRunInTheWindowWithScreenshots) {
         EXPECT_GT(std::filesystem::file_size(shot), 1000u) << shot;
 }
 
+// The window as a player runs it, on the wall clock: what it shows depends on how fast the
+// machine draws, so only a clean exit and the screenshots are checked.
+TEST_F(PlaythroughTest, OnTheWallClockTheWindowRunsAndExitsCleanly) {
+    if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
+    const std::string shots[] = {(dir / "early.png").string(), (dir / "later.png").string()};
+    std::string out;
+    const nlohmann::json r = Play("ASAN_OPTIONS=detect_leaks=0 " + OnOwnDisplay(),
+                                  "--quit-after-screenshots --screenshot-at 1:'" + shots[0] +
+                                      "' --screenshot-at 3:'" + shots[1] + "'",
+                                  INKSTRIDE_SCRIPT, 1500, &out);
+    ASSERT_FALSE(r.is_discarded()) << out;
+    EXPECT_LT(r["frames"], 1500) << "ended on its screenshots";
+    for (const std::string& shot : shots)
+        EXPECT_GT(std::filesystem::file_size(shot), 1000u) << shot;
+}
+
+// Drawing only the frames of the screenshots changes nothing in them: the frames between are
+// played all the same, unseen.
+TEST_F(PlaythroughTest, DrawingOnlyTheScreenshotFramesDrawsTheSamePictures) {
+    if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
+    std::string pictures[2];
+    for (int only = 0; only < 2; ++only) {
+        std::filesystem::remove_all(dir / "data");
+        const std::string shot = (dir / ("shot" + std::to_string(only) + ".png")).string();
+        Play("ASAN_OPTIONS=detect_leaks=0 " + OnOwnDisplay(),
+             std::string("--stepped-clock ") + (only ? "--draw-screenshots-only " : "") +
+                 "--screenshot-at 2.4:'" + shot + "'",
+             INKSTRIDE_SCRIPT, 150);
+        std::ifstream in(shot, std::ios::binary);
+        pictures[only].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(pictures[0].size(), 1000u);
+    EXPECT_TRUE(pictures[0] == pictures[1]) << "the screenshots differ";
+}
+
 // The loop drawn with a finger in the window: the touches reach the board though the
 // desktop board also reads the mouse, and the player's walker gets its legs.
 TEST_F(PlaythroughTest, ATouchStrokeInTheWindowGivesTheWalkerLegs) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
 #ifdef INKSTRIDE_SANITIZED
     GTEST_SKIP() << "software GL under the sanitizers is too slow for a script on the real clock";
 #endif
     const std::string shot = (dir / "legs.png").string();
     const nlohmann::json r =
-        Play("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24'",
-             "--screenshot-at 7:'" + shot + "'", INKSTRIDE_TOUCH_SCRIPT, 480);
+        Play("ASAN_OPTIONS=detect_leaks=0 " + OnOwnDisplay(),
+             "--stepped-clock --draw-screenshots-only --screenshot-at 7:'" + shot + "'",
+             INKSTRIDE_TOUCH_SCRIPT, 480);
     ASSERT_FALSE(r.is_discarded());
     EXPECT_EQ(r["scene"], 1);
     EXPECT_EQ(r["playerReady"], true);
@@ -264,8 +298,7 @@ class SoundWindowTest : public PlaythroughTest {
   protected:
     void SetUp() override {
         PlaythroughTest::SetUp();
-        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-            GTEST_SKIP() << "xvfb-run is not installed";
+        if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
 #ifdef INKSTRIDE_SANITIZED
         GTEST_SKIP()
             << "software GL under the sanitizers is too slow for a script on the real clock";
@@ -274,10 +307,10 @@ class SoundWindowTest : public PlaythroughTest {
     // A run in the window with the given audio driver, writing to dir/audio.raw.
     nlohmann::json PlayWithDriver(const std::string& driver, int frames, std::string* output,
                                   const std::string& env = "") {
-        return Play(env + " SDL_AUDIODRIVER=" + driver + " SDL_DISKAUDIOFILE='" +
-                        (dir / "audio.raw").string() +
-                        "' ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24'",
-                    "", INKSTRIDE_SCRIPT, frames, output);
+        return Play(
+            env + " SDL_AUDIODRIVER=" + driver + " SDL_DISKAUDIOFILE='" +
+                (dir / "audio.raw").string() + "' ASAN_OPTIONS=detect_leaks=0 " + OnOwnDisplay(),
+            "--stepped-clock --draw-screenshots-only --realtime", INKSTRIDE_SCRIPT, frames, output);
     }
 };
 

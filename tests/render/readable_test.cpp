@@ -146,10 +146,10 @@ class ReadableTest : public ::testing::Test {
             const std::string cmd =
                 (run.content.empty() ? "" : "INKSTRIDE_CONTENT_DIR='" + run.content + "' ") +
                 "INKSTRIDE_DATA_DIR='" + (dir / ("data-" + tag)).string() +
-                "' ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 2000x2000x24' '" +
+                "' ASAN_OPTIONS=detect_leaks=0 " + OnOwnDisplay("2000x2000x24") + " '" +
                 INKSTRIDE_PROGRAM + "' --window " + run.size +
-                " --frames 5400 --seed 3 --script '" + run.script +
-                "' --screenshot-labels --quit-after-screenshots" + shots;
+                " --stepped-clock --draw-screenshots-only --frames 5400 --seed 3 --script '" +
+                run.script + "' --screenshot-labels --quit-after-screenshots" + shots;
             played.push_back(std::async(std::launch::async, [cmd] {
                 std::string out;
                 const int code = RunCommand(cmd, &out);
@@ -210,8 +210,7 @@ class ReadableTest : public ::testing::Test {
 const std::vector<std::string> kMoments = {"2.2", "Countdown", "9", "NextButton"};
 
 TEST_F(ReadableTest, LevelAndEndScreenLabelsStandOutInPortraitAndLandscape) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
 #ifdef INKSTRIDE_SANITIZED
     GTEST_SKIP() << "software GL under the sanitizers is too slow for a script on the real clock";
 #endif
@@ -224,8 +223,7 @@ TEST_F(ReadableTest, LevelAndEndScreenLabelsStandOutInPortraitAndLandscape) {
 // level of the list), portrait and landscape: the shortest courses, each shot taken the first
 // frame its button shows.
 TEST_F(ReadableTest, TheLosersAndTheLastLevelsEndScreensStandOut) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
 #ifdef INKSTRIDE_SANITIZED
     GTEST_SKIP() << "software GL under the sanitizers is too slow for a script on the real clock";
 #endif
@@ -242,8 +240,7 @@ TEST_F(ReadableTest, TheLosersAndTheLastLevelsEndScreensStandOut) {
 // The review question after the third win of a run, over the dimmed end screen, portrait and
 // landscape: Meadow, shortened, is the only level, so its LEVEL 1 button plays it again.
 TEST_F(ReadableTest, TheReviewQuestionStandsOut) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
 #ifdef INKSTRIDE_SANITIZED
     GTEST_SKIP() << "software GL under the sanitizers is too slow for a script on the real clock";
 #endif
@@ -271,8 +268,7 @@ double SameShare(const test_picture::Picture& a, const test_picture::Picture& b,
 // The phone's GL (OpenGL ES 3.0) draws what desktop GL draws: the render-check scene, and a level
 // with its shadows, sky and labels before the race.
 TEST_F(ReadableTest, TheGlesPathDrawsWhatTheDesktopPathDraws) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
 #ifdef INKSTRIDE_SANITIZED
     GTEST_SKIP() << "software GL under the sanitizers is too slow for a script on the real clock";
 #endif
@@ -291,12 +287,12 @@ TEST_F(ReadableTest, TheGlesPathDrawsWhatTheDesktopPathDraws) {
         for (int gles = 0; gles < 2; ++gles) {
             const std::string png =
                 (dir / (run.name + (gles ? "-gles" : "-core") + ".png")).string();
-            const std::string cmd =
-                "INKSTRIDE_DATA_DIR='" +
-                (dir / ("data-" + run.name + std::to_string(gles))).string() +
-                "' ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24' '" +
-                INKSTRIDE_PROGRAM + "' --verbose " + (gles ? "--gles " : "") + run.args + "'" +
-                png + "'";
+            const std::string cmd = "INKSTRIDE_DATA_DIR='" +
+                                    (dir / ("data-" + run.name + std::to_string(gles))).string() +
+                                    "' ASAN_OPTIONS=detect_leaks=0 " + OnOwnDisplay() + " '" +
+                                    INKSTRIDE_PROGRAM +
+                                    "' --verbose --stepped-clock --draw-screenshots-only " +
+                                    (gles ? "--gles " : "") + run.args + "'" + png + "'";
             std::string out;
             ASSERT_EQ(RunCommand(cmd, &out), 0) << out;
             EXPECT_NE(out.find(gles ? "OpenGL ES" : "Core Profile"), std::string::npos) << out;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/inkstride/RenderCheckScene.h"
+#include "tests/render/run_command.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -19,10 +20,6 @@
 namespace rc = render_check;
 
 namespace {
-
-bool HaveXvfb() {
-    return std::system("command -v xvfb-run > /dev/null 2>&1") == 0;
-}
 
 struct Picture {
     int width = 0, height = 0;
@@ -54,7 +51,7 @@ glm::ivec3 Bytes(const glm::vec4& c) {
 class RenderCheckTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (!HaveXvfb()) return;
+        if (!HaveVirtualDisplay()) return;
         // ctest runs each test of the suite as a process of its own, at the same time: each
         // has its own files.
         const std::string dir = ::testing::TempDir();
@@ -67,10 +64,10 @@ class RenderCheckTest : public ::testing::Test {
         const char* asan = std::getenv("ASAN_OPTIONS");
         const std::string env = std::string("ASAN_OPTIONS='") + (asan ? asan : "") +
                                 (asan && *asan ? ":" : "") + "detect_leaks=0' ";
-        const std::string cmd = env + "xvfb-run -a -s \"-screen 0 1280x1024x24\" '" +
-                                INKSTRIDE_PROGRAM +
-                                "' --demo render-check --frames 45 --screenshot-at 0.4:'" + png +
-                                "' --report '" + report_ + "' > '" + stem + ".log' 2>&1";
+        const std::string cmd = env + OnOwnDisplay() + " '" + INKSTRIDE_PROGRAM +
+                                "' --demo render-check --stepped-clock --frames 45 "
+                                "--screenshot-at 0.4:'" +
+                                png + "' --report '" + report_ + "' > '" + stem + ".log' 2>&1";
         exitCode_ = std::system(cmd.c_str());
         int n = 0;
         unsigned char* data = stbi_load(png.c_str(), &picture_.width, &picture_.height, &n, 4);
@@ -81,7 +78,7 @@ class RenderCheckTest : public ::testing::Test {
         }
     }
     void SetUp() override {
-        if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+        if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
         ASSERT_EQ(exitCode_, 0) << "the program failed; see render_check-" << ::getpid()
                                 << ".log in " << ::testing::TempDir();
         ASSERT_FALSE(picture_.rgba.empty()) << "no screenshot was written";

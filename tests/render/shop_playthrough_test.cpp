@@ -89,14 +89,14 @@ TEST_F(ShopPlaythroughTest, BuysSpeedLocksTheSliderAndEquipsSkinsHeadless) {
 }
 
 TEST_F(ShopPlaythroughTest, SameRunInTheWindowWithScreenshots) {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
 #ifdef INKSTRIDE_SANITIZED
     GTEST_SKIP() << "software GL under the sanitizers is too slow for a script on the real clock";
 #endif
     const std::string shop = (dir / "shop.png").string(), skins = (dir / "skins.png").string();
-    Play("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x1024x24'",
-         "--screenshot-at 4.2:'" + shop + "' --screenshot-at 8:'" + skins + "'");
+    Play("ASAN_OPTIONS=detect_leaks=0 " + OnOwnDisplay(),
+         "--stepped-clock --draw-screenshots-only --screenshot-at 4.2:'" + shop +
+             "' --screenshot-at 8:'" + skins + "'");
     ExpectBoughtAndEquipped();
     EXPECT_GT(std::filesystem::file_size(shop), 1000u);
     // The loadout's cards show pictures the game drew of each skin: the plain backdrops of the
