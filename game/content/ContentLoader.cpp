@@ -20,6 +20,7 @@
 #include "game/content/BotLegs.h"
 #include "game/content/CaseContent.h"
 #include "game/content/ContentField.h"
+#include "game/content/EffectsContent.h"
 #include "game/content/MenusContent.h"
 #include "game/content/SoundContent.h"
 #include "game/shop/BodySkin.h"
@@ -712,6 +713,7 @@ GameContent LoadGameContent(const std::filesystem::path& folder, bool withLegLib
     c.pools = load("pools.json", ParsePools);
     c.menus = load("menus.json", ParseMenus);
     c.sounds = load("sounds.json", ParseSounds);
+    c.effects = load("effects.json", ParseEffects);
     auto [scenesText, scenesName] = read("scenes.json");
     const Document scenes(scenesText, scenesName);
     const Field root = scenes.Root();

@@ -26,6 +26,7 @@ class ItemTable;
 class LegSkin;
 class BodySkin;
 struct CasesContent;
+struct RaceEffectPresets;
 
 // A content file that is missing, malformed or out of range. what() is one line
 // that names the file and the field: "content/walker.json: mainBody.mass: must
@@ -279,6 +280,8 @@ struct GameContent {
     std::shared_ptr<const CasesContent> cases;
     // content/sounds.json.
     std::shared_ptr<const SoundRecipes> sounds;
+    // content/effects.json.
+    std::shared_ptr<const RaceEffectPresets> effects;
 };
 
 // The content folder: $INKSTRIDE_CONTENT_DIR, else the source tree's content/.

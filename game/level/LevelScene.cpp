@@ -373,7 +373,9 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
 
     engine::GameObject* effects = world.CreateObject("Race Effects");
     auto* particles = effects->AddComponent<engine::ParticleSystem>();
-    effects->AddComponent<RaceEffects>()->particles.Reset(particles);
+    auto* raceEffects = effects->AddComponent<RaceEffects>();
+    raceEffects->particles.Reset(particles);
+    raceEffects->presets = content.effects;
 
     engine::Template walker = MakeWalkerTemplate(content.walker, content.items, content.upgrade);
     engine::GameObject* player = world.Instantiate(walker, level.playerSpawn);

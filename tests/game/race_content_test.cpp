@@ -196,6 +196,24 @@ TEST_F(ContentTest, ABrokenFileIsNamedWithItsField) {
              t.Edit("items.json", [](json& j) { j["items"][0]["itemIcon"] = "icons/../../x.png"; });
          },
          "content/items.json", "items[0].itemIcon", "inside the content folder"},
+        {"a burst whose least speed is above its most",
+         [](ContentTest& t) {
+             t.Edit("effects.json", [](json& j) { j["coinSparkle"]["speed"] = {4.0, 2.0}; });
+         },
+         "content/effects.json", "coinSparkle.speed", "least above its most"},
+        {"confetti of no particles",
+         [](ContentTest& t) {
+             t.Edit("effects.json", [](json& j) { j["winConfetti"][2]["count"] = 0; });
+         },
+         "content/effects.json", "winConfetti[2].count", "between 1 and 1000"},
+        {"a colour past full",
+         [](ContentTest& t) {
+             t.Edit("effects.json", [](json& j) { j["dust"]["colorA"][3] = 1.5; });
+         },
+         "content/effects.json", "dust.colorA[3]", "between 0 and 1"},
+        {"a count on the dust, which takes it from the kicks",
+         [](ContentTest& t) { t.Edit("effects.json", [](json& j) { j["dust"]["count"] = 5; }); },
+         "content/effects.json", "dust.count", "not a known field"},
         {"a FIFO for a content file",
          [](ContentTest& t) {
              std::filesystem::remove(t.tmp / "pools.json");

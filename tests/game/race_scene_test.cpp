@@ -12,12 +12,14 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Animator.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/frame/GameManager.h"
 #include "game/race/LevelManager.h"
+#include "game/race/RaceEffectPresets.h"
 #include "game/level/HeadlessRace.h"
 #include "game/level/StrokeRecorder.h"
 #include "game/walker/BotOperator.h"
@@ -199,6 +201,40 @@ TEST(RaceSceneTest, AOneWalkerLevelStartsAsSoonAsThePlayersLegsAreOn) {
     EXPECT_EQ(r.placementText, "----------------------- \n #1 PLACE \n-------------------");
     EXPECT_FALSE(lm->minimap2->gameObject().activeSelf());
     EXPECT_FALSE(lm->minimap3->gameObject().activeSelf());
+}
+
+// The race's effects burst as the content's presets say: a puff when the player's legs go on, and
+// confetti, on the real clock, over the photo when the player wins.
+TEST(RaceSceneTest, TheEffectsBurstAsTheContentSays) {
+    const RaceEffectPresets& presets = *Content()->effects;
+    HeadlessRace race(Content(), Options(1, "loop"));  // Meadow: the player wins alone
+    race.StepFrame();
+    const std::vector<engine::ParticleSystem*> systems =
+        race.world().FindObjectsOfType<engine::ParticleSystem>();
+    ASSERT_EQ(systems.size(), 1u);
+    const engine::ParticleSystem& particles = *systems[0];
+    auto count = [&](auto&& which) {
+        int n = 0;
+        for (const engine::ParticleSystem::Particle& p : particles.particles())
+            n += which(p) ? 1 : 0;
+        return n;
+    };
+    LevelManager* lm = race.level();
+    int puff = -1;
+    while (!race.Done()) {
+        race.StepFrame();
+        if (puff < 0 && lm->readyPlayers == 1)
+            puff = count([&](const auto& p) { return p.grow == presets.legSwapPuff.grow; });
+    }
+    EXPECT_GE(puff, presets.legSwapPuff.count);
+    ASSERT_EQ(race.Result().placing, 1);
+    for (int i = 0; i < 10; ++i)
+        race.StepFrame();
+    int confetti = 0;
+    for (const engine::ParticleBurst& b : presets.winConfetti)
+        confetti += b.count;
+    EXPECT_GT(confetti, 0);
+    EXPECT_EQ(count([](const auto& p) { return p.unscaled; }), confetti);
 }
 
 // The level numbers at both ends of the progress bar: this level and the next, and on the last
