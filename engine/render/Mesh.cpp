@@ -5,6 +5,22 @@
 #include <glm/gtc/constants.hpp>
 
 namespace engine {
+namespace {
+
+// Turns each triangle so that its winding gives the normal its vertices carry (clockwise seen
+// from the side the normals point to), for meshes built with their normals given.
+void OrientOutward(const std::vector<glm::vec3>& v, const std::vector<glm::vec3>& n,
+                   std::vector<int>& t) {
+    for (size_t i = 0; i + 2 < t.size(); i += 3) {
+        const glm::vec3 a = v[static_cast<size_t>(t[i])], b = v[static_cast<size_t>(t[i + 1])],
+                        c = v[static_cast<size_t>(t[i + 2])];
+        const glm::vec3 want = n[static_cast<size_t>(t[i])] + n[static_cast<size_t>(t[i + 1])] +
+                               n[static_cast<size_t>(t[i + 2])];
+        if (glm::dot(glm::cross(b - a, c - a), want) < 0.0f) std::swap(t[i + 1], t[i + 2]);
+    }
+}
+
+}  // namespace
 
 void Mesh::SetVertices(std::vector<glm::vec3> vertices) {
     vertices_ = std::move(vertices);
@@ -216,6 +232,183 @@ std::shared_ptr<Mesh> Mesh::Crown(float radius, float height, int points) {
     m->SetVertices(std::move(v));
     m->SetTriangles(std::move(t));
     m->RecalculateNormals();
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::RoundedBox(glm::vec3 size, float radius, int segments) {
+    const glm::vec3 h = glm::max(size * 0.5f, glm::vec3(1e-4f));
+    const float r = std::clamp(radius, 0.0f, std::min({h.x, h.y, h.z}));
+    const int round = std::max(1, segments / 2);
+    // Where the grid lines of one side fall: evenly over the flat middle, and over the rounded
+    // strips at even steps of the rounding's angle, so the curve is as smooth as it is steep.
+    auto samples = [&](float half) {
+        std::vector<float> at;
+        const float flat = half - r;
+        for (int k = round; k >= 1; --k)
+            at.push_back(-(flat + r * std::tan(glm::quarter_pi<float>() * k / round)));
+        const int steps = flat > 1e-4f ? std::max(1, segments / 4) : 0;
+        for (int k = 0; k <= steps; ++k)
+            at.push_back(steps == 0 ? 0.0f : -flat + 2.0f * flat * static_cast<float>(k) / steps);
+        for (int k = 1; k <= round; ++k)
+            at.push_back(flat + r * std::tan(glm::quarter_pi<float>() * k / round));
+        return at;
+    };
+    const glm::vec3 axes[6][3] = {
+        {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
+        {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}},
+    };
+    std::vector<glm::vec3> v, n;
+    std::vector<int> t;
+    const glm::vec3 inner = h - glm::vec3(r);
+    for (const auto& f : axes) {
+        const glm::vec3 nf = f[0], u = f[1], w = f[2];
+        const std::vector<float> su = samples(glm::dot(glm::abs(u), h));
+        const std::vector<float> sw = samples(glm::dot(glm::abs(w), h));
+        const int base = static_cast<int>(v.size());
+        const int cols = static_cast<int>(sw.size());
+        for (float a : su)
+            for (float b : sw) {
+                const glm::vec3 q = nf * glm::dot(glm::abs(nf), h) + u * a + w * b;
+                const glm::vec3 core = glm::clamp(q, -inner, inner);
+                const glm::vec3 d = q - core;
+                const float len = glm::length(d);
+                const glm::vec3 dir = len > 1e-6f ? d / len : nf;
+                v.push_back(core + dir * r);
+                n.push_back(dir);
+            }
+        for (int i = 0; i + 1 < static_cast<int>(su.size()); ++i)
+            for (int j = 0; j + 1 < cols; ++j) {
+                const int a = base + i * cols + j, b = a + cols;
+                t.insert(t.end(), {a, a + 1, b + 1, a, b + 1, b});
+            }
+    }
+    OrientOutward(v, n, t);
+    auto m = std::make_shared<Mesh>();
+    m->name = "RoundedBox";
+    m->SetVertices(std::move(v));
+    m->SetTriangles(std::move(t));
+    m->SetNormals(std::move(n));
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Coin(float radius, float thickness, int sides) {
+    sides = std::max(8, sides);
+    const float R = radius, top = thickness * 0.5f;
+    const float bevel = std::min(R * 0.06f, top * 0.4f);
+    const float rimIn = R * 0.80f;               // where the rim's inner wall stands
+    const float field = top - thickness * 0.2f;  // the recessed face inside the rim
+    const float starTop = field + thickness * 0.14f;
+    std::vector<glm::vec3> v, n;
+    std::vector<int> t;
+    // The outline turned about y: the top field, the rim, the milled edge, the bottom mirrored.
+    // Each piece of the outline gets its own vertices, so the rim's edges stay crisp.
+    const std::vector<glm::vec2> profile = {
+        {0.0f, field},    {rimIn, field},    {rimIn + bevel, top}, {R - bevel, top},
+        {R, top - bevel}, {R, -top + bevel}, {R - bevel, -top},    {rimIn + bevel, -top},
+        {rimIn, -field},  {0.0f, -field},
+    };
+    for (size_t k = 0; k + 1 < profile.size(); ++k) {
+        const glm::vec2 p0 = profile[k], p1 = profile[k + 1];
+        const glm::vec2 d = p1 - p0;
+        const glm::vec2 out = glm::normalize(glm::vec2(-d.y, d.x));
+        const int base = static_cast<int>(v.size());
+        for (int i = 0; i <= sides; ++i) {
+            const float a = glm::two_pi<float>() * static_cast<float>(i) / sides;
+            const float c = std::cos(a), s = std::sin(a);
+            v.emplace_back(p0.x * c, p0.y, p0.x * s);
+            v.emplace_back(p1.x * c, p1.y, p1.x * s);
+            n.emplace_back(out.x * c, out.y, out.x * s);
+            n.emplace_back(out.x * c, out.y, out.x * s);
+        }
+        for (int i = 0; i < sides; ++i) {
+            const int a = base + 2 * i;
+            t.insert(t.end(), {a, a + 1, a + 3, a, a + 3, a + 2});
+        }
+    }
+    // A star standing out of each field: its top flat, its walls upright.
+    constexpr int kPoints = 5;
+    const float outer = rimIn * 0.62f, innerR = rimIn * 0.26f;
+    auto corner = [&](int i) {
+        const float a = glm::half_pi<float>() + glm::pi<float>() * static_cast<float>(i) / kPoints;
+        const float rr = i % 2 == 0 ? outer : innerR;
+        return glm::vec2(std::cos(a) * rr, std::sin(a) * rr);
+    };
+    for (const float side : {1.0f, -1.0f}) {
+        const int centre = static_cast<int>(v.size());
+        v.emplace_back(0.0f, starTop * side, 0.0f);
+        n.emplace_back(0.0f, side, 0.0f);
+        for (int i = 0; i < 2 * kPoints; ++i) {
+            const glm::vec2 c = corner(i);
+            v.emplace_back(c.x, starTop * side, c.y);
+            n.emplace_back(0.0f, side, 0.0f);
+        }
+        for (int i = 0; i < 2 * kPoints; ++i)
+            t.insert(t.end(), {centre, centre + 1 + i, centre + 1 + (i + 1) % (2 * kPoints)});
+        // The corners run anticlockwise, so each wall's outside is to the right of its edge.
+        for (int i = 0; i < 2 * kPoints; ++i) {
+            const glm::vec2 a = corner(i), b = corner(i + 1);
+            const glm::vec2 e = b - a;
+            const glm::vec2 out = glm::normalize(glm::vec2(e.y, -e.x));
+            const glm::vec3 wn(out.x, 0.0f, out.y);
+            const int base = static_cast<int>(v.size());
+            v.emplace_back(a.x, starTop * side, a.y);
+            v.emplace_back(b.x, starTop * side, b.y);
+            v.emplace_back(b.x, field * side, b.y);
+            v.emplace_back(a.x, field * side, a.y);
+            n.insert(n.end(), {wn, wn, wn, wn});
+            t.insert(t.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+    }
+    OrientOutward(v, n, t);
+    auto m = std::make_shared<Mesh>();
+    m->name = "Coin";
+    m->SetVertices(std::move(v));
+    m->SetTriangles(std::move(t));
+    m->SetNormals(std::move(n));
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Arc(float radius, float thickness, float angle, int segments) {
+    segments = std::max(2, segments);
+    constexpr int kRound = 8;
+    const float tube = thickness * 0.5f;
+    std::vector<glm::vec3> v, n;
+    std::vector<int> t;
+    for (int i = 0; i <= segments; ++i) {
+        const float a = -angle * 0.5f + angle * static_cast<float>(i) / segments;
+        const glm::vec3 centre(radius * std::sin(a), radius * std::cos(a) - radius, 0.0f);
+        const glm::vec3 outward(std::sin(a), std::cos(a), 0.0f);
+        for (int k = 0; k < kRound; ++k) {
+            const float b = glm::two_pi<float>() * static_cast<float>(k) / kRound;
+            const glm::vec3 d = outward * std::cos(b) + glm::vec3(0, 0, 1) * std::sin(b);
+            v.push_back(centre + d * tube);
+            n.push_back(d);
+        }
+    }
+    for (int i = 0; i < segments; ++i)
+        for (int k = 0; k < kRound; ++k) {
+            const int a = i * kRound + k, b = i * kRound + (k + 1) % kRound;
+            t.insert(t.end(), {a, b, b + kRound, a, b + kRound, a + kRound});
+        }
+    // Round ends.
+    for (const int end : {0, segments}) {
+        const float a = -angle * 0.5f + angle * static_cast<float>(end) / segments;
+        const glm::vec3 tangent(std::cos(a), -std::sin(a), 0.0f);
+        const glm::vec3 tip =
+            v[static_cast<size_t>(end * kRound)] - glm::vec3(std::sin(a), std::cos(a), 0.0f) * tube;
+        const int c = static_cast<int>(v.size());
+        v.push_back(tip + tangent * (end == 0 ? -tube : tube) * 0.6f);
+        n.push_back(end == 0 ? -tangent : tangent);
+        for (int k = 0; k < kRound; ++k)
+            t.insert(t.end(), {c, end * kRound + k, end * kRound + (k + 1) % kRound});
+    }
+    OrientOutward(v, n, t);
+    auto m = std::make_shared<Mesh>();
+    m->name = "Arc";
+    m->SetVertices(std::move(v));
+    m->SetTriangles(std::move(t));
+    m->SetNormals(std::move(n));
     return m;
 }
 

@@ -47,6 +47,17 @@ class Mesh {
     // A band standing on the x/z plane, `height` tall around the y axis, whose top rises into
     // `points` spikes with a ball on each tip: a crown.
     static std::shared_ptr<Mesh> Crown(float radius, float height, int points);
+    // A box of `size` whose edges and corners are rounded by `radius` (clamped to half the
+    // smallest side), with smooth normals; `segments` steps per face side. Its bounds are the
+    // box's, so it can stand for a box collider.
+    static std::shared_ptr<Mesh> RoundedBox(glm::vec3 size, float radius, int segments = 8);
+    // A minted coin lying in the x/z plane, `thickness` along y: a raised rim around each face,
+    // a recessed field and a five-pointed star standing out of it, on both faces.
+    static std::shared_ptr<Mesh> Coin(float radius, float thickness, int sides = 32);
+    // A bent tube: `angle` radians of a circle of `radius` in the x/y plane, centred on the top
+    // of the circle (an upturned smile's shape turned over: a "^" for angle about pi/2), with a
+    // round cross-section `thickness` across. Faces, eyebrows, happy eyes.
+    static std::shared_ptr<Mesh> Arc(float radius, float thickness, float angle, int segments = 12);
 
   private:
     std::vector<glm::vec3> vertices_;
@@ -77,6 +88,9 @@ class Material {
     // and its tightness (a larger exponent gives a smaller, sharper highlight).
     float specular = 0.0f;
     float shininess = 16.0f;
+    // Light of its own, as a share of its colour: a coin keeps its gold on the side the sun
+    // leaves in shade.
+    float emission = 0.0f;
 };
 
 }  // namespace engine

@@ -22,6 +22,13 @@ class MeshRenderer : public Component {
     // This object's own see-through factor (1 solid, 0 gone) on top of the material's alpha, so
     // one object of many that share a material can fade. A faded object still casts its shadow.
     float opacity = 1.0f;
+    // A scale of the drawn mesh alone, about the object's origin: a body squashes on landing
+    // while its collider keeps its size.
+    glm::vec3 drawScale{1.0f};
+    // A dark line around the silhouette, this many world units wide (0: none), drawn as the
+    // mesh grown along its normals behind the mesh itself. Solid meshes only.
+    float outlineWidth = 0.0f;
+    glm::vec4 outlineColor{0.13f, 0.11f, 0.16f, 1.0f};
 };
 
 }  // namespace engine

@@ -31,6 +31,10 @@ uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
 uniform mat4 uShadowMatrix;
+uniform float uOutline;
+uniform vec3 uEye;
+uniform vec3 uViewForward;
+uniform float uOrthographic;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec2 vUv;
@@ -43,6 +47,14 @@ void main() {
     vLocal = aPos;
     vLocalNormal = aNormal;
     vec4 world = uModel * vec4(aPos, 1.0);
+    if (uOutline > 0.0) {
+        // The outline's hull: grown along the normals, then slid back along the sight line (which
+        // keeps where it lands on the screen) so the mesh itself covers all but its rim.
+        float len = length(vNormal);
+        if (len > 1e-6) world.xyz += vNormal / len * uOutline;
+        vec3 sight = world.xyz - uEye;
+        world.xyz += uOrthographic > 0.5 ? uViewForward * 0.3 : sight * (0.3 / max(length(sight), 1e-3));
+    }
     vWorld = world.xyz;
     vShadow = uShadowMatrix * world;
     gl_Position = uViewProj * world;
@@ -70,6 +82,8 @@ uniform float uTexScale;
 uniform float uSpecular;
 uniform float uShininess;
 uniform vec3 uRim;
+uniform float uEmission;
+uniform float uOutline;
 uniform highp sampler2DShadow uShadowMap;
 uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
@@ -101,6 +115,10 @@ vec4 Projected() {
            texture(uTex, fract(p.xy)) * w.z;
 }
 void main() {
+    if (uOutline > 0.0) {
+        fragColor = uColor;
+        return;
+    }
     vec4 base = uColor * (uProjected > 0.5 ? Projected() : texture(uTex, vUv));
     float len = length(vNormal);
     // Faces are seen and lit from both sides (leg meshes mix their windings): the side that faces
@@ -124,7 +142,7 @@ void main() {
         float edge = 1.0 - max(dot(n, toEye), 0.0);
         rim = uRim * edge * edge * edge;
     }
-    vec3 lit = base.rgb * (ambient + uLightColor * diffuse) + uLightColor * highlight + rim;
+    vec3 lit = base.rgb * (ambient + uLightColor * diffuse + uEmission) + uLightColor * highlight + rim;
     fragColor = vec4(mix(lit, base.rgb, uUnlit), base.a);
 }
 )";
@@ -132,18 +150,27 @@ void main() {
 const char* kRibbonVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aCorner;
 uniform mat4 uViewProj;
 out vec4 vColor;
+out vec2 vCorner;
 void main() {
     vColor = aColor;
+    vCorner = aCorner;
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
 
 const char* kRibbonFragment = R"(
 in vec4 vColor;
+in vec2 vCorner;
 out vec4 fragColor;
-void main() { fragColor = vColor; }
+// Ribbons have their corner at 0 and are solid; a particle's square fades out from its solid
+// middle to a soft round edge.
+void main() {
+    float r = length(vCorner);
+    fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.55, 1.0, r)));
+}
 )";
 
 // Depth only, from the light.
@@ -226,6 +253,9 @@ bool Renderer::Prepare() {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(RibbonVertex),
                           reinterpret_cast<const void*>(offsetof(RibbonVertex, color)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(RibbonVertex),
+                          reinterpret_cast<const void*>(offsetof(RibbonVertex, corner)));
     glBindVertexArray(0);
     return true;
 }
@@ -322,6 +352,8 @@ void Renderer::DrawCamera(const Camera& camera) {
     const GLint uTexScale = glGetUniformLocation(meshProgram_, "uTexScale");
     const GLint uSpecular = glGetUniformLocation(meshProgram_, "uSpecular");
     const GLint uShininess = glGetUniformLocation(meshProgram_, "uShininess");
+    const GLint uEmission = glGetUniformLocation(meshProgram_, "uEmission");
+    const GLint uOutline = glGetUniformLocation(meshProgram_, "uOutline");
     glUniformMatrix4fv(glGetUniformLocation(meshProgram_, "uViewProj"), 1, GL_FALSE,
                        glm::value_ptr(viewProj));
     glUniform3fv(glGetUniformLocation(meshProgram_, "uLightDir"), 1, glm::value_ptr(lightDir));
@@ -351,13 +383,13 @@ void Renderer::DrawCamera(const Camera& camera) {
 
     // Opaque surfaces first; the see-through ones are drawn last, over everything else.
     std::vector<std::pair<float, MeshRenderer*>> transparent;
-    auto drawOne = [&](MeshRenderer* mr, float alpha) {
+    auto drawOne = [&](MeshRenderer* mr, float alpha, bool outline = false) {
         MeshFilter* mf = mr->gameObject().GetComponent<MeshFilter>();
         if (!mf || !mf->mesh) return;
         int count = 0;
         const unsigned vao = gpu::MeshArray(mf->mesh, &count);
         if (!vao || count == 0) return;
-        const glm::mat4 model = mr->transform().localToWorldMatrix();
+        const glm::mat4 model = glm::scale(mr->transform().localToWorldMatrix(), mr->drawScale);
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
         const Material* m = mr->material.get();
         glm::vec4 color = m ? m->color : glm::vec4(1.0f, 0.0f, 1.0f, 1.0f);
@@ -374,11 +406,13 @@ void Renderer::DrawCamera(const Camera& camera) {
         glBindTexture(GL_TEXTURE_2D, tex);
         glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(model));
         glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-        glUniform4fv(uColor, 1, glm::value_ptr(color));
+        glUniform4fv(uColor, 1, glm::value_ptr(outline ? mr->outlineColor : color));
         glUniform1f(uUnlit, m && m->unlit ? 1.0f : 0.0f);
+        glUniform1f(uEmission, m ? m->emission : 0.0f);
+        glUniform1f(uOutline, outline ? mr->outlineWidth : 0.0f);
         glBindVertexArray(vao);
         glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
-        ++stats_.meshes;
+        if (!outline) ++stats_.meshes;
     };
     glDisable(GL_BLEND);
     for (MeshRenderer* mr : renderers) {
@@ -390,6 +424,7 @@ void Renderer::DrawCamera(const Camera& camera) {
             transparent.emplace_back(glm::dot(mr->transform().position() - eye, viewForward), mr);
             continue;
         }
+        if (mr->outlineWidth > 0.0f) drawOne(mr, 1.0f, true);
         drawOne(mr, 1.0f);
     }
     ribbon_.clear();
@@ -478,7 +513,10 @@ void Renderer::DrawCamera(const Camera& camera) {
                             b = p.position + (right - up) * half;
             const glm::vec3 cc = p.position + (right + up) * half,
                             d = p.position - (right - up) * half;
-            ribbon_.insert(ribbon_.end(), {{a, c}, {b, c}, {cc, c}, {a, c}, {cc, c}, {d, c}});
+            const glm::vec2 ca(-1, -1), cb(1, -1), ccc(1, 1), cd(-1, 1);
+            ribbon_.insert(
+                ribbon_.end(),
+                {{a, c, ca}, {b, c, cb}, {cc, c, ccc}, {a, c, ca}, {cc, c, ccc}, {d, c, cd}});
         }
     }
     firstOf[panes.size() + 1] = ribbon_.size();
@@ -601,7 +639,8 @@ bool Renderer::RenderShadowMap(const Camera& camera, const Light& light,
         int count = 0;
         const unsigned vao = gpu::MeshArray(mf->mesh, &count);
         if (!vao || count == 0) continue;
-        const glm::mat4 m = lightViewProj * mr->transform().localToWorldMatrix();
+        const glm::mat4 m =
+            lightViewProj * glm::scale(mr->transform().localToWorldMatrix(), mr->drawScale);
         glUniformMatrix4fv(uLightModel, 1, GL_FALSE, glm::value_ptr(m));
         glBindVertexArray(vao);
         glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);

@@ -48,6 +48,7 @@ class Renderer : public FrameSystem {
     struct RibbonVertex {
         glm::vec3 position;
         glm::vec4 color;
+        glm::vec2 corner{0.0f};  // where in a particle's square: -1..1 a side; 0 for ribbons
     };
     bool Prepare();
     void DrawCamera(const Camera& camera);

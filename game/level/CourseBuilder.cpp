@@ -36,15 +36,20 @@ constexpr float kPadPlateThickness = 0.1f;
 
 const std::shared_ptr<engine::Mesh>& CoinMesh() {
     static const std::shared_ptr<engine::Mesh> mesh =
-        engine::Mesh::Cylinder(kCoinRadius, kCoinThickness, 24, 1);
+        engine::Mesh::Coin(kCoinRadius, kCoinThickness, 32);
     return mesh;
 }
 
-// Unlit, so that a coin reads as gold from every side the light leaves dark.
+// Polished gold: lit, so the rim and the star stand out of the face, with a sharp highlight
+// that flashes as the coin turns, and a glow of its own so the side the light leaves dark still
+// reads as gold.
 const std::shared_ptr<engine::Material>& CoinMaterial() {
     static const std::shared_ptr<engine::Material> material = [] {
-        auto m = std::make_shared<engine::Material>("coin gold", glm::vec4(1.0f, 0.8f, 0.2f, 1.0f));
-        m->unlit = true;
+        auto m =
+            std::make_shared<engine::Material>("coin gold", glm::vec4(1.0f, 0.76f, 0.18f, 1.0f));
+        m->specular = 1.0f;
+        m->shininess = 36.0f;
+        m->emission = 0.45f;
         return m;
     }();
     return material;
@@ -188,7 +193,10 @@ void BuildCoin(engine::World& world, engine::Transform& course, const CoursePiec
 
 void AddCoinLook(engine::GameObject& coin) {
     coin.AddComponent<engine::MeshFilter>()->mesh = CoinMesh();
-    coin.AddComponent<engine::MeshRenderer>()->material = CoinMaterial();
+    auto* look = coin.AddComponent<engine::MeshRenderer>();
+    look->material = CoinMaterial();
+    look->outlineWidth = 0.018f;
+    look->outlineColor = glm::vec4(0.42f, 0.24f, 0.04f, 1.0f);
 }
 
 engine::Template MakeBurstCoinTemplate() {

@@ -14,12 +14,17 @@
 #include "game/walker/DWalkerItemLoadout.h"
 #include "game/walker/DWalkerMods.h"
 #include "game/walker/TouchCounter.h"
+#include "game/walker/WalkerFace.h"
 
 namespace {
 
 // The recovery puts the mounts back at these depths beside the body, so the
 // template places them there too.
 constexpr float kMountOffsetZ = 0.6f;
+// How round the drawn body is (its collider stays the box) and the ink line around the
+// character's shapes.
+constexpr float kBodyRounding = 0.24f;
+constexpr float kOutline = 0.035f;
 
 struct Shared {
     WalkerContent walker;
@@ -73,6 +78,7 @@ struct WalkerBuilder {
         auto* bodyLook = body->AddComponent<engine::MeshRenderer>();
         bodyLook->material = s.bodyMaterial ? s.bodyMaterial : w.mainBody.material;
         bodyLook->castShadows = true;
+        bodyLook->outlineWidth = kOutline;
         auto* weight = body->AddComponent<engine::ConstantForce>();
         body->AddComponent<TouchCounter>();
 
@@ -81,6 +87,8 @@ struct WalkerBuilder {
         crown->transform().SetLocalEulerAngles(w.crown.rotation);
         AddVisual(*crown, w.crown);
         crown->SetActive(false);
+        static std::uint32_t faces = 0;
+        WalkerFace::Build(*body, crown, ++faces);
 
         // The right mount carries the motor hinge; the left one is welded to it.
         engine::GameObject* right = world.CreateObject("LegMountRight", &root.transform());
@@ -94,6 +102,7 @@ struct WalkerBuilder {
         auto* rightLook = right->AddComponent<engine::MeshRenderer>();
         rightLook->material = w.mounts.material;
         rightLook->castShadows = true;
+        rightLook->outlineWidth = kOutline;
         auto* hinge = right->AddComponent<engine::HingeJoint>();
         hinge->SetConnectedBody(bodyRb);
         hinge->SetAxis({0.0f, 0.0f, 1.0f});
@@ -113,6 +122,7 @@ struct WalkerBuilder {
         auto* leftLook = left->AddComponent<engine::MeshRenderer>();
         leftLook->material = w.mounts.material;
         leftLook->castShadows = true;
+        leftLook->outlineWidth = kOutline;
         left->AddComponent<engine::FixedJoint>()->SetConnectedBody(rightRb);
 
         walker->operatorType = s.bot ? OperatorType::Bot : OperatorType::Human;
@@ -157,7 +167,7 @@ std::shared_ptr<Shared> MakeShared(const WalkerContent& walker, const ItemsConte
     s->walker = walker;
     s->items = items;
     s->upgrade = std::move(upgrade);
-    s->bodyMesh = engine::Mesh::Box(walker.mainBody.size);
+    s->bodyMesh = engine::Mesh::RoundedBox(walker.mainBody.size, kBodyRounding, 10);
     s->mountMesh = engine::Mesh::Cylinder(walker.mounts.radius, walker.mounts.depth, 16, 2);
     s->respawnAppearEffect = MakeVisualTemplate("RespawnAppearEffect", walker.respawnAppearEffect);
     s->shockwave = MakeVisualTemplate("Shockwave", walker.shockwave);
