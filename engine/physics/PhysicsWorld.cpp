@@ -16,7 +16,7 @@ void PhysicsWorld::Impl::MakeSimulation() {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
-    solver = std::make_unique<RowSolver>();
+    solver = MakeConstraintSolver();
     dyn = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                     solver.get(), config.get());
     dyn->setGravity(ToBt(owner.gravity_));

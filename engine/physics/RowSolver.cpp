@@ -1,70 +1,91 @@
 #include "engine/physics/RowSolver.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/physics/RowLanes.h"
 
 namespace engine {
 
 namespace {
 
-inline __m128 Load(const btVector3& v) {
-    return _mm_loadu_ps(v.m_floats);
+// a * b + c, rounded once where Bullet's rows fuse and twice elsewhere.
+inline float MulAdd(float a, float b, float c) {
+#if INKSTRIDE_ROW_FUSED_MULTIPLY_ADD
+    return std::fma(a, b, c);
+#else
+    return a * b + c;  // never contracted: this file is built with -ffp-contract=off
+#endif
 }
 
-// The x, y and z lanes of `sum` with the fourth lane of `old`: the scalar
-// code adds component by component and never writes the fourth.
-inline void StoreXyz(btVector3& v, __m128 sum) {
-    const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
-    const __m128 old = Load(v);
-    _mm_storeu_ps(v.m_floats, _mm_or_ps(_mm_and_ps(xyz, sum), _mm_andnot_ps(xyz, old)));
+// The impulse a row asks for before its limits: Bullet subtracts the two
+// bodies' shares one after the other.
+inline float RowImpulse(const btSolverConstraint& c, float applied, float speedA, float speedB) {
+    float delta = MulAdd(-applied, c.m_cfm, c.m_rhs);
+    delta = MulAdd(-speedA, c.m_jacDiagABInv, delta);
+    return MulAdd(-speedB, c.m_jacDiagABInv, delta);
 }
 
-// Both bodies' velocity change along the row: for each body
-// (n.x * v.x + n.y * v.y) + n.z * v.z for the linear part, the same for the
-// angular part, then the two added, as btVector3::dot sums them.
+#if INKSTRIDE_ROW_LANES_SCALAR
+
+// (x * x' + y * y') + z * z', as btVector3::dot sums it (with y's product
+// first where the two adds fuse).
+inline float Dot(const btVector3& a, const btVector3& b) {
+    return MulAdd(a.z(), b.z(), MulAdd(a.x(), b.x(), a.y() * b.y()));
+}
+
 inline void RowSpeeds(const btSolverConstraint& c, const btVector3& linA, const btVector3& angA,
                       const btVector3& linB, const btVector3& angB, float& speedA, float& speedB) {
-    const __m128 p = _mm_mul_ps(Load(c.m_contactNormal1), Load(linA));
-    const __m128 q = _mm_mul_ps(Load(c.m_relpos1CrossNormal), Load(angA));
-    const __m128 r = _mm_mul_ps(Load(c.m_contactNormal2), Load(linB));
-    const __m128 s = _mm_mul_ps(Load(c.m_relpos2CrossNormal), Load(angB));
-    // Transpose so that each lane holds one of the four products' x, y, z.
-    const __m128 pqLo = _mm_unpacklo_ps(p, q);  // px qx py qy
-    const __m128 rsLo = _mm_unpacklo_ps(r, s);  // rx sx ry sy
-    const __m128 pqHi = _mm_unpackhi_ps(p, q);  // pz qz pw qw
-    const __m128 rsHi = _mm_unpackhi_ps(r, s);  // rz sz rw sw
-    const __m128 x = _mm_movelh_ps(pqLo, rsLo);
-    const __m128 y = _mm_movehl_ps(rsLo, pqLo);
-    const __m128 z = _mm_movelh_ps(pqHi, rsHi);
-    const __m128 dots = _mm_add_ps(_mm_add_ps(x, y), z);  // p q r s
-    const __m128 swapped = _mm_shuffle_ps(dots, dots, _MM_SHUFFLE(2, 3, 0, 1));
-    const __m128 speeds = _mm_add_ps(dots, swapped);  // p+q q+p r+s s+r
-    speedA = _mm_cvtss_f32(speeds);
-    speedB = _mm_cvtss_f32(_mm_movehl_ps(speeds, speeds));
+    speedA = Dot(c.m_contactNormal1, linA) + Dot(c.m_relpos1CrossNormal, angA);
+    speedB = Dot(c.m_contactNormal2, linB) + Dot(c.m_relpos2CrossNormal, angB);
+}
+
+// body.v += (n * invMass) * impulse * linearFactor and
+// body.w += angular * (impulse * angularFactor), for bodies that move; the
+// fourth components stay as they are.
+inline void Apply(btSolverBody& body, const btVector3& normal, const btVector3& angular,
+                  float impulse, btVector3& lin, btVector3& ang) {
+    if (!body.m_originalBody) return;
+    for (int k = 0; k < 3; ++k) {
+        lin.m_floats[k] = MulAdd(normal.m_floats[k] * body.m_invMass.m_floats[k] * impulse,
+                                 body.m_linearFactor.m_floats[k], lin.m_floats[k]);
+        ang.m_floats[k] = MulAdd(angular.m_floats[k], impulse * body.m_angularFactor.m_floats[k],
+                                 ang.m_floats[k]);
+    }
+}
+
+#else
+
+using rowlanes::Load;
+
+// Both bodies' velocity change along the row: the four products worked at
+// once, summed as btVector3::dot sums them.
+inline void RowSpeeds(const btSolverConstraint& c, const btVector3& linA, const btVector3& angA,
+                      const btVector3& linB, const btVector3& angB, float& speedA, float& speedB) {
+    rowlanes::PairedDots(rowlanes::Mul(Load(c.m_contactNormal1), Load(linA)),
+                         rowlanes::Mul(Load(c.m_relpos1CrossNormal), Load(angA)),
+                         rowlanes::Mul(Load(c.m_contactNormal2), Load(linB)),
+                         rowlanes::Mul(Load(c.m_relpos2CrossNormal), Load(angB)), speedA, speedB);
 }
 
 // body.v += (n * invMass) * impulse * linearFactor and
 // body.w += angular * (impulse * angularFactor), for bodies that move.
 inline void Apply(btSolverBody& body, const btVector3& normal, const btVector3& angular,
                   float impulse, btVector3& lin, btVector3& ang) {
+    using rowlanes::Mul;
     if (!body.m_originalBody) return;
-    const __m128 i = _mm_set1_ps(impulse);
-    const __m128 dv = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(Load(normal), Load(body.m_invMass)), i),
-                                 Load(body.m_linearFactor));
-    const __m128 dw = _mm_mul_ps(Load(angular), _mm_mul_ps(i, Load(body.m_angularFactor)));
-    StoreXyz(lin, _mm_add_ps(Load(lin), dv));
-    StoreXyz(ang, _mm_add_ps(Load(ang), dw));
+    const rowlanes::Lanes i = rowlanes::Splat(impulse);
+    const rowlanes::Lanes dv =
+        Mul(Mul(Mul(Load(normal), Load(body.m_invMass)), i), Load(body.m_linearFactor));
+    const rowlanes::Lanes dw = Mul(Load(angular), Mul(i, Load(body.m_angularFactor)));
+    rowlanes::StoreXyz(lin, rowlanes::Add(Load(lin), dv));
+    rowlanes::StoreXyz(ang, rowlanes::Add(Load(ang), dw));
 }
 
-// The impulse a row asks for before its limits: Bullet subtracts the two
-// bodies' shares one after the other.
-inline float RowImpulse(const btSolverConstraint& c, float applied, float speedA, float speedB) {
-    float delta = c.m_rhs - applied * c.m_cfm;
-    delta -= speedA * c.m_jacDiagABInv;
-    delta -= speedB * c.m_jacDiagABInv;
-    return delta;
-}
+#endif
 
 // Bullet scales the residual in double precision (its literal is 1.).
 inline double ResidualScale(const btSolverConstraint& c) {
@@ -76,22 +97,11 @@ template <bool kUpperLimit>
 __attribute__((always_inline)) inline btScalar SolveRow(btSolverBody& bodyA, btSolverBody& bodyB,
                                                         const btSolverConstraint& c,
                                                         double residualScale) {
-#ifdef ROWS_SCALAR
-    float delta = c.m_rhs - c.m_appliedImpulse * c.m_cfm;
-    const float speedA = c.m_contactNormal1.dot(bodyA.m_deltaLinearVelocity) +
-                         c.m_relpos1CrossNormal.dot(bodyA.m_deltaAngularVelocity);
-    const float speedB = c.m_contactNormal2.dot(bodyB.m_deltaLinearVelocity) +
-                         c.m_relpos2CrossNormal.dot(bodyB.m_deltaAngularVelocity);
-    delta -= speedA * c.m_jacDiagABInv;
-    delta -= speedB * c.m_jacDiagABInv;
-    const float applied = c.m_appliedImpulse;
-#else
     float speedA, speedB;
     RowSpeeds(c, bodyA.m_deltaLinearVelocity, bodyA.m_deltaAngularVelocity,
               bodyB.m_deltaLinearVelocity, bodyB.m_deltaAngularVelocity, speedA, speedB);
     const float applied = c.m_appliedImpulse;
     float delta = RowImpulse(c, applied, speedA, speedB);
-#endif
     const float sum = applied + delta;
     if (sum < c.m_lowerLimit) {
         delta = c.m_lowerLimit - applied;
@@ -102,17 +112,10 @@ __attribute__((always_inline)) inline btScalar SolveRow(btSolverBody& bodyA, btS
     } else {
         c.m_appliedImpulse = sum;
     }
-#ifdef ROWS_SCALAR
-    bodyA.internalApplyImpulse(c.m_contactNormal1 * bodyA.internalGetInvMass(),
-                               c.m_angularComponentA, delta);
-    bodyB.internalApplyImpulse(c.m_contactNormal2 * bodyB.internalGetInvMass(),
-                               c.m_angularComponentB, delta);
-#else
     Apply(bodyA, c.m_contactNormal1, c.m_angularComponentA, delta, bodyA.m_deltaLinearVelocity,
           bodyA.m_deltaAngularVelocity);
     Apply(bodyB, c.m_contactNormal2, c.m_angularComponentB, delta, bodyB.m_deltaLinearVelocity,
           bodyB.m_deltaAngularVelocity);
-#endif
     return static_cast<btScalar>(static_cast<double>(delta) * residualScale);
 }
 
@@ -124,6 +127,35 @@ btScalar SolveRowGeneric(btSolverBody& bodyA, btSolverBody& bodyB, const btSolve
 
 btScalar SolveRowLowerLimit(btSolverBody& bodyA, btSolverBody& bodyB, const btSolverConstraint& c) {
     return SolveRow<false>(bodyA, bodyB, c, ResidualScale(c));
+}
+
+namespace {
+
+ConstraintSolverChoice FromEnvironment() {
+    const char* v = std::getenv("INKSTRIDE_SOLVER");
+    return v && std::strcmp(v, "bullet") == 0 ? ConstraintSolverChoice::Bullet
+                                              : ConstraintSolverChoice::Rows;
+}
+
+std::atomic<ConstraintSolverChoice>& Choice() {
+    static std::atomic<ConstraintSolverChoice> choice{FromEnvironment()};
+    return choice;
+}
+
+}  // namespace
+
+void ChooseConstraintSolver(ConstraintSolverChoice choice) {
+    Choice().store(choice);
+}
+
+ConstraintSolverChoice ChosenConstraintSolver() {
+    return Choice().load();
+}
+
+std::unique_ptr<btSequentialImpulseConstraintSolver> MakeConstraintSolver() {
+    if (ChosenConstraintSolver() == ConstraintSolverChoice::Bullet)
+        return std::make_unique<btSequentialImpulseConstraintSolver>();
+    return std::make_unique<RowSolver>();
 }
 
 RowSolver::RowSolver() {

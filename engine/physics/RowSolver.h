@@ -1,7 +1,9 @@
 #pragma once
 
 // The constraint solver the physics world runs: Bullet's sequential impulse
-// solver with its rows worked in SSE2.
+// solver with its rows worked four lanes at a time (SSE2 on x86-64, SIMD128 on
+// WebAssembly) or, elsewhere, in plain floats laid out for the compiler;
+// RowLanes.h picks the path.
 //
 // Bullet builds its SSE rows only on Windows and macOS; elsewhere every
 // contact, friction and joint row goes through its scalar reference code,
@@ -13,9 +15,21 @@
 
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
 
+#include <memory>
 #include <vector>
 
 namespace engine {
+
+// Which solver the physics worlds made from now on get: ours, or Bullet's own
+// (the same bits, slower), to check ours against or to rule it out on a new
+// target. The INKSTRIDE_SOLVER environment variable set to "bullet" chooses
+// Bullet's at start-up; worlds already made keep the solver they have.
+enum class ConstraintSolverChoice { Rows, Bullet };
+void ChooseConstraintSolver(ConstraintSolverChoice choice);
+ConstraintSolverChoice ChosenConstraintSolver();
+
+// A new solver of the chosen kind, for a new physics world.
+std::unique_ptr<btSequentialImpulseConstraintSolver> MakeConstraintSolver();
 
 // One row with both limits (joint rows and friction): solves it against the
 // two bodies' velocity changes, applies the impulse and returns the residual

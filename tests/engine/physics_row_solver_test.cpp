@@ -1,5 +1,6 @@
-// The SSE2 constraint rows against Bullet's own scalar rows: the same bits
-// row by row, and the same bits for a whole world stepped with either solver.
+// The constraint rows (whichever path this target builds) against Bullet's own
+// scalar rows: the same bits row by row, and the same bits for a whole world
+// stepped with either solver.
 
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
@@ -336,3 +337,25 @@ TEST(PhysicsRowSolver, OtherSolverModesAndAnEmptySolveKeepTheSameBits) {
 }
 
 }  // namespace
+
+// New worlds can be switched back to Bullet's own solver and forth while the game runs.
+TEST(PhysicsRowSolver, NewWorldsGetTheSolverChosenLast) {
+    const engine::ConstraintSolverChoice before = engine::ChosenConstraintSolver();
+    engine::ChooseConstraintSolver(engine::ConstraintSolverChoice::Bullet);
+    auto bullets = engine::MakeConstraintSolver();
+    engine::ChooseConstraintSolver(engine::ConstraintSolverChoice::Rows);
+    auto ours = engine::MakeConstraintSolver();
+    engine::ChooseConstraintSolver(before);
+
+    EXPECT_EQ(dynamic_cast<RowSolver*>(bullets.get()), nullptr);
+    EXPECT_NE(dynamic_cast<RowSolver*>(ours.get()), nullptr);
+    // Each solves with its own rows once it has set up a solve.
+    Scene bullet(std::move(bullets)), rows(std::move(ours));
+    for (int n = 0; n < 5; ++n) {
+        bullet.Step();
+        rows.Step();
+    }
+    EXPECT_NE(bullet.solver->getActiveConstraintRowSolverGeneric(), &engine::SolveRowGeneric);
+    EXPECT_EQ(rows.solver->getActiveConstraintRowSolverGeneric(), &engine::SolveRowGeneric);
+    ExpectSameBodies(bullet, rows, 5, bullet.world->getSolverInfo().m_solverMode);
+}
