@@ -304,6 +304,7 @@ engine::RgbaImage GlyphMask(const engine::World& world) {
         const float scale = std::abs(text->rectTransform()->transform().lossyScale().y);
         const int px = std::max(1, static_cast<int>(std::lround(text->fontSize * scale)));
         const engine::Texture2D& atlas = *font->AtlasFor(px).texture;
+        const std::vector<std::uint8_t> coverage = font->CoverageFor(px);
         for (size_t q = 0; q + 5 < quads.size(); q += 6) {
             // Corners: lower left first, upper right third; letters stand upright on the canvas.
             const engine::Vertex2D& ll = quads[q];
@@ -326,7 +327,7 @@ engine::RgbaImage GlyphMask(const engine::World& world) {
                     const int ty =
                         std::clamp(static_cast<int>(v * atlas.height()), 0, atlas.height() - 1);
                     const std::uint8_t cover =
-                        atlas.pixels()[static_cast<size_t>(ty) * atlas.width() + tx];
+                        coverage[static_cast<size_t>(ty) * atlas.width() + tx];
                     if (cover < 128) continue;
                     mask.pixels[(static_cast<size_t>(mask.height - 1 - y) * mask.width + x) * 4] =
                         static_cast<std::uint8_t>(index);

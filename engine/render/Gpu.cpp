@@ -130,18 +130,23 @@ unsigned TextureName(const Texture2D& texture) {
     }
     glBindTexture(GL_TEXTURE_2D, g.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Pixels that were let go of (or do not fill the texture) are never read past their end.
+    const size_t bytes = static_cast<size_t>(texture.width()) * texture.height() *
+                         static_cast<size_t>(texture.bytesPerPixel());
+    const void* data = texture.pixels().size() >= bytes ? texture.pixels().data() : nullptr;
     if (texture.format() == Texture2D::Format::Rgba8) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, texture.pixels().data());
+                     GL_UNSIGNED_BYTE, data);
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, texture.width(), texture.height(), 0, GL_RED,
-                     GL_UNSIGNED_BYTE, texture.pixels().data());
+                     GL_UNSIGNED_BYTE, data);
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     g.version = texture.version();
+    texture.Uploaded();
     return g.name;
 }
 

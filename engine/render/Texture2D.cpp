@@ -50,6 +50,17 @@ Texture2D::~Texture2D() {
     }
 }
 
+void Texture2D::Uploaded() const {
+    if (!releaseOnUpload_) return;
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+}
+
+bool Texture2D::NeedsPixels() const {
+    if (paint_ || !pixels_.empty()) return false;
+    return gpu_.name == 0 || !gpu::Available() || gpu_.epoch != gpu::Epoch();
+}
+
 std::shared_ptr<Texture2D> Texture2D::Load(const std::string& path, std::string* error) {
     int w = 0, h = 0, n = 0;
     stbi_set_flip_vertically_on_load(1);

@@ -48,6 +48,14 @@ class Texture2D {
     bool painted() const { return !paint_; }
     // Call after changing the pixels so that the next draw uploads them again.
     void MarkChanged() { ++version_; }
+    // For a texture only ever drawn (a font atlas): once uploaded, the GPU holds the one copy and
+    // pixels() is empty. Headless, nothing is uploaded and the pixels stay.
+    void ReleasePixelsOnUpload() { releaseOnUpload_ = true; }
+    // Called by the renderer after it uploaded the pixels.
+    void Uploaded() const;
+    // True when the pixels were let go of and the current GL context has no copy of them: fill
+    // pixels() again (and MarkChanged) before the next draw.
+    bool NeedsPixels() const;
     unsigned long version() const { return version_; }
 
     // The GPU copy, kept by the renderer.
@@ -66,9 +74,12 @@ class Texture2D {
     int width_;
     int height_;
     Format format_;
+    // Mutable so that the renderer, which sees textures as const, can paint them when it first
+    // draws them and let go of them once uploaded.
     mutable std::vector<std::uint8_t> pixels_;
     mutable std::function<void(Texture2D&)> paint_;
     unsigned long version_ = 1;
+    bool releaseOnUpload_ = false;
     mutable GpuState gpu_;
 };
 

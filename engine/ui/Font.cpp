@@ -150,59 +150,129 @@ float Font::Kerning(std::uint32_t a, std::uint32_t b, float px) const {
            stbtt_ScaleForPixelHeight(&impl_->info, px);
 }
 
-const Font::Atlas& Font::AtlasFor(int pixelSize) {
-    pixelSize = std::max(4, std::min(pixelSize, 256));
-    for (auto it = atlases_.begin(); it != atlases_.end(); ++it) {
-        if (it->pixelSize != pixelSize) continue;
-        atlases_.splice(atlases_.begin(), atlases_, it);
-        return atlases_.front();
-    }
-    // Big enough for ~190 glyphs at this size.
-    int side = 128;
-    while (side * side < pixelSize * pixelSize * 190 * 3 / 2 && side < 4096)
-        side *= 2;
-    std::vector<unsigned char> bitmap(static_cast<size_t>(side) * side, 0);
+namespace {
+
+int ClampPixelSize(int pixelSize) {
+    return std::max(4, std::min(pixelSize, 256));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> Font::Bake(int pixelSize, int& width, int& height,
+                                     std::vector<Glyph>& glyphs) const {
     std::vector<stbtt_packedchar> packed;
+    std::vector<stbtt_pack_range> ranges;
     for (const Range& r : kRanges)
         packed.resize(packed.size() + r.count);
-    stbtt_pack_context pc{};
-    stbtt_PackBegin(&pc, bitmap.data(), side, side, 0, 1, nullptr);
-    stbtt_PackSetOversampling(&pc, 1, 1);
     size_t at = 0;
     for (const Range& r : kRanges) {
-        stbtt_PackFontRange(&pc, impl_->data.data(), 0, static_cast<float>(pixelSize),
-                            static_cast<int>(r.first), static_cast<int>(r.count),
-                            packed.data() + at);
+        stbtt_pack_range range{};
+        range.font_size = static_cast<float>(pixelSize);
+        range.first_unicode_codepoint_in_range = static_cast<int>(r.first);
+        range.num_chars = static_cast<int>(r.count);
+        range.chardata_for_range = packed.data() + at;
+        ranges.push_back(range);
         at += r.count;
     }
+    std::vector<stbrp_rect> rects(packed.size());
+    const int rangeCount = static_cast<int>(ranges.size());
+
+    // Measure the glyphs first, then pack them into the narrowest power-of-two width that holds
+    // them about square, and keep only the rows they fill: an atlas holds what is drawn from it.
+    constexpr int kPadding = 1;
+    constexpr int kTallest = 1 << 14;
+    stbtt_pack_context pc{};
+    stbtt_PackBegin(&pc, nullptr, 64, kTallest, 0, kPadding, nullptr);
+    const int n =
+        stbtt_PackFontRangesGatherRects(&pc, &impl_->info, ranges.data(), rangeCount, rects.data());
+    stbtt_PackEnd(&pc);
+    long long area = 0;
+    int widest = 1;
+    for (int i = 0; i < n; ++i) {
+        area += static_cast<long long>(rects[i].w) * rects[i].h;
+        widest = std::max(widest, static_cast<int>(rects[i].w));
+    }
+    width = 16;
+    while (width < 4096 &&
+           (width < widest + kPadding || static_cast<long long>(width) * width < area + area / 4))
+        width *= 2;
+    height = 1;
+    for (;;) {
+        stbtt_PackBegin(&pc, nullptr, width, kTallest, 0, kPadding, nullptr);
+        stbtt_PackFontRangesPackRects(&pc, rects.data(), n);
+        stbtt_PackEnd(&pc);
+        bool all = true;
+        height = 1;
+        for (int i = 0; i < n; ++i) {
+            all = all && rects[i].was_packed;
+            height = std::max(height, rects[i].y + rects[i].h + kPadding);
+        }
+        if (all || width >= 4096) break;
+        width *= 2;
+    }
+    height = std::min(height, kTallest);
+
+    std::vector<std::uint8_t> bitmap(static_cast<size_t>(width) * height, 0);
+    stbtt_PackBegin(&pc, bitmap.data(), width, height, 0, kPadding, nullptr);
+    stbtt_PackSetOversampling(&pc, 1, 1);
+    stbtt_PackFontRangesRenderIntoRects(&pc, &impl_->info, ranges.data(), rangeCount, rects.data());
     stbtt_PackEnd(&pc);
 
-    Atlas atlas;
-    atlas.pixelSize = pixelSize;
-    atlas.texture = std::make_shared<Texture2D>(side, side, Texture2D::Format::Alpha8);
     // The bake runs top to bottom; textures run bottom to top.
-    auto& px = atlas.texture->pixels();
-    for (int row = 0; row < side; ++row)
-        std::memcpy(px.data() + static_cast<size_t>(side - 1 - row) * side,
-                    bitmap.data() + static_cast<size_t>(row) * side, static_cast<size_t>(side));
-    atlas.texture->MarkChanged();
-    const float inv = 1.0f / static_cast<float>(side);
+    std::vector<std::uint8_t> coverage(bitmap.size());
+    for (int row = 0; row < height; ++row)
+        std::memcpy(coverage.data() + static_cast<size_t>(height - 1 - row) * width,
+                    bitmap.data() + static_cast<size_t>(row) * width, static_cast<size_t>(width));
+    const float invW = 1.0f / static_cast<float>(width);
+    const float invH = 1.0f / static_cast<float>(height);
+    glyphs.clear();
+    glyphs.reserve(packed.size());
     for (const stbtt_packedchar& c : packed) {
         Glyph g;
         g.x0 = c.xoff;
         g.x1 = c.xoff2;
         g.y0 = -c.yoff2;  // stb's y runs down from the baseline
         g.y1 = -c.yoff;
-        g.u0 = c.x0 * inv;
-        g.u1 = c.x1 * inv;
-        g.v0 = 1.0f - c.y1 * inv;
-        g.v1 = 1.0f - c.y0 * inv;
+        g.u0 = c.x0 * invW;
+        g.u1 = c.x1 * invW;
+        g.v0 = 1.0f - c.y1 * invH;
+        g.v1 = 1.0f - c.y0 * invH;
         g.advance = c.xadvance;
-        atlas.glyphs.push_back(g);
+        glyphs.push_back(g);
     }
+    return coverage;
+}
+
+const Font::Atlas& Font::AtlasFor(int pixelSize) {
+    pixelSize = ClampPixelSize(pixelSize);
+    for (auto it = atlases_.begin(); it != atlases_.end(); ++it) {
+        if (it->pixelSize != pixelSize) continue;
+        atlases_.splice(atlases_.begin(), atlases_, it);
+        Atlas& atlas = atlases_.front();
+        // The GPU copy is the only one; a new GL context needs the coverage baked again.
+        if (atlas.texture->NeedsPixels()) {
+            int w = 0, h = 0;
+            atlas.texture->pixels() = Bake(pixelSize, w, h, atlas.glyphs);
+            atlas.texture->MarkChanged();
+        }
+        return atlas;
+    }
+    Atlas atlas;
+    atlas.pixelSize = pixelSize;
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> coverage = Bake(pixelSize, w, h, atlas.glyphs);
+    atlas.texture = std::make_shared<Texture2D>(w, h, Texture2D::Format::Alpha8);
+    atlas.texture->pixels() = std::move(coverage);
+    atlas.texture->ReleasePixelsOnUpload();
     atlases_.push_front(std::move(atlas));
     if (atlases_.size() > kMaxAtlases) atlases_.pop_back();
     return atlases_.front();
+}
+
+std::vector<std::uint8_t> Font::CoverageFor(int pixelSize) const {
+    int w = 0, h = 0;
+    std::vector<Glyph> glyphs;
+    return Bake(ClampPixelSize(pixelSize), w, h, glyphs);
 }
 
 const Font::Glyph& Font::GlyphOf(const Atlas& atlas, std::uint32_t cp) {

@@ -44,8 +44,12 @@ class Font {
     float Advance(std::uint32_t codepoint, float pixelSize) const;
     float Kerning(std::uint32_t a, std::uint32_t b, float pixelSize) const;
 
-    // The atlas for a whole pixel size (baked on first use; a few sizes are kept).
+    // The atlas for a whole pixel size (baked on first use; a few sizes are kept). Its texture
+    // lets go of its pixels once it is on the GPU: read coverage through CoverageFor.
     const Atlas& AtlasFor(int pixelSize);
+    // The coverage of the atlas AtlasFor(pixelSize) gives, baked afresh (rows bottom to top, one
+    // byte a pixel, the atlas texture's width and height): for tools that look at the letters.
+    std::vector<std::uint8_t> CoverageFor(int pixelSize) const;
     // The glyph of a code point in an atlas; code points outside the baked ranges map to '?'.
     static const Glyph& GlyphOf(const Atlas& atlas, std::uint32_t codepoint);
 
@@ -53,6 +57,9 @@ class Font {
 
   private:
     Font() = default;
+    // Packs every glyph of the baked ranges at a pixel size into an atlas just big enough.
+    std::vector<std::uint8_t> Bake(int pixelSize, int& width, int& height,
+                                   std::vector<Glyph>& glyphs) const;
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::list<Atlas> atlases_;  // most recently used first

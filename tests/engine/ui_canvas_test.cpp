@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/FrameLoop.h"
 #include "engine/core/GameObject.h"
@@ -10,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputFeed.h"
 #include "engine/render/Screen.h"
+#include "engine/render/Texture2D.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasUpdate.h"
@@ -541,6 +543,44 @@ TEST_F(TextTest, MissingFontDrawsNothingAndSaysSo) {
     EXPECT_NE(why.find("does not exist"), std::string::npos);
     EXPECT_EQ(Font::Load(__FILE__, &why), nullptr);
     EXPECT_NE(why.find("not a TrueType font"), std::string::npos);
+}
+
+TEST_F(TextTest, AtlasHoldsEveryGlyphApartInLittleMoreThanItsArea) {
+    Font& font = *Font::Default();
+    for (int px : {6, 24, 64, 200}) {
+        const Font::Atlas& atlas = font.AtlasFor(px);
+        const Texture2D& tex = *atlas.texture;
+        const int w = tex.width(), h = tex.height();
+        struct Box {
+            int x0, y0, x1, y1;
+        };
+        std::vector<Box> boxes;
+        long long inked = 0;
+        for (const Font::Glyph& g : atlas.glyphs) {
+            const Box b{
+                static_cast<int>(std::lround(g.u0 * w)), static_cast<int>(std::lround(g.v0 * h)),
+                static_cast<int>(std::lround(g.u1 * w)), static_cast<int>(std::lround(g.v1 * h))};
+            ASSERT_TRUE(b.x0 >= 0 && b.y0 >= 0 && b.x1 <= w && b.y1 <= h) << px;
+            // Counted with the one-texel gap the packer keeps around each glyph.
+            inked += static_cast<long long>(b.x1 - b.x0 + 1) * (b.y1 - b.y0 + 1);
+            boxes.push_back(b);
+        }
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const Box &a = boxes[i], &b = boxes[j];
+                const bool apart = a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
+                ASSERT_TRUE(apart) << "glyphs " << i << " and " << j << " overlap at " << px;
+            }
+        EXPECT_LE(static_cast<long long>(w) * h, 3 * inked) << px << ": " << w << "x" << h;
+        // Headless nothing is uploaded: the texture keeps the coverage a tool bakes afresh.
+        EXPECT_EQ(font.CoverageFor(px), tex.pixels()) << px;
+        const Font::Glyph& a = Font::GlyphOf(atlas, 'A');
+        int covered = 0;
+        for (int y = static_cast<int>(a.v0 * h); y < static_cast<int>(a.v1 * h); ++y)
+            for (int x = static_cast<int>(a.u0 * w); x < static_cast<int>(a.u1 * w); ++x)
+                covered += tex.pixels()[static_cast<size_t>(y) * w + x] > 128;
+        EXPECT_GT(covered, px * px / 20) << "the A is drawn at " << px;
+    }
 }
 
 TEST(Utf8Test, DecodesAndReplacesBrokenBytes) {

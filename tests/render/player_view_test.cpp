@@ -19,6 +19,7 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/FrameCapture.h"
+#include "engine/render/Gpu.h"
 #include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
@@ -26,7 +27,9 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
+#include "engine/render/Texture2D.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Font.h"
 #include "engine/window/Window.h"
 #include "game/race/GameState.h"
 #include "game/race/LevelManager.h"
@@ -349,6 +352,32 @@ TEST(SeeThroughTest, ParticlesShowInFrontOfAndBehindAFadedPaneAndOverOneAnother)
                       {"the particle behind the pane", behind, {0, 128, 64}},
                       {"the particles on one sight line", nearer, {128, 0, 64}},
                   });
+}
+
+// A font atlas lives on the GPU alone once drawn; a window opened afterwards (a new GL context)
+// gets the same coverage baked again instead of an empty texture.
+TEST(FontAtlasTest, AnUploadedAtlasKeepsNoCopyAndIsBakedAgainForTheNextWindow) {
+    DRAW_ON_A_DISPLAY();
+    auto font = engine::Font::Default();
+    if (!font) GTEST_SKIP() << "no font at " << engine::Font::DefaultPath();
+    const std::vector<std::uint8_t> coverage = font->CoverageFor(31);
+    const engine::Texture2D* texture = nullptr;
+    {
+        auto window = FlatWindow();
+        ASSERT_TRUE(window);
+        texture = font->AtlasFor(31).texture.get();
+        ASSERT_EQ(texture->pixels(), coverage);
+        EXPECT_NE(engine::gpu::TextureName(*texture), 0u);
+        EXPECT_TRUE(texture->pixels().empty());
+        EXPECT_FALSE(texture->NeedsPixels());
+    }
+    auto window = FlatWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(texture->NeedsPixels());
+    EXPECT_EQ(font->AtlasFor(31).texture.get(), texture);
+    EXPECT_EQ(texture->pixels(), coverage);
+    EXPECT_NE(engine::gpu::TextureName(*texture), 0u);
+    EXPECT_TRUE(texture->pixels().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, PlayerViewTest,
