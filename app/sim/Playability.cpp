@@ -69,25 +69,27 @@ PlayabilityRun RaceOne(const std::shared_ptr<const GameContent>& content,
         run.legChanges = me.legChanges;
     }
     // Against the bots the race ends when anyone reaches the end: what counts is the placing.
+    run.anyoneFinished = r.finished && r.raceSeconds <= o.timeLimit;
     if (t.mode == 1) run.finished = r.finished && run.placing == 1;
     return run;
 }
 
 std::string Encode(const PlayabilityRun& r) {
-    return fmt::format("{} {} {} {} {:.4f} {} {:.4f} {} {} {} {}\n", r.level, r.stroke, r.mode,
+    return fmt::format("{} {} {} {} {:.4f} {} {:.4f} {} {} {} {} {}\n", r.level, r.stroke, r.mode,
                        r.finished ? 1 : 0, r.raceSeconds, r.placing, r.progress, r.falls,
-                       r.stuck ? 1 : 0, r.legChanges, r.coins);
+                       r.stuck ? 1 : 0, r.legChanges, r.coins, r.anyoneFinished ? 1 : 0);
 }
 
 std::optional<PlayabilityRun> Decode(const std::string& line) {
     PlayabilityRun r;
-    int finished = 0, stuck = 0;
-    if (std::sscanf(line.c_str(), "%d %d %d %d %lf %d %f %d %d %d %d", &r.level, &r.stroke, &r.mode,
-                    &finished, &r.raceSeconds, &r.placing, &r.progress, &r.falls, &stuck,
-                    &r.legChanges, &r.coins) != 11)
+    int finished = 0, stuck = 0, anyone = 0;
+    if (std::sscanf(line.c_str(), "%d %d %d %d %lf %d %f %d %d %d %d %d", &r.level, &r.stroke,
+                    &r.mode, &finished, &r.raceSeconds, &r.placing, &r.progress, &r.falls, &stuck,
+                    &r.legChanges, &r.coins, &anyone) != 12)
         return std::nullopt;
     r.finished = finished != 0;
     r.stuck = stuck != 0;
+    r.anyoneFinished = anyone != 0;
     return r;
 }
 
@@ -134,6 +136,8 @@ std::vector<PlayabilityRun> RaceAll(const std::shared_ptr<const GameContent>& co
                 code = 1;
             }
             std::fflush(stderr);
+            // _exit skips the exit handlers, which remove the races' folders.
+            RemoveRaceFolders();
             ::_exit(code);
         }
         workers.push_back(pid);
@@ -162,6 +166,12 @@ std::vector<PlayabilityRun> RaceAll(const std::shared_ptr<const GameContent>& co
     return runs;
 }
 
+// Drawings by how wide they are on the board (pixels of the reference screen).
+constexpr const char* kWidthNames[3] = {"under 150 px", "150 to 299 px", "300 px or wider"};
+int WidthClass(float width) {
+    return width < 150.0f ? 0 : width < 300.0f ? 1 : 2;
+}
+
 double Median(std::vector<double> v) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
@@ -183,8 +193,10 @@ struct LevelSummary {
     double median = 0.0;
     int raced = 0;  // against the bots
     int first = 0;
+    int nobodyFinished = 0;  // races against the bots that no walker finished
     std::map<Failure, int> failures;
     std::map<std::string, std::pair<int, int>> gestures;  // finished, strokes
+    std::pair<int, int> widths[3];                        // by WidthClass
     // Median finish alone in each lane (player, bot 2, bot 3); 0 when not raced.
     double laneMedian[3] = {0.0, 0.0, 0.0};
     int laneFinished[3] = {0, 0, 0};
@@ -200,6 +212,7 @@ struct LevelSummary {
 std::vector<LevelSummary> Summarise(const GameContent& content, const std::vector<int>& levels,
                                     const std::vector<PlayabilityRun>& runs,
                                     const std::vector<std::string>& gestureOf,
+                                    const std::vector<float>& widthOf,
                                     const std::vector<bool>& tall) {
     std::vector<LevelSummary> out;
     for (int level : levels) {
@@ -222,10 +235,13 @@ std::vector<LevelSummary> Summarise(const GameContent& content, const std::vecto
                     s.coinsPickedTall += r.coins;
                 }
                 auto& g = s.gestures[gestureOf[static_cast<std::size_t>(r.stroke)]];
+                auto& w = s.widths[WidthClass(widthOf[static_cast<std::size_t>(r.stroke)])];
                 ++g.second;
+                ++w.second;
                 if (r.finished) {
                     ++s.finished;
                     ++g.first;
+                    ++w.first;
                     times.push_back(r.raceSeconds);
                 } else {
                     ++s.failures[Classify(r)];
@@ -233,6 +249,7 @@ std::vector<LevelSummary> Summarise(const GameContent& content, const std::vecto
             } else if (r.mode == 1) {
                 ++s.raced;
                 if (r.finished) ++s.first;
+                if (!r.anyoneFinished) ++s.nobodyFinished;
             }
             const int l = r.mode == 0 ? 0 : r.mode - 1;
             if (r.mode != 1 && r.finished) {
@@ -259,8 +276,8 @@ void PrintTables(const std::vector<LevelSummary>& levels, const PlayabilityOptio
         strokes, o.scale, o.timeLimit, o.speedSlider, o.stabilitySlider);
     std::printf(
         "| # | level | walkers | finish alone | median | first vs bots | jammed at start "
-        "| held by a piece | fell | too slow |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
+        "| held by a piece | fell | too slow | nobody finished vs bots |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const LevelSummary& s : levels) {
         const std::string first =
             s.raced > 0 ? fmt::format("{:.1f}%", Percent(s.first, s.raced)) : std::string("-");
@@ -270,6 +287,7 @@ void PrintTables(const std::vector<LevelSummary>& levels, const PlayabilityOptio
             auto it = s.failures.find(f);
             row += fmt::format(" {} |", it == s.failures.end() ? 0 : it->second);
         }
+        row += s.raced > 0 ? fmt::format(" {} |", s.nobodyFinished) : std::string(" - |");
         std::printf("%s\n", row.c_str());
     }
     // Finish share alone by gesture: a column per level.
@@ -290,6 +308,22 @@ void PrintTables(const std::vector<LevelSummary>& levels, const PlayabilityOptio
             }
             std::printf("%s\n", row.c_str());
         }
+    }
+    // Finish share alone by how wide the drawing is on the board.
+    std::printf("\n| width on the board |");
+    for (const LevelSummary& s : levels)
+        std::printf(" %d |", s.level);
+    std::printf("\n|---|");
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        std::printf("---|");
+    std::printf("\n");
+    for (int w = 0; w < 3; ++w) {
+        if (levels.empty() || levels.front().widths[w].second == 0) continue;
+        std::string row =
+            fmt::format("| {} ({} drawings) |", kWidthNames[w], levels.front().widths[w].second);
+        for (const LevelSummary& s : levels)
+            row += fmt::format(" {:.1f}% |", Percent(s.widths[w].first, s.widths[w].second));
+        std::printf("%s\n", row.c_str());
     }
     // Course coins picked up alone, as a share of the level's coins.
     std::printf(
@@ -333,6 +367,11 @@ nlohmann::json ToJson(const std::vector<LevelSummary>& levels, const Playability
         nlohmann::json gestures;
         for (const auto& [g, c] : s.gestures)
             gestures[g] = {{"finished", c.first}, {"strokes", c.second}};
+        nlohmann::json widths;
+        for (int w = 0; w < 3; ++w)
+            if (s.widths[w].second > 0)
+                widths[kWidthNames[w]] = {{"finished", s.widths[w].first},
+                                          {"strokes", s.widths[w].second}};
         nlohmann::json j{{"level", s.level},
                          {"name", s.name},
                          {"walkers", s.walkers},
@@ -342,6 +381,7 @@ nlohmann::json ToJson(const std::vector<LevelSummary>& levels, const Playability
                          {"medianSeconds", s.median},
                          {"failures", failures},
                          {"gestures", gestures},
+                         {"widths", widths},
                          {"coinsOnLevel", s.coinsOnLevel},
                          {"coinsPickedAlone", s.coinsPicked},
                          {"coinsPickedTallQuarter", s.coinsPickedTall},
@@ -351,6 +391,7 @@ nlohmann::json ToJson(const std::vector<LevelSummary>& levels, const Playability
             j["racedAgainstBots"] = s.raced;
             j["firstPlaces"] = s.first;
             j["firstShare"] = Percent(s.first, s.raced) / 100.0;
+            j["nobodyFinished"] = s.nobodyFinished;
         }
         if (o.lanes && s.walkers > 1) {
             nlohmann::json lanes = nlohmann::json::array();
@@ -375,16 +416,29 @@ void WriteRuns(const std::filesystem::path& file, const std::vector<PlayabilityR
                const std::vector<std::string>& gestureOf) {
     std::ofstream out(file);
     out << "level\tstroke\tgesture\tmode\tfinished\traceSeconds\tplacing\tprogress\tfalls"
-           "\tstuck\tlegChanges\tcoins\n";
+           "\tstuck\tlegChanges\tcoins\tanyoneFinished\n";
     for (const PlayabilityRun& r : runs)
-        out << fmt::format("{}\t{}\t{}\t{}\t{}\t{:.4f}\t{}\t{:.3f}\t{}\t{}\t{}\t{}\n", r.level,
+        out << fmt::format("{}\t{}\t{}\t{}\t{}\t{:.4f}\t{}\t{:.3f}\t{}\t{}\t{}\t{}\t{}\n", r.level,
                            r.stroke, gestureOf[static_cast<std::size_t>(r.stroke)], r.mode,
                            r.finished ? 1 : 0, r.raceSeconds, r.placing, r.progress, r.falls,
-                           r.stuck ? 1 : 0, r.legChanges, r.coins);
+                           r.stuck ? 1 : 0, r.legChanges, r.coins, r.anyoneFinished ? 1 : 0);
     if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
 }  // namespace
+
+std::vector<glm::vec3> Widened(std::vector<glm::vec3> points, float widen) {
+    if (points.empty() || widen == 1.0f) return points;
+    float lo = points.front().x, hi = lo;
+    for (const glm::vec3& p : points) {
+        lo = std::min(lo, p.x);
+        hi = std::max(hi, p.x);
+    }
+    const float mid = 0.5f * (lo + hi);
+    for (glm::vec3& p : points)
+        p.x = mid + (p.x - mid) * widen;
+    return points;
+}
 
 Failure Classify(const PlayabilityRun& run) {
     if (run.finished) return Failure::None;
@@ -437,9 +491,17 @@ int RunPlayability(const std::shared_ptr<const GameContent>& content,
     const StrokeRecorder recorder(content->board, content->board.recording.mainCameraZ);
     std::vector<std::vector<glm::vec3>> strokes;
     std::vector<std::string> gestureOf;
+    std::vector<float> widthOf;  // board pixels across
     for (std::size_t i : picked) {
-        std::vector<glm::vec3> world =
-            recorder.Record(OnBoard(all[i].points, content->board, o.scale));
+        const std::vector<glm::vec3> board =
+            OnBoard(Widened(all[i].points, o.widen), content->board, o.scale);
+        float lo = 1e9f, hi = -1e9f;
+        for (const glm::vec3& p : board) {
+            lo = std::min(lo, p.x);
+            hi = std::max(hi, p.x);
+        }
+        widthOf.push_back(board.empty() ? 0.0f : hi - lo);
+        std::vector<glm::vec3> world = recorder.Record(board);
         // A drawing too small to leave two points on the board builds no legs, as on the board.
         strokes.push_back(std::move(world));
         gestureOf.push_back(all[i].gesture);
@@ -479,7 +541,8 @@ int RunPlayability(const std::shared_ptr<const GameContent>& content,
     for (float h : heights)
         tall.push_back(h >= tallFrom);
     if (!o.runsFile.empty()) WriteRuns(o.runsFile, runs, gestureOf);
-    const std::vector<LevelSummary> levels = Summarise(*content, o.levels, runs, gestureOf, tall);
+    const std::vector<LevelSummary> levels =
+        Summarise(*content, o.levels, runs, gestureOf, widthOf, tall);
     if (o.json) {
         std::printf("%s\n", ToJson(levels, o, static_cast<int>(strokes.size())).dump(2).c_str());
     } else {

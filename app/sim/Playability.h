@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ struct PlayabilityOptions {
     // The drawings' size on the board, in times their recorded size (the board
     // still fits a drawing that would not fit it).
     float scale = 1.75f;
+    // Drawings stretched across by this factor (about their middle) before they are
+    // fitted to the board: a player who draws wider than the people of the file.
+    float widen = 1.0f;
     // 0: every stroke of the file; N: N strokes spread evenly over it.
     int sample = 0;
     // Worker processes; 0: the machine's cores, at most 8.
@@ -37,6 +41,9 @@ struct PlayabilityOptions {
     std::filesystem::path runsFile;
 };
 
+// A drawing of the strokes file stretched across by `widen` about its middle.
+std::vector<glm::vec3> Widened(std::vector<glm::vec3> points, float widen);
+
 // Why a stroke did not finish a level alone within the time limit.
 enum class Failure { None, JammedAtStart, HeldByPiece, Fell, TooSlow };
 
@@ -54,6 +61,8 @@ struct PlayabilityRun {
     bool stuck = false;
     int legChanges = 0;
     int coins = 0;  // course coins picked up
+    // Against the bots: some walker reached the end within the limit.
+    bool anyoneFinished = false;
 };
 
 // What a run that did not finish failed by: jammed at the start (less than 5

@@ -61,6 +61,8 @@ constexpr const char* kUsage =
     "  --playability FILE   the stroke log (../shared/strokes/human-unistrokes.json)\n"
     "  --levels 1,2,...     only these levels (default all)\n"
     "  --scale S            the drawings' size on the board in times their recorded size\n"
+    "  --widen W            the drawings stretched across W times before they are fitted\n"
+    "                       to the board (a player who draws wider)\n"
     "  --sample N           N strokes spread over the file instead of all\n"
     "  --jobs N             worker processes (default the cores, at most 8)\n"
     "  --lanes              also race every stroke alone in each bot lane\n"
@@ -177,6 +179,8 @@ Options Parse(int argc, char** argv, bool& help) {
             o.playability.levels = LevelList(a, value());
         } else if (a == "--scale") {
             o.playability.scale = Number<float>(a, value(), 0.1f, 20.0f);
+        } else if (a == "--widen") {
+            o.playability.widen = Number<float>(a, value(), 0.1f, 10.0f);
         } else if (a == "--sample") {
             o.playability.sample = Number<int>(a, value(), 1, 1000000);
         } else if (a == "--jobs") {
@@ -471,7 +475,8 @@ int Run(const Options& o) {
                                          o.playability.strokesFile.string(), all.size())};
         const HumanStroke& h = all[static_cast<std::size_t>(o.humanStroke)];
         const StrokeRecorder recorder(content->board, content->board.recording.mainCameraZ);
-        ro.playerStroke = recorder.Record(OnBoard(h.points, content->board, o.playability.scale));
+        ro.playerStroke = recorder.Record(
+            OnBoard(Widened(h.points, o.playability.widen), content->board, o.playability.scale));
         strokeName = fmt::format("{} stroke {} ({} {} {} {})", o.playability.strokesFile.string(),
                                  o.humanStroke, h.gesture, h.subject, h.speed, h.rep);
     } else if (!o.strokeFile.empty()) {

@@ -43,21 +43,18 @@ std::filesystem::path MakeTempFolder() {
 }
 
 // Removing a folder can wait on a busy disk for milliseconds: a race empties
-// its folder at once and leaves the empty folder to go when the program ends.
+// its folder at once and leaves the empty folder to go when the program ends
+// (or when RemoveRaceFolders is called, by a process that ends without exit).
+std::mutex foldersMutex;
+std::vector<std::filesystem::path>* leftFolders = nullptr;
+
 void RemoveAtExit(const std::filesystem::path& folder) {
-    static std::mutex m;
-    static std::vector<std::filesystem::path>* folders = nullptr;
-    std::lock_guard<std::mutex> lock(m);
-    if (!folders) {
-        folders = new std::vector<std::filesystem::path>;
-        std::atexit([] {
-            for (const std::filesystem::path& f : *folders) {
-                std::error_code ec;
-                std::filesystem::remove_all(f, ec);
-            }
-        });
+    std::lock_guard<std::mutex> lock(foldersMutex);
+    if (!leftFolders) {
+        leftFolders = new std::vector<std::filesystem::path>;
+        std::atexit(RemoveRaceFolders);
     }
-    folders->push_back(folder);
+    leftFolders->push_back(folder);
 }
 
 void Mix(std::uint64_t& h, const void* data, std::size_t n) {
@@ -69,6 +66,16 @@ void Mix(std::uint64_t& h, const void* data, std::size_t n) {
 }
 
 }  // namespace
+
+void RemoveRaceFolders() {
+    std::lock_guard<std::mutex> lock(foldersMutex);
+    if (!leftFolders) return;
+    for (const std::filesystem::path& f : *leftFolders) {
+        std::error_code ec;
+        std::filesystem::remove_all(f, ec);
+    }
+    leftFolders->clear();
+}
 
 std::uint64_t HashBodies(const engine::World& world) {
     std::uint64_t h = 1469598103934665603ull;

@@ -112,3 +112,8 @@ class HeadlessRace {
 // A hash of the position and rotation of every rigid body of the world, in
 // creation order.
 std::uint64_t HashBodies(const engine::World& world);
+
+// Removes the empty folders the races of this process left (each race empties its
+// own as it ends). Runs by itself when the program exits; a process that ends with
+// _exit calls it first.
+void RemoveRaceFolders();

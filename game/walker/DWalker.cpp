@@ -257,11 +257,17 @@ void DWalker::LegContact() {
 void DWalker::MakeEnemiesJump() {
     LevelManager* level = Level();
     if (!level) return;
-    const glm::vec3 push(-75.0f, 75.0f, 0.0f);
-    if (level->mapSettings.mapPlayerCount >= 2 && level->player2 && level->player2->MainRigidbody())
-        level->player2->MainRigidbody()->AddForce(push, engine::ForceMode::Impulse);
-    if (level->mapSettings.mapPlayerCount == 3 && level->player3 && level->player3->MainRigidbody())
-        level->player3->MainRigidbody()->AddForce(push, engine::ForceMode::Impulse);
+    const auto knock = [](DWalker* bot) {
+        engine::Rigidbody* body = bot ? bot->MainRigidbody() : nullptr;
+        if (!body) return;
+        // The knock-back (-75, 75) N*s was made for a body of kKnockBackBodyMass; on ours
+        // it would throw a bot 100 units back and off the course. Scaled to the body's
+        // mass it gives every body the same 3 m/s back and up: a hop that lands in its lane.
+        const glm::vec3 push = glm::vec3(-75.0f, 75.0f, 0.0f) * (body->mass() / kKnockBackBodyMass);
+        body->AddForce(push, engine::ForceMode::Impulse);
+    };
+    if (level->mapSettings.mapPlayerCount >= 2) knock(level->player2.Get());
+    if (level->mapSettings.mapPlayerCount == 3) knock(level->player3.Get());
 }
 
 void DWalker::ApplyLegSkin() {

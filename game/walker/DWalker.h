@@ -92,8 +92,10 @@ class DWalker : public engine::Component {
     void Release();
     // A leg of the player's walker began touching something.
     void LegContact();
-    // Throws the bots back and up (a hard landing of the player's walker).
+    // Throws the bots back and up (a hard landing of the player's walker): every bot
+    // body gains 75 / kKnockBackBodyMass m/s back along the course and as much up.
     void MakeEnemiesJump();
+    static constexpr float kKnockBackBodyMass = 25.0f;
     // Dresses the main body in the equipped body skin.
     void ApplyBodySkin();
     // Starts a fall recovery: the walker vanishes and reappears behind the point

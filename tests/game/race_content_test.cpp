@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -331,7 +332,12 @@ TEST_F(ContentTest, TheSimulatorReplaysASweepsRunExactly) {
         EXPECT_EQ(r.status, 0) << cmd << "\n" << r.out;
         return r.out;
     };
-    output(sim + "--jobs 2 --runs " + (tmp / "runs.tsv").string() + " >/dev/null 2>&1");
+    // The workers end without running the exit handlers: the sweep leaves no race folder behind.
+    const std::filesystem::path scratch = tmp / "scratch";
+    std::filesystem::create_directories(scratch);
+    output("TMPDIR=" + scratch.string() + " " + sim + "--jobs 2 --runs " +
+           (tmp / "runs.tsv").string() + " >/dev/null 2>&1");
+    EXPECT_TRUE(std::filesystem::is_empty(scratch));
     std::ifstream runs(tmp / "runs.tsv");
     std::string line;
     std::getline(runs, line);  // the header

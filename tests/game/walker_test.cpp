@@ -202,8 +202,7 @@ TEST_F(WalkerTest, HardLandingsNeedAQuietSpellAndADropOfMoreThanThree) {
         EXPECT_EQ(pulses, (std::vector<int>{20, 20})) << "every contact pulses";
         EXPECT_EQ(world.Find("Shockwave") != nullptr, c.hard);
         EXPECT_EQ(!gm->Refs->followCam->IsTargetLocked(), c.hard) << "a shake unlocks the camera";
-        const glm::vec3 pushed =
-            c.hard ? glm::vec3(-75, 75, 0) / bot2->MainRigidbody()->mass() : glm::vec3(0.0f);
+        const glm::vec3 pushed = c.hard ? glm::vec3(-3, 3, 0) : glm::vec3(0.0f);
         EXPECT_TRUE(Near(bot2->MainRigidbody()->velocity(), pushed));
         EXPECT_TRUE(Near(bot3->MainRigidbody()->velocity(), pushed));
         if (c.hard) {
@@ -225,7 +224,7 @@ TEST_F(WalkerTest, EnemiesJumpByTheLevelsPlayerCount) {
         for (DWalker* b : bots)
             b->MainRigidbody()->SetKinematic(false);
         player->MakeEnemiesJump();
-        const glm::vec3 v = glm::vec3(-75, 75, 0) / bots[0]->MainRigidbody()->mass();
+        const glm::vec3 v(-3.0f, 3.0f, 0.0f);  // the same hop whatever the body weighs
         EXPECT_TRUE(Near(bots[0]->MainRigidbody()->velocity(), players >= 2 ? v : glm::vec3(0)));
         EXPECT_TRUE(Near(bots[1]->MainRigidbody()->velocity(), players == 3 ? v : glm::vec3(0)));
     }
