@@ -20,6 +20,9 @@
 #include "engine/input/InputFeed.h"
 #include "engine/input/ScriptPlayer.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/DataFolderLock.h"
+#include "engine/platform/StopSignals.h"
 #include "engine/render/FrameCapture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
@@ -40,17 +43,17 @@
 #include "engine/window/Window.h"
 #include "game/ads/AdsContent.h"
 #include "game/ads/DesktopServiceScreens.h"
+#include "game/content/ContentLoader.h"
 #include "game/data/PersistentData.h"
 #include "game/frame/GameManager.h"
-#include "game/sound/SoundBoard.h"
+#include "game/level/LevelScene.h"
+#include "game/level/LoadingScene.h"
 #include "game/menus/DesktopReviewDialog.h"
 #include "game/menus/SettingsUI.h"
 #include "game/race/LevelManager.h"
-#include "game/content/ContentLoader.h"
-#include "game/level/LevelScene.h"
-#include "game/level/LoadingScene.h"
-#include "game/uikit/UIScreen.h"
 #include "game/shop/SkinIcons.h"
+#include "game/sound/SoundBoard.h"
+#include "game/uikit/UIScreen.h"
 #include "game/walker/DWalker.h"
 
 namespace {
@@ -132,6 +135,14 @@ bool ParseSeconds(std::string_view text, double& out) {
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
     return !s.empty() && end == s.c_str() + s.size() && out >= 0.0 && out < 1e9;
+}
+
+// Whether the whole text reads as a number (also "nan", "inf", "1e999").
+bool IsNumber(std::string_view text) {
+    const std::string s(text);
+    char* end = nullptr;
+    std::strtod(s.c_str(), &end);
+    return !s.empty() && end == s.c_str() + s.size();
 }
 
 // Returns -1 to go on, or the exit code.
@@ -226,8 +237,10 @@ int Parse(int argc, char** argv, Options& opt) {
             const std::string_view s = v;
             const size_t colon = s.find(':');
             Shot shot;
+            // "nan" and "inf" read as numbers, not as element names: they are refused.
             const bool named = colon != std::string_view::npos && colon > 0 &&
                                !ParseSeconds(s.substr(0, colon), shot.at) &&
+                               !IsNumber(s.substr(0, colon)) &&
                                (std::isalpha(static_cast<unsigned char>(s[0])) != 0);
             if (named) shot.element = std::string(s.substr(0, colon));
             if (colon == std::string_view::npos || colon + 1 >= s.size() ||
@@ -480,6 +493,17 @@ int main(int argc, char** argv) {
     if (int code = Parse(argc, argv, opt); code >= 0) return code;
     engine::Log::SetEcho(opt.verbose);
     if (opt.seeded) engine::Random::Seed(opt.seed);
+    // TERM and INT end the frame loop, so the saves still queued are written before the exit.
+    engine::InstallStopSignals();
+    // One copy of the game writes the data folder; a second one plays without saving.
+    {
+        std::string why;
+        if (engine::LockDataFolder(engine::DataFolder(), &why) ==
+            engine::DataFolderAccess::ReadOnly)
+            engine::Log::Warning(why + ": this copy runs without saving");
+        else if (!why.empty())
+            engine::Log::Warning(why);
+    }
 
     std::unique_ptr<engine::ScriptPlayer> player;
     if (!opt.script.empty()) {
@@ -588,6 +612,11 @@ int main(int argc, char** argv) {
         engine::SetConsentService(consent);
         engine::SetAnalyticsService(std::make_shared<engine::DesktopAnalytics>());
         SetAdvertsDisabledForRun(opt.noAds);
+        // A minimised window is the app in the background: the advert on the screen waits.
+        if (window)
+            window->onVisibilityChanged = [ads = adverts.get()](bool visible) {
+                ads->SetAppVisible(visible);
+            };
     }
 
     std::shared_ptr<engine::DesktopReview> review;
@@ -616,6 +645,7 @@ int main(int argc, char** argv) {
     if (review) BuildDesktopReviewDialog(world, review);
 
     auto keepGoing = [&] {
+        if (engine::StopRequested()) return false;
         if (window && window->closeRequested()) return false;
         if (player && player->failed()) return false;
         if (opt.quitAfterShots && !opt.shots.empty() && screenshots.allDone()) return false;
@@ -645,6 +675,12 @@ int main(int argc, char** argv) {
     }
     if (!opt.report.empty() && !WriteReport(opt.report, world, runner.framesRun(), window.get()))
         return 2;
+    if (engine::StopRequested()) {
+        // The world, and with it the save writer, finishes its work as main returns.
+        std::printf("inkstride: stopped by signal %d after %lld frames\n", engine::StopSignal(),
+                    runner.framesRun());
+        return 128 + engine::StopSignal();
+    }
     std::printf("inkstride: ran %lld frames\n", runner.framesRun());
     return 0;
 }

@@ -193,11 +193,17 @@ bool WriteFileAtomically(const std::filesystem::path& requested,
     if (folder.empty()) folder = ".";
     if (!EnsureFolder(folder, error, code)) return false;
 
+    // A killed run can leave a temporary file whose name a later run with the same process id
+    // would choose again: such a name is passed over for the next number.
     static std::atomic<unsigned> counter{0};
-    std::filesystem::path temp =
-        folder / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                  std::to_string(counter++));
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    std::filesystem::path temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 1000 && fd < 0; ++attempt) {
+        temp = folder / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) +
+                         "-" + std::to_string(counter++));
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) return fail(Reason("cannot create", temp, errno), errno);
     const bool durable = !InScratchFolder(path);
     int err = 0;

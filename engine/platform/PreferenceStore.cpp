@@ -78,16 +78,24 @@ bool PreferenceStore::HasKey(std::string_view key) const {
 
 int PreferenceStore::GetInt(std::string_view key, int defaultValue) const {
     const nlohmann::json* v = Find(key);
-    if (v == nullptr || !v->is_number_integer()) return defaultValue;
+    if (v == nullptr) return defaultValue;
+    // A value of another kind ("0", false, 0.5) or out of range is told once per read: a
+    // hand-edited file must not silently mean the opposite of what it says.
+    auto other = [&] {
+        Warn("the preference '" + std::string(key) + "' holds " + v->dump() +
+             ", not a whole number; using " + std::to_string(defaultValue));
+        return defaultValue;
+    };
+    if (!v->is_number_integer()) return other();
     if (v->is_number_unsigned()) {
         auto u = v->get<std::uint64_t>();
         return u <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())
                    ? static_cast<int>(u)
-                   : defaultValue;
+                   : other();
     }
     auto s = v->get<std::int64_t>();
     if (s < std::numeric_limits<int>::min() || s > std::numeric_limits<int>::max()) {
-        return defaultValue;
+        return other();
     }
     return static_cast<int>(s);
 }

@@ -10,7 +10,8 @@
 namespace engine {
 
 // A small key-value store of device preferences, kept as a JSON object in one file. Values are
-// typed (integer, float, text); reading a key as another type gives the default. The file is
+// typed (integer, float, text); reading a key as another type gives the default (with a warning
+// for integers, which hold the game's switches). The file is
 // read at the first access and written only by Save, atomically. A damaged file gives the
 // defaults, is reported as a warning and is moved aside, so the next Save does not destroy it.
 class PreferenceStore {

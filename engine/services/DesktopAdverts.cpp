@@ -80,8 +80,15 @@ struct DesktopAdverts::State {
     RewardedAd::EarnedReward earned;
     double shownAt = 0.0;
     bool rewardEarned = false;
+    // Time the window spent minimised or hidden does not count.
+    bool visible = true;
+    double hiddenSince = 0.0;
+    double hiddenTotal = 0.0;
 
-    double Now() const { return options.clock(); }
+    double Now() const {
+        const double now = options.clock();
+        return (visible ? now : hiddenSince) - hiddenTotal;
+    }
 };
 
 namespace {
@@ -212,6 +219,17 @@ std::optional<DesktopAdverts::Screen> DesktopAdverts::Showing() const {
     screen.secondsLeft =
         s.rewardEarned ? 0.0 : std::max(0.0, s.options.rewardSeconds - (s.Now() - s.shownAt));
     return screen;
+}
+
+void DesktopAdverts::SetAppVisible(bool visible) {
+    State& s = *state_;
+    if (visible == s.visible) return;
+    const double now = s.options.clock();
+    if (visible)
+        s.hiddenTotal += now - s.hiddenSince;
+    else
+        s.hiddenSince = now;
+    s.visible = visible;
 }
 
 void DesktopAdverts::Close() {

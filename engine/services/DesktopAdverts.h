@@ -80,6 +80,10 @@ class DesktopAdverts final : public AdvertService {
     std::optional<Screen> Showing() const;
     // The player closes the advert on the screen.
     void Close();
+    // The game's window was minimised or hidden (false), or shows again (true). Meanwhile the
+    // advert network's time stands still, as a phone's advert stops while its app is in the
+    // background: a countdown does not run on, and no reward is earned, out of sight.
+    void SetAppVisible(bool visible);
 
     const DesktopAdFailures& failures() const;
     int loadsStarted() const;

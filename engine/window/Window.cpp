@@ -119,6 +119,13 @@ void Window::UpdateScreenSize() {
     Screen::SetSize(d.x, d.y);
 }
 
+void Window::SetVisible(bool visible) {
+    if (visible == visible_) return;
+    visible_ = visible;
+    if (World::HasCurrent()) World::Current().SetAppPaused(!visible);
+    if (onVisibilityChanged) onVisibilityChanged(visible);
+}
+
 void Window::PollEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -131,6 +138,13 @@ void Window::PollEvents() {
                     e.window.event == SDL_WINDOWEVENT_RESIZED)
                     UpdateScreenSize();
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                    e.window.event == SDL_WINDOWEVENT_HIDDEN)
+                    SetVisible(false);
+                if (e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                    e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                    e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+                    SetVisible(true);
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
                 if (World::HasCurrent()) World::Current().SetAppPaused(true);

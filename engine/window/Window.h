@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -32,8 +33,12 @@ class Window {
     Window& operator=(const Window&) = delete;
 
     // Handles the window's pending events: input goes to the input feed, size changes to the
-    // screen, app pause and resume to the world, closing to closeRequested.
+    // screen, app pause and resume to the world, closing to closeRequested. A window minimised
+    // or hidden is the app going to the background (the world hears a pause and
+    // onVisibilityChanged false); restored or shown again, it comes back (a resume, true).
     void PollEvents();
+    std::function<void(bool visible)> onVisibilityChanged;
+    bool visible() const { return visible_; }
     // Shows what was drawn this frame.
     void Present();
     // Whether the screen may blank or the screen saver start while the window is open. The
@@ -50,11 +55,13 @@ class Window {
   private:
     Window() = default;
     void UpdateScreenSize();
+    void SetVisible(bool visible);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool gles_ = false;
     bool closeRequested_ = false;
+    bool visible_ = true;
     std::string glVersion_;
     SdlInput input_;
 };

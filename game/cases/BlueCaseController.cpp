@@ -33,10 +33,11 @@ void BlueCaseController::SetIsWatchAdButtonEnabled(bool value) {
 
 bool BlueCaseController::IsWatchAdOnCooldown() {
     PersistentData* data = Data();
+    const std::int64_t now = engine::LocalClock::Now();
+    if (data) KeepStampNotAfter(data->liveSaveData.lastTimeBlueCaseOpenWithAdClaimed, now);
     _lastTimeBlueCaseWatchAdClaimed =
         data ? data->liveSaveData.lastTimeBlueCaseOpenWithAdClaimed : 0;
-    return IsCooldownRunning(_lastTimeBlueCaseWatchAdClaimed, withAdMinuteIntervalToOpen,
-                             engine::LocalClock::Now());
+    return IsCooldownRunning(_lastTimeBlueCaseWatchAdClaimed, withAdMinuteIntervalToOpen, now);
 }
 
 void BlueCaseController::EvaluateCaseAvailability() {

@@ -15,6 +15,9 @@ namespace Orvanth::CaseOpeningToolkit {
 
 void CaseOpeningVisualController::PopulateTheCaseWithNewItems(
     const std::vector<ItemPtr>& fillerItems, const std::vector<ItemPtr>& items) {
+    // A slide still running belongs to the strip of before: it must not end (and report an
+    // opening) on the new one.
+    StopSlide();
     ClearStrip();
     _fillerItems = fillerItems;
     _items = items;
@@ -197,9 +200,18 @@ void CaseOpeningVisualController::PlayCaseOpening(std::int32_t selectedItemIndex
     slideTween_ = slide.id();
 }
 
-void CaseOpeningVisualController::OnDestroy() {
+void CaseOpeningVisualController::StopSlide() {
     if (slideTween_ != 0) engine::Tweens::Cancel(slideTween_);
     slideTween_ = 0;
+}
+
+void CaseOpeningVisualController::OnDisable() {
+    // The case that listens settles an opening cut short when it closes; the slide ends here.
+    StopSlide();
+}
+
+void CaseOpeningVisualController::OnDestroy() {
+    StopSlide();
 }
 
 }  // namespace Orvanth::CaseOpeningToolkit

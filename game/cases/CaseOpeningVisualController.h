@@ -70,9 +70,13 @@ class CaseOpeningVisualController : public engine::Component {
     // A random strip position within the cell centred at center, pad from its edges.
     float GetRangeWithinItem(float center) const;
 
+    // A slide in progress stops, without OnAnimationComplete, when the strip is hidden or
+    // filled anew.
+    void OnDisable() override;
     void OnDestroy() override;
 
   private:
+    void StopSlide();
     void Setup();
     void UpdateSettings();
     void CalculateItemCountToFillStartingSection();

@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/cases/BlueCaseController.h"
+#include "game/cases/CaseItemCard.h"
 #include "game/cases/CaseOpeningScreenUI.h"
 #include "game/cases/CaseOpeningVisualController.h"
 #include "game/cases/ChestController.h"
@@ -23,7 +24,6 @@
 #include "game/cases/UICaseInfoPanel.h"
 #include "game/cases/UICoinCaseCardSelection.h"
 #include "game/content/CaseContent.h"
-#include "game/cases/CaseItemCard.h"
 #include "game/uikit/UIScreen.h"
 #include "game/uikit/UiKit.h"
 
@@ -252,6 +252,9 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
     // The payout burst: from the strip's centre to the balance's coin.
     auto* burst = coinPanel->AddComponent<EndGameUICoinManager>();
     coinCase->endGameUICoinManager = burst;
+    // Leaving the panel before the pictures set off hands them back to the pool, so they do not
+    // wait, frozen, for the next visit.
+    if (parts.close) parts.close->onClick.Add(burst, [burst] { burst->CollectRemainingCoins(); });
     GameObject* marker = &uikit::Element(world, "CoinBurstMarker", &coinPanel->transform(),
                                          {{0.5f, 0.61f}, {0.5f, 0.61f}})
                               ->gameObject();

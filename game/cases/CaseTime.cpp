@@ -26,6 +26,10 @@ std::int64_t WholeMinutesSince(std::int64_t stampTicks, std::int64_t nowTicks) {
     return Elapsed(stampTicks, nowTicks) / kTicksPerMinute;
 }
 
+void KeepStampNotAfter(std::int64_t& stampTicks, std::int64_t nowTicks) {
+    if (stampTicks > nowTicks) stampTicks = nowTicks;
+}
+
 bool IsCooldownRunning(std::int64_t stampTicks, std::int32_t intervalMinutes,
                        std::int64_t nowTicks) {
     return WholeMinutesSince(stampTicks, nowTicks) < intervalMinutes;

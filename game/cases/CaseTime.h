@@ -9,6 +9,11 @@ namespace Orvanth::CaseOpeningToolkit {
 // when the clock is now before the stamp.
 std::int64_t WholeMinutesSince(std::int64_t stampTicks, std::int64_t nowTicks);
 
+// A stored stamp later than now (a clock set back, a damaged record) becomes now: the cooldown
+// then runs its full length from now, with its countdown, instead of locking the case for as
+// long as the stamp lies ahead.
+void KeepStampNotAfter(std::int64_t& stampTicks, std::int64_t nowTicks);
+
 // Whether a cooldown of intervalMinutes that began at stampTicks still runs at nowTicks.
 bool IsCooldownRunning(std::int64_t stampTicks, std::int32_t intervalMinutes,
                        std::int64_t nowTicks);

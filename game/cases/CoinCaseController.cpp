@@ -44,17 +44,19 @@ void CoinCaseController::SetIsOpenAfterAdButtonEnabled(bool value) {
 
 bool CoinCaseController::IsCaseOnCooldown() {
     PersistentData* data = Data();
+    const std::int64_t now = engine::LocalClock::Now();
+    if (data) KeepStampNotAfter(data->liveSaveData.lastTimeDailyCoinCaseOpened, now);
     _lastTimeDailyCoinCaseOpened = data ? data->liveSaveData.lastTimeDailyCoinCaseOpened : 0;
-    return IsCooldownRunning(_lastTimeDailyCoinCaseOpened, minuteIntervalToOpen,
-                             engine::LocalClock::Now());
+    return IsCooldownRunning(_lastTimeDailyCoinCaseOpened, minuteIntervalToOpen, now);
 }
 
 bool CoinCaseController::IsWatchAdOnCooldown() {
     PersistentData* data = Data();
+    const std::int64_t now = engine::LocalClock::Now();
+    if (data) KeepStampNotAfter(data->liveSaveData.lastTimeDailyCoinCaseOpenWithAdClaimed, now);
     _lastTimeDailyCoinCaseOpenedWithAd =
         data ? data->liveSaveData.lastTimeDailyCoinCaseOpenWithAdClaimed : 0;
-    return IsCooldownRunning(_lastTimeDailyCoinCaseOpenedWithAd, withAdMinuteIntervalToOpen,
-                             engine::LocalClock::Now());
+    return IsCooldownRunning(_lastTimeDailyCoinCaseOpenedWithAd, withAdMinuteIntervalToOpen, now);
 }
 
 bool CoinCaseController::IsCoinCaseAvailableAfterAd() const {

@@ -1,5 +1,6 @@
 #include "game/data/PersistentData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/DataFolderLock.h"
 #include "engine/platform/FileWriteQueue.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/time/Time.h"
@@ -29,7 +31,19 @@ void ZeroNegativePlayTime(std::optional<GameData>& copy, const char* which) {
 }
 
 // Brings a value inside its range, with a warning naming the field.
+constexpr const char* kAnotherCopyRuns = "another copy of the game is running";
+
 void Settle(float& value, float sane, const char* field) {
+    if (value == sane) return;
+    engine::Log::WarningF(
+        "The save's {} ({}) makes no sense; the game uses {} until the next save "
+        "writes it.",
+        field, value, sane);
+    value = sane;
+}
+
+void Settle(std::int32_t& value, std::int32_t limit, const char* field) {
+    const std::int32_t sane = std::clamp(value, 0, std::max(0, limit));
     if (value == sane) return;
     engine::Log::WarningF(
         "The save's {} ({}) makes no sense; the game uses {} until the next save "
@@ -109,6 +123,13 @@ void PersistentData::SaveFile() {
         TimeSpanFromSeconds(TotalSeconds(liveSaveData.TotalTimePlayed) + elapsed);
 
     liveIsStartRecord_ = false;
+
+    if (engine::CurrentDataFolderAccess() == engine::DataFolderAccess::ReadOnly) {
+        // Another copy of the game owns the data folder (and the cloud slot it mirrors): writing
+        // here would silently undo its progress. This copy plays on without saving.
+        OnSaveFailed.Invoke(kAnotherCopyRuns);
+        return;
+    }
 
     // One encoding serves the file and the cloud slot. The writer replaces the file in the order
     // of the saves; the outcome comes back on the main loop.
@@ -226,6 +247,8 @@ void PersistentData::SanitizeSettled() {
     Settle(live.stabilitySliderValue,
            SaneSliderValue(live.stabilitySliderValue, stabilitySliderLimit),
            "stability slider value");
+    Settle(live.speedUpgradeLevel, speedLevelLimit, "speed upgrade level");
+    Settle(live.stabilityUpgradeLevel, stabilityLevelLimit, "stability upgrade level");
 }
 
 void PersistentData::SettleData(const GameData& data) {
@@ -250,6 +273,7 @@ void PersistentData::SettleData(const GameData& data) {
 }
 
 void PersistentData::SavePrefs() {
+    if (engine::CurrentDataFolderAccess() == engine::DataFolderAccess::ReadOnly) return;
     engine::PreferenceStore& prefs = Preferences();
     prefs.SetInt(kVibrationKey, vibration);
     prefs.SetInt(kSoundKey, sound);

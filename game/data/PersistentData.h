@@ -54,6 +54,10 @@ class PersistentData : public engine::Component {
     // is kept inside them.
     float speedSliderLimit = std::numeric_limits<float>::infinity();
     float stabilitySliderLimit = std::numeric_limits<float>::infinity();
+    // The highest upgrade levels the shop sells; a loaded record's levels are kept within 0 and
+    // these.
+    std::int32_t speedLevelLimit = std::numeric_limits<std::int32_t>::max();
+    std::int32_t stabilityLevelLimit = std::numeric_limits<std::int32_t>::max();
     // Raised on the main loop when a save could not be written, with a few words on why ("disk
     // full"); the previous save stays whole and the game goes on.
     engine::Event<std::string> OnSaveFailed;
@@ -80,7 +84,9 @@ class PersistentData : public engine::Component {
     // hands the bytes to the save writer, which replaces the save file on its own thread, in the
     // order of the saves; when signed in, the same bytes go to the cloud slot. The frame that
     // saves does not wait for the disk. A write that fails logs a warning and raises
-    // OnSaveFailed on the main loop. Call at the game's save moments (leaving the end-of-race
+    // OnSaveFailed on the main loop. While another copy of the game holds the data folder
+    // (engine/platform/DataFolderLock.h) nothing is written and OnSaveFailed is raised at once.
+    // Call at the game's save moments (leaving the end-of-race
     // screen, closing the shop, equipping a skin, ...).
     void SaveFile();
     // Reads the save file (after the saves still being written are on the disk) and, when signed
@@ -90,8 +96,8 @@ class PersistentData : public engine::Component {
     // decode counts as absent; the file is moved aside, the cloud bytes are kept in a slot aside.
     // A stored copy that decodes is never beaten by the record the game started with (while it
     // has no play time). A negative
-    // play time counts as 0, and a balance or slider outside its range is brought inside it (each
-    // with a warning); the file keeps its values until the next save.
+    // play time counts as 0, and a balance, slider or upgrade level outside its range is brought
+    // inside it (each with a warning); the file keeps its values until the next save.
     void LoadFile();
     // Blocks until every save handed to the writer so far is on the disk (or has failed).
     void WaitForSaves();

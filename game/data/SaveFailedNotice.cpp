@@ -1,6 +1,7 @@
 #include "game/data/SaveFailedNotice.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/platform/DataFolderLock.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Text.h"
 #include "game/data/PersistentData.h"
@@ -10,6 +11,9 @@ void SaveFailedNotice::OnEnable() {
     if (!data) return;
     source_.Reset(data);
     data->OnSaveFailed.Add(this, [this](const std::string& why) { Show(why); });
+    // Told at start too, before the first save moment.
+    if (engine::CurrentDataFolderAccess() == engine::DataFolderAccess::ReadOnly)
+        Show("another copy of the game is running");
 }
 
 void SaveFailedNotice::OnDisable() {

@@ -16,6 +16,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/cases/CaseScreen.h"
+#include "game/content/BotLegs.h"
+#include "game/content/ContentLoader.h"
 #include "game/data/PersistentData.h"
 #include "game/drawing/GuideLineRendererDrawLoop.h"
 #include "game/drawing/ObjectCreator.h"
@@ -23,7 +26,13 @@
 #include "game/frame/GameManager.h"
 #include "game/frame/Pooler.h"
 #include "game/frame/Refs.h"
-#include "game/sound/SoundBank.h"
+#include "game/level/BoardBuilder.h"
+#include "game/level/CourseBuilder.h"
+#include "game/level/GroundMarks.h"
+#include "game/level/LegTemplate.h"
+#include "game/level/LoadingScene.h"
+#include "game/level/Scenery.h"
+#include "game/level/WalkerTemplate.h"
 #include "game/menus/MenuBar.h"
 #include "game/menus/MenuScreens.h"
 #include "game/menus/SettingsUI.h"
@@ -36,22 +45,13 @@
 #include "game/race/RaceFraming.h"
 #include "game/race/RaceHud.h"
 #include "game/race/StuckPrompt.h"
-#include "game/level/BoardBuilder.h"
-#include "game/content/BotLegs.h"
-#include "game/cases/CaseScreen.h"
-#include "game/content/ContentLoader.h"
-#include "game/level/CourseBuilder.h"
-#include "game/level/GroundMarks.h"
-#include "game/level/LegTemplate.h"
-#include "game/level/LoadingScene.h"
-#include "game/level/Scenery.h"
-#include "game/shop/ShopScreens.h"
-#include "game/uikit/Sprites.h"
-#include "game/uikit/UiKit.h"
-#include "game/level/WalkerTemplate.h"
 #include "game/shop/LoadoutUI.h"
 #include "game/shop/ModsUI.h"
+#include "game/shop/ShopScreens.h"
 #include "game/shop/UpgradeConfig.h"
+#include "game/sound/SoundBank.h"
+#include "game/uikit/Sprites.h"
+#include "game/uikit/UiKit.h"
 #include "game/walker/CosmeticLibrary.h"
 #include "game/walker/DWalker.h"
 #include "game/walker/LegLibrary.h"
@@ -389,6 +389,8 @@ void FillGameLibraries(GameManager& manager, const GameContent& content) {
         // A loaded record's sliders are kept inside the ranges the shop offers.
         manager.PersistentData->speedSliderLimit = content.upgrade->SpeedSliderMax();
         manager.PersistentData->stabilitySliderLimit = content.upgrade->StabilitySliderMax();
+        manager.PersistentData->speedLevelLimit = content.upgrade->speedUpgradeMaxLevel;
+        manager.PersistentData->stabilityLevelLimit = content.upgrade->stabilityUpgradeMaxLevel;
     }
     // The pools fill on the pool's first frame, after this.
     if (manager.Pooler && manager.Pooler->poolList) {

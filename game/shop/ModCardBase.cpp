@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -38,16 +40,32 @@ void ModCardBase::OnSliderValueChanged(float) {
     if (data && slider) StoreSliderValue(*data, slider->value());
 }
 
-std::int32_t ModCardBase::PriceAfter(const UpgradeFields& u) {
-    return u.baseCost + u.level * u.priceIncrease;
+std::int64_t ModCardBase::PriceAfter(const UpgradeFields& u) {
+    return static_cast<std::int64_t>(u.baseCost) +
+           static_cast<std::int64_t>(u.level) * static_cast<std::int64_t>(u.priceIncrease);
+}
+
+namespace {
+
+float Balance() {
+    GameManager* gm = GameManager::Instance;
+    const PersistentData* data = gm ? gm->PersistentData.Get() : nullptr;
+    return data ? data->liveSaveData.playerCoins : 0.0f;
+}
+
+}  // namespace
+
+bool ModCardBase::CanBuy(const UpgradeFields& u) {
+    return Balance() >= static_cast<float>(PriceAfter(u)) && u.level < u.maxLevel;
+}
+
+std::int32_t ModCardBase::LevelWithinRange(std::int32_t level, std::int32_t maxLevel) {
+    return std::clamp(level, 0, std::max(0, maxLevel));
 }
 
 void ModCardBase::Show(const UpgradeFields& u) {
-    GameManager* gm = GameManager::Instance;
-    const PersistentData* data = gm ? gm->PersistentData.Get() : nullptr;
-    const float coins = data ? data->liveSaveData.playerCoins : 0.0f;
-    const std::int32_t cost = PriceAfter(u);
-    const bool affordable = coins >= static_cast<float>(cost);
+    const std::int64_t cost = PriceAfter(u);
+    const bool affordable = Balance() >= static_cast<float>(cost);
 
     SetText(titleText.Get(), fmt::format(fmt::runtime(u.titleFormat), u.level));
     SetText(upgradeCostText.Get(), fmt::format("{0}", cost));
@@ -58,5 +76,5 @@ void ModCardBase::Show(const UpgradeFields& u) {
         slider->SetLockAt(static_cast<float>(u.level * u.multiplier));
         if (engine::Slider* s = slider->InteractableSlider()) s->SetValue(u.sliderValue);
     }
-    if (upgradeButton) upgradeButton->interactable = affordable && u.level < u.maxLevel;
+    if (upgradeButton) upgradeButton->interactable = CanBuy(u);
 }

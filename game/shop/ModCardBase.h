@@ -49,8 +49,13 @@ class ModCardBase : public engine::Component {
     };
     // The shared part of Setup.
     void Show(const UpgradeFields& upgrade);
-    // The price of the level after `level` levels.
-    static std::int32_t PriceAfter(const UpgradeFields& upgrade);
+    // The price of the level after `level` levels, in 64 bits: no level and tuning overflow it.
+    static std::int64_t PriceAfter(const UpgradeFields& upgrade);
+    // Whether the player can buy the next level now: the balance covers its price and the
+    // highest level is not reached. A purchase refuses itself otherwise, whatever the button.
+    static bool CanBuy(const UpgradeFields& upgrade);
+    // `level` from the record, kept within 0 to the highest level.
+    static std::int32_t LevelWithinRange(std::int32_t level, std::int32_t maxLevel);
     // Stores the dragged slider's current value in the card's slider property.
     virtual void StoreSliderValue(PersistentData& data, float value) = 0;
 

@@ -39,8 +39,11 @@ void ModsUI::OnDisable() {
 }
 
 void ModsUI::UpdateUI() {
-    if (const PersistentData* data = Data()) PlayerCoinsUpdated(data->liveSaveData.playerCoins);
-    SetupCards();
+    // The balance, then every card.
+    if (const PersistentData* data = Data())
+        PlayerCoinsUpdated(data->liveSaveData.playerCoins);
+    else
+        SetupCards();
 }
 
 void ModsUI::SetupCards() {
@@ -49,7 +52,10 @@ void ModsUI::SetupCards() {
 }
 
 void ModsUI::PlayerCoinsUpdated(float newBalance) {
-    if (!balanceText) return;
-    balanceText->text = fmt::format("{}", newBalance);
-    balanceText->SetAllDirty();
+    if (balanceText) {
+        balanceText->text = fmt::format("{}", newBalance);
+        balanceText->SetAllDirty();
+    }
+    // Every card's price colour and button follow the balance, not only the card just bought.
+    SetupCards();
 }

@@ -28,16 +28,18 @@ ModCardBase::UpgradeFields SpeedModCard::Fields() const {
 void SpeedModCard::Setup() {
     PersistentData* data = Data();
     if (!data) return;
-    _upgradeLevel = data->liveSaveData.speedUpgradeLevel;
+    const std::int32_t maxLevel = upgradeConfig ? upgradeConfig->speedUpgradeMaxLevel : 0;
+    _upgradeLevel = LevelWithinRange(data->liveSaveData.speedUpgradeLevel, maxLevel);
     Show(Fields());
 }
 
 void SpeedModCard::Upgrade() {
     PersistentData* data = Data();
     if (!data) return;
-    const std::int32_t cost = PriceAfter(Fields());
-    data->SetPlayerCoins(data->PlayerCoins() - static_cast<float>(cost));
-    data->liveSaveData.speedUpgradeLevel += 1;
+    const UpgradeFields fields = Fields();
+    if (!CanBuy(fields)) return;
+    data->SetPlayerCoins(data->PlayerCoins() - static_cast<float>(PriceAfter(fields)));
+    data->liveSaveData.speedUpgradeLevel = _upgradeLevel + 1;
     Setup();
 }
 

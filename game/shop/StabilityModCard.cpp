@@ -28,16 +28,18 @@ ModCardBase::UpgradeFields StabilityModCard::Fields() const {
 void StabilityModCard::Setup() {
     PersistentData* data = Data();
     if (!data) return;
-    _upgradeLevel = data->liveSaveData.stabilityUpgradeLevel;
+    const std::int32_t maxLevel = upgradeConfig ? upgradeConfig->stabilityUpgradeMaxLevel : 0;
+    _upgradeLevel = LevelWithinRange(data->liveSaveData.stabilityUpgradeLevel, maxLevel);
     Show(Fields());
 }
 
 void StabilityModCard::Upgrade() {
     PersistentData* data = Data();
     if (!data) return;
-    const std::int32_t cost = PriceAfter(Fields());
-    data->SetPlayerCoins(data->PlayerCoins() - static_cast<float>(cost));
-    data->liveSaveData.stabilityUpgradeLevel += 1;
+    const UpgradeFields fields = Fields();
+    if (!CanBuy(fields)) return;
+    data->SetPlayerCoins(data->PlayerCoins() - static_cast<float>(PriceAfter(fields)));
+    data->liveSaveData.stabilityUpgradeLevel = _upgradeLevel + 1;
     Setup();
 }
 

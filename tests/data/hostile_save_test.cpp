@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <cerrno>
@@ -103,6 +104,39 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"TooLarge", 1e30f, 51, 1e9f, kMaxCoinBalance, 50, 100, 3}),
     [](const auto& c) { return std::string(c.param.name); });
 
+// --- upgrade levels outside what the shop sells ---
+
+struct LevelCase {
+    const char* name;
+    std::int32_t speed, stability;
+    std::int32_t wantSpeed, wantStability;
+    int warnings;
+};
+
+class BadUpgradeLevels : public DataFixture, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(BadUpgradeLevels, AreKeptWithinZeroAndTheHighestLevel) {
+    const LevelCase& c = GetParam();
+    data->speedLevelLimit = 3;
+    data->stabilityLevelLimit = 4;
+    GameData record = Record(120, kTicksPerSecond);
+    record.speedUpgradeLevel = c.speed;
+    record.stabilityUpgradeLevel = c.stability;
+    WriteLocalSave(record);
+    RunUntilLoaded();
+    EXPECT_EQ(data->liveSaveData.speedUpgradeLevel, c.wantSpeed);
+    EXPECT_EQ(data->liveSaveData.stabilityUpgradeLevel, c.wantStability);
+    EXPECT_EQ(log.Count(LogLevel::Warning), c.warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostileSave, BadUpgradeLevels,
+    ::testing::Values(LevelCase{"InRange", 0, 4, 0, 4, 0},
+                      LevelCase{"HugeNegative", -100000000, -1, 0, 0, 2},
+                      LevelCase{"Largest", std::numeric_limits<std::int32_t>::max(), 5, 3, 4, 2},
+                      LevelCase{"Smallest", std::numeric_limits<std::int32_t>::min(), 2, 0, 2, 1}),
+    [](const auto& c) { return std::string(c.param.name); });
+
 // --- play times that would let the empty start record win ---
 
 struct PlayTimeCase {
@@ -193,6 +227,21 @@ TEST_F(HostileSave, StaleTemporaryFilesOfKilledSavesAreRemovedAtStartAndNothingE
     RunUntilLoaded();
     EXPECT_EQ(tmp.Files(), (std::vector<std::string>{".gamedata.sav.tmp-4243-1",
                                                      ".gamedata.sav.tmp-x-1", "notes.tmp-1-1"}));
+}
+
+TEST_F(HostileSave, FreshTemporaryFilesWithThisRunsProcessIdDoNotStopTheSave) {
+    // Left by an earlier run that had the same process id, too young to be cleaned at start.
+    RunUntilLoaded();
+    for (int n = 0; n < 200; ++n)
+        WriteFileText(
+            tmp / (".gamedata.sav.tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n)),
+            "left over");
+    data->liveSaveData.playerCoins = 77;
+    data->SaveFile();
+    auto saved = GameDataFromBytes(ReadFileBytes(data->SaveFilePath()));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->playerCoins, 77);
+    EXPECT_FALSE(log.Contains(LogLevel::Warning, "File exists"));
 }
 
 // --- saves off the frame ---

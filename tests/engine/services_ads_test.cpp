@@ -144,6 +144,26 @@ TEST_F(DesktopAdvertsTest, WatchedToTheEndEarnsTheRewardThenClosingResumes) {
     EXPECT_EQ(pauses.size(), 2u);
 }
 
+TEST_F(DesktopAdvertsTest, TheCountdownStandsStillWhileTheWindowIsOutOfSight) {
+    DesktopAdverts ads = Make();
+    Loaded got;
+    Load(ads, got);
+    Pass(ads, 1.0);
+    ASSERT_TRUE(got.ad);
+    int earned = 0;
+    got.ad->Show([&](const AdReward&) { ++earned; });
+    Pass(ads, 2.0);
+    ads.SetAppVisible(false);  // minimised
+    Pass(ads, 60.0);
+    EXPECT_EQ(earned, 0) << "nothing is earned out of sight";
+    EXPECT_NEAR(ads.Showing()->secondsLeft, 3.0, 1e-6);
+    ads.SetAppVisible(true);  // restored
+    Pass(ads, 2.9);
+    EXPECT_EQ(earned, 0);
+    Pass(ads, 0.2);
+    EXPECT_EQ(earned, 1);
+}
+
 TEST_F(DesktopAdvertsTest, ClosingEarlyEarnsNothing) {
     DesktopAdverts ads = Make();
     Loaded got;

@@ -39,7 +39,9 @@ TEST_F(CoinCaseTest, CooldownLabels) {
         {"59 min 59 s ago", 60, -(59 * kMinute + 59 * kSecond), true, "00:00:01"},
         {"25 h interval, half a second ago", 25 * 60, -kSecond / 2, true, "00:59:59"},
         {"never opened", 60, kNever, false, "Open"},
-        {"clock moved back two hours", 60, 2 * 60 * kMinute, true, "03:00:00"},
+        // A stamp ahead of the clock counts from now: the full interval, then the case opens.
+        {"clock moved back two hours", 60, 2 * 60 * kMinute, true, "01:00:00"},
+        {"stamp thirty days ahead", 60, 30 * 24 * 60 * kMinute, true, "01:00:00"},
         {"just over the interval", 60, -(60 * kMinute), false, "Open"},
     };
     Record().lastTimeDailyCoinCaseOpenWithAdClaimed = clock->NowTicks();  // no advert offered
@@ -51,6 +53,20 @@ TEST_F(CoinCaseTest, CooldownLabels) {
         EXPECT_EQ(OpenUsable(), !c.cooling) << c.what;
         EXPECT_EQ(Label(), c.label) << c.what;
     }
+}
+
+TEST_F(CoinCaseTest, AStampAtTheEndOfTimeCoolsDownOnceFromNow) {
+    coinCase->minuteIntervalToOpen = 60;
+    Record().lastTimeDailyCoinCaseOpenWithAdClaimed = INT64_MAX;
+    Record().lastTimeDailyCoinCaseOpened = INT64_MAX;
+    OpenCoinPanel();
+    EXPECT_EQ(Label(), "01:00:00");
+    EXPECT_EQ(Record().lastTimeDailyCoinCaseOpened, clock->NowTicks());
+    EXPECT_EQ(Record().lastTimeDailyCoinCaseOpenWithAdClaimed, clock->NowTicks());
+    clock->AdvanceSeconds(3600.0);
+    runner.AdvanceSeconds(1.0);
+    EXPECT_EQ(Label(), "Open");
+    EXPECT_TRUE(OpenUsable());
 }
 
 TEST_F(CoinCaseTest, CountdownReachesZeroAndTheCaseOpensAgain) {
@@ -235,6 +251,17 @@ TEST_F(CoinCaseTest, BurstSizeAndItsPicturesBeforeAndAfterTheyFly) {
         ASSERT_TRUE(p);
         EXPECT_FALSE(p->activeSelf());
     }
+    // The screen's close button collects them too.
+    burst->SpawnCoins(100);
+    pictures = burst->WaitingCoins();
+    ASSERT_FALSE(pictures.empty());
+    world.Find("CaseOpeningScreenClose")->GetComponent<engine::Button>()->Press();
+    EXPECT_TRUE(burst->WaitingCoins().empty());
+    for (const auto& p : pictures) {
+        ASSERT_TRUE(p);
+        EXPECT_FALSE(p->activeSelf());
+    }
+    OpenCoinPanel();
     // Left alone, they fly after half a second and are gone within a second more.
     burst->SpawnCoins(100);
     pictures = burst->WaitingCoins();

@@ -120,6 +120,22 @@ TEST_F(SkinCaseTest, NewSkinIsClaimedOnceAndReachesTheSaveWhenTheCaseCloses) {
     EXPECT_TRUE(Saved()->boughtItems->Contains(2002));
 }
 
+TEST_F(SkinCaseTest, ClosingDuringTheStripClaimsOnceAndTheOldSlideNeverEnds) {
+    Record().playerCoins = 280.0f;
+    skinCase->caseConfig = OneSkin(1002, 40, 100);
+    OpenSkinPanel();
+    skinCase->actionButton->Press();
+    runner.AdvanceSeconds(Cases().strip.animationDuration * 0.3);
+    objects.screen->CloseThis();  // mid-strip: the skin is claimed and saved
+    EXPECT_EQ(Owned(), std::vector<std::int64_t>{1002});
+    OpenSkinPanel();  // back before the first slide would have ended
+    runner.AdvanceSeconds(Cases().strip.animationDuration + 0.2);
+    EXPECT_FALSE(Shown(claim)) << "no claim panel for the opening already settled";
+    EXPECT_FLOAT_EQ(data->PlayerCoins(), 180.0f);
+    EXPECT_FLOAT_EQ(Saved()->playerCoins, 180.0f);
+    EXPECT_EQ(Owned(), std::vector<std::int64_t>{1002});
+}
+
 TEST_F(SkinCaseTest, OwnedSkinCanOnlyBeSold) {
     Record().playerCoins = 100.0f;
     Record().boughtItems = Int64List{1001};

@@ -21,8 +21,6 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/ads/TavlinAdManager.h"
-#include "game/shop/ShopScreens.h"
-#include "game/uikit/UiKit.h"
 #include "game/shop/BodySkin.h"
 #include "game/shop/ItemTable.h"
 #include "game/shop/LegSkin.h"
@@ -30,10 +28,12 @@
 #include "game/shop/ModCardBase.h"
 #include "game/shop/ModSliderController.h"
 #include "game/shop/ModsUI.h"
+#include "game/shop/ShopScreens.h"
 #include "game/shop/SkinIcons.h"
 #include "game/shop/SkinPattern.h"
 #include "game/shop/UIItemCard.h"
 #include "game/shop/UpgradeConfig.h"
+#include "game/uikit/UiKit.h"
 #include "game/walker/DWalkerItemLoadout.h"
 #include "tests/game/walker_fixture.h"
 
@@ -182,6 +182,49 @@ TEST_F(ShopTest, ExactPriceIsAffordableAndOneCoinShortIsRed) {
                       k.affordable ? Card(c).defaultTextColor : kRed);
             EXPECT_EQ(Card(c).upgradeButton->interactable, k.affordable);
         }
+    }
+}
+
+TEST_F(ShopTest, BuyingOnOneCardReevaluatesTheOtherAndAPurchaseNeedsTheCoins) {
+    // Enough for either card's first level but not for both: after buying one, the other is
+    // red and refuses, even when its upgrade is called as a stale button would.
+    for (const CardCase& bought : kCards) {
+        const CardCase& other = kCards[1 - bought.index];
+        SCOPED_TRACE(bought.name);
+        record().*bought.level = 0;
+        record().*other.level = 0;
+        SetCoins(static_cast<float>(std::max(bought.base, other.base) + 10));
+        screens.mods->OpenThis();
+        ASSERT_TRUE(Card(other).upgradeButton->interactable);
+        Card(bought).Upgrade();
+        const float left = record().playerCoins;
+        EXPECT_EQ(Card(other).upgradeCostText->color, kRed);
+        EXPECT_FALSE(Card(other).upgradeButton->interactable);
+        Card(other).Upgrade();
+        EXPECT_EQ(record().playerCoins, left);
+        EXPECT_EQ(record().*other.level, 0);
+        screens.mods->CloseThis();
+    }
+}
+
+TEST_F(ShopTest, LevelsOutsideTheRangeShowSanePricesAndNeverPay) {
+    struct LevelCase {
+        std::int32_t stored, shown;
+    } cases[] = {{-100000000, 0},
+                 {std::numeric_limits<std::int32_t>::min(), 0},
+                 {std::numeric_limits<std::int32_t>::max(), 3},
+                 {7, 3}};
+    for (const LevelCase& lc : cases) {
+        SCOPED_TRACE(lc.stored);
+        SetCoins(1000);
+        record().speedUpgradeLevel = lc.stored;
+        screens.mods->OpenThis();
+        const CardCase& c = kCards[0];
+        EXPECT_EQ(Card(c).titleText->text, fmt::format("Speed LVL.{}", lc.shown));
+        EXPECT_EQ(Card(c).upgradeCostText->text, fmt::format("{}", c.base + lc.shown * c.increase));
+        Card(c).Upgrade();
+        EXPECT_LE(record().playerCoins, 1000.0f) << "a purchase never adds coins";
+        screens.mods->CloseThis();
     }
 }
 

@@ -22,6 +22,7 @@
 #include "engine/platform/FileWriteQueue.h"
 #include "engine/platform/PngWrite.h"
 #include "engine/platform/PreferenceStore.h"
+#include "engine/platform/StopSignals.h"
 #include "tests/platform/TempFolder.h"
 
 namespace {
@@ -143,6 +144,20 @@ TEST(PlatformPreferences, TypedValuesSurviveASave) {
     EXPECT_EQ(prefs.GetFloat("vibration", 2.0f), 0.0f);
     prefs.DeleteKey("vibration");
     EXPECT_FALSE(prefs.HasKey("vibration"));
+}
+
+TEST(PlatformPreferences, AnIntegerOfAnotherKindGivesOneWarningAndTheDefault) {
+    const char* stored[] = {"\"0\"", "false", "0.5", "null", "[0]", "4294967296"};
+    for (const char* value : stored) {
+        TempFolder tmp;
+        WriteFileText(tmp / "preferences.json", std::string("{\"vibration\": ") + value + "}");
+        engine::PreferenceStore prefs(tmp / "preferences.json");
+        std::vector<std::string> warnings;
+        prefs.SetWarningSink([&](const std::string& w) { warnings.push_back(w); });
+        EXPECT_EQ(prefs.GetInt("vibration", 1), 1) << value;
+        ASSERT_EQ(warnings.size(), 1u) << value;
+        EXPECT_NE(warnings[0].find("'vibration'"), std::string::npos) << warnings[0];
+    }
 }
 
 TEST(PlatformPreferences, ADamagedFileGivesDefaultsAndIsKept) {
@@ -281,6 +296,16 @@ TEST(PlatformFileWriteQueue, FlushWaitsForWhatWasQueued) {
     queue.Flush();
     EXPECT_EQ(queue.pending(), 0u);
     EXPECT_EQ(tmp.Files().size(), 10u);
+}
+
+TEST(PlatformStopSignals, TermAndIntAskForAStopInsteadOfEndingTheProcess) {
+    engine::InstallStopSignals();
+    EXPECT_FALSE(engine::StopRequested());
+    ASSERT_EQ(::raise(SIGINT), 0);
+    EXPECT_TRUE(engine::StopRequested()) << "still running, and asked to stop";
+    EXPECT_EQ(engine::StopSignal(), SIGINT);
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    EXPECT_EQ(engine::StopSignal(), SIGTERM);
 }
 
 }  // namespace

@@ -31,13 +31,14 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Font.h"
 #include "engine/window/Window.h"
+#include "game/content/ContentLoader.h"
+#include "game/level/HeadlessRace.h"
 #include "game/race/GameState.h"
 #include "game/race/LevelManager.h"
 #include "game/race/RotatingMill.h"
-#include "game/content/ContentLoader.h"
-#include "game/level/HeadlessRace.h"
 #include "game/walker/DWalker.h"
 #include "tests/render/run_command.h"
+#include "tests/render/virtual_display.h"
 
 namespace {
 
@@ -53,32 +54,6 @@ int SceneOf(const std::string& name) {
         if (levels[i].name == name) return static_cast<int>(i) + 1;
     return 0;
 }
-
-// Without a display the test runs again, itself alone, on a virtual one.
-bool RunOnVirtualDisplay(std::string* output, int* code) {
-    const char* display = std::getenv("DISPLAY");
-    if (display && *display) return false;
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
-    *code = RunCommand("ASAN_OPTIONS=detect_leaks=0 " + OnOwnDisplay() + " '" + self +
-                           "' --gtest_filter='" + filter + "'",
-                       output);
-    return true;
-}
-
-// Goes on in this process when it has a display; without one the test runs again on a virtual
-// display and that run's result is the test's; without Xvfb the test is skipped.
-#define DRAW_ON_A_DISPLAY()                                                 \
-    do {                                                                    \
-        if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed"; \
-        std::string childOutput;                                            \
-        int childCode = 0;                                                  \
-        if (RunOnVirtualDisplay(&childOutput, &childCode)) {                \
-            EXPECT_EQ(childCode, 0) << childOutput;                         \
-            return;                                                         \
-        }                                                                   \
-    } while (false)
 
 // The largest difference of the three colour channels of one pixel in two pictures.
 int Difference(const engine::RgbaImage& a, const engine::RgbaImage& b, std::size_t pixel) {

@@ -49,6 +49,8 @@ TEST(ProgramTest, BadInputGetsOneClearLineAndExitCodeTwo) {
         {"--frames ten", "--frames wants a whole number"},
         {"--window 12", "--window wants WIDTHxHEIGHT"},
         {"--screenshot-at soon.png", "--screenshot-at wants SECONDS:FILE.png"},
+        {"--screenshot-at nan:a.png", "--screenshot-at wants SECONDS:FILE.png"},
+        {"--screenshot-at inf:a.png", "--screenshot-at wants SECONDS:FILE.png"},
         {"--headless --script " + notJson, "is not valid JSON"},
         {"--headless --script /no/such/script.json", "cannot open the script file"},
         {"--headless --script " + badKey, "script event 1: has the unknown key \"Q\""},

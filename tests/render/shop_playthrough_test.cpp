@@ -50,13 +50,15 @@ class ShopPlaythroughTest : public ::testing::Test {
         return std::string("'") + INKSTRIDE_SAVE_TOOL + "' " + args;
     }
 
+    // Plays the shop script; what the program printed is kept in `played`.
     void Play(const std::string& launcher, const std::string& extra) {
         const std::string cmd = "INKSTRIDE_DATA_DIR='" + (dir / "data").string() + "' " + launcher +
                                 " '" + INKSTRIDE_PROGRAM + "' --frames 720 --seed 3 --script '" +
                                 INKSTRIDE_SHOP_SCRIPT + "' " + extra;
-        std::string out;
-        EXPECT_EQ(RunCommand(cmd, &out), 0) << out;
+        played.clear();
+        EXPECT_EQ(RunCommand(cmd, &played), 0) << played;
     }
+    std::string played;
 
     // The save file as the save tool reads it back, checked against what the script did.
     void ExpectBoughtAndEquipped() {
@@ -86,6 +88,52 @@ class ShopPlaythroughTest : public ::testing::Test {
 TEST_F(ShopPlaythroughTest, BuysSpeedLocksTheSliderAndEquipsSkinsHeadless) {
     Play("", "--headless");
     ExpectBoughtAndEquipped();
+}
+
+// Two copies on one data folder: while the first runs, the second says so in one line and plays
+// the whole shop script without writing the save; once the first is stopped (TERM, which lets it
+// finish its own saves), the next copy owns the folder again.
+TEST_F(ShopPlaythroughTest, ASecondCopyOnTheSameDataFolderPlaysWithoutSaving) {
+    const std::string env = "INKSTRIDE_DATA_DIR='" + (dir / "data").string() + "' ";
+    const std::filesystem::path firstOut = dir / "first.txt";
+    std::string out;
+    ASSERT_EQ(RunCommand(env + "'" + INKSTRIDE_PROGRAM +
+                             "' --headless --realtime --frames 100000 > '" + firstOut.string() +
+                             "' 2>&1 & echo $! > '" + (dir / "first.pid").string() + "'",
+                         &out),
+              0)
+        << out;
+    std::string pid;
+    std::ifstream(dir / "first.pid") >> pid;
+    ASSERT_FALSE(pid.empty());
+    // The first copy holds the lock once it has started.
+    for (int i = 0; i < 100 && !std::filesystem::exists(dir / "data" / "inkstride.lock"); ++i)
+        ::usleep(50'000);
+    ::usleep(300'000);
+    std::ifstream before(Save(), std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(before)), {});
+
+    Play("", "--headless");
+    const std::string line = "another copy of the game is using";
+    const std::size_t at = played.find(line);
+    EXPECT_NE(at, std::string::npos) << played;
+    EXPECT_EQ(played.find(line, at + 1), std::string::npos) << "said once\n" << played;
+    EXPECT_NE(played.find("this copy runs without saving"), std::string::npos) << played;
+    std::ifstream after(Save(), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), saved)
+        << "the second copy wrote nothing";
+
+    out.clear();
+    EXPECT_EQ(RunCommand("kill -TERM " + pid + "; while kill -0 " + pid +
+                             " 2>/dev/null; do sleep 0.05; done; cat '" + firstOut.string() + "'",
+                         &out),
+              0);
+    EXPECT_NE(out.find("stopped by signal 15"), std::string::npos) << out;
+    EXPECT_EQ(out.find("another copy"), std::string::npos) << "the first copy owned the folder";
+
+    out.clear();
+    EXPECT_EQ(RunCommand(env + "'" + INKSTRIDE_PROGRAM + "' --headless --frames 5", &out), 0);
+    EXPECT_EQ(out.find("another copy"), std::string::npos) << "the folder is free again\n" << out;
 }
 
 TEST_F(ShopPlaythroughTest, SameRunInTheWindowWithScreenshots) {
