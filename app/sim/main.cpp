@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -18,12 +19,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "game/race/LevelManager.h"
 #include "game/content/BotLegs.h"
 #include "game/content/ContentLoader.h"
-#include "game/level/HeadlessRace.h"
 #include "game/content/HumanStrokes.h"
+#include "game/level/HeadlessRace.h"
+#include "game/level/RaceHashes.h"
 #include "game/level/StrokeRecorder.h"
+#include "game/race/LevelManager.h"
 #include "game/shop/UpgradeConfig.h"
 #include "game/walker/DWalker.h"
 
@@ -68,6 +70,9 @@ constexpr const char* kUsage =
     "  --lanes              also race every stroke alone in each bot lane\n"
     "  --json               print JSON instead of tables\n"
     "  --runs FILE          also write every run, one tab-separated line each, to FILE\n"
+    "Results table:\n"
+    "  --race-hashes FILE   play the race hash cases on every level and write the table of\n"
+    "                       their hashes to FILE (renews tests/game/fixtures/race_hashes.json)\n"
     "Other:\n"
     "  --trace S            print every walker's body position every S game seconds to stderr\n"
     "  --content DIR        the content folder (default: $INKSTRIDE_CONTENT_DIR or the source "
@@ -94,6 +99,7 @@ struct Options {
     float stabilitySlider = 0.0f;
     bool rank = false;
     std::string makeLibrary;
+    std::string raceHashes;
     std::string out;
     std::string content;
     double trace = 0.0;
@@ -170,6 +176,8 @@ Options Parse(int argc, char** argv, bool& help) {
             o.rank = true;
         } else if (a == "--make-library") {
             o.makeLibrary = value();
+        } else if (a == "--race-hashes") {
+            o.raceHashes = value();
         } else if (a == "--out") {
             o.out = value();
         } else if (a == "--playability") {
@@ -439,6 +447,15 @@ int Run(const Options& o) {
     }
 
     if (!o.makeLibrary.empty()) return MakeLibrary(content, o, level);
+    if (!o.raceHashes.empty()) {
+        const nlohmann::json table = RaceHashTable(content);
+        std::ofstream out(o.raceHashes);
+        out << table.dump(1) << "\n";
+        if (!out) throw std::runtime_error("cannot write " + o.raceHashes);
+        std::printf("inkstride-sim: wrote %zu race hashes for %zu levels to %s\n",
+                    table["races"].size(), content->levels.size(), o.raceHashes.c_str());
+        return 0;
+    }
 
     if (o.playabilitySet && o.humanStroke < 0) {
         PlayabilityOptions p = o.playability;
