@@ -3,9 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -129,7 +131,28 @@ template <typename T>
 T Number(std::string_view name, const char* text, T lo, T hi) {
     T v{};
     const char* end = text + std::char_traits<char>::length(text);
+#if defined(__cpp_lib_to_chars)
     auto [ptr, ec] = std::from_chars(text, end, v);
+#else
+    // This standard library reads no floats with from_chars; strtod does, held to what
+    // from_chars takes: digits, a point, a minus in front or a sign after the exponent.
+    const char* ptr = end;
+    std::errc ec{};
+    if constexpr (std::is_floating_point_v<T>) {
+        errno = 0;
+        char* stop = nullptr;
+        v = static_cast<T>(std::strtod(text, &stop));
+        ptr = stop;
+        const std::string_view chars(text);
+        if (errno == ERANGE || stop == text || chars.starts_with('+') ||
+            chars.find_first_not_of("0123456789+-.eE") != std::string_view::npos)
+            ec = std::errc::invalid_argument;
+    } else {
+        const auto r = std::from_chars(text, end, v);
+        ptr = r.ptr;
+        ec = r.ec;
+    }
+#endif
     // A float parsed from "nan" passes both comparisons: it is refused on its own.
     bool finite = true;
     if constexpr (std::is_floating_point_v<T>) finite = std::isfinite(v);

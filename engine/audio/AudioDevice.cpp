@@ -1,7 +1,9 @@
 #include "engine/audio/AudioDevice.h"
 
 #include <SDL.h>
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +21,9 @@ extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*,
 // by itself when it tries the ALSA driver; loading it here first (the same library then serves
 // SDL) lets the handler be replaced before SDL opens anything. Without ALSA nothing changes.
 void QuietAlsa() {
+#ifdef __EMSCRIPTEN__
+    // A page plays through Web Audio: there is no ALSA to quieten.
+#else
     static const bool done = [] {
         void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
         if (!alsa) return false;
@@ -29,6 +34,7 @@ void QuietAlsa() {
         return set != nullptr;  // the library stays loaded for SDL
     }();
     (void)done;
+#endif
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "engine/platform/AtomicFile.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -226,6 +230,12 @@ bool WriteFileAtomically(const std::filesystem::path& requested,
         return fail(Reason("cannot replace", path, err), err);
     }
     if (durable) SyncFolder(folder);
+#ifdef __EMSCRIPTEN__
+    // In a page the folder lives in memory; the page writes it back to its IndexedDB store.
+    EM_ASM({
+        if (Module["syncDataFolder"]) Module["syncDataFolder"]();
+    });
+#endif
     return true;
 }
 

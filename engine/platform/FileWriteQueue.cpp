@@ -6,6 +6,32 @@
 
 namespace engine {
 
+#if INKSTRIDE_NO_THREADS
+// Without threads (a browser page without cross-origin isolation) a write happens in the call:
+// the data folder lives in memory there and reaches the page's store afterwards, so the frame
+// still does not wait for a disk. The outcome goes through `post` all the same.
+FileWriteQueue::FileWriteQueue(Post post) : post_(std::move(post)) {}
+
+FileWriteQueue::~FileWriteQueue() = default;
+
+void FileWriteQueue::Write(std::filesystem::path path, std::vector<std::uint8_t> bytes, Done done) {
+    FileWriteOutcome outcome;
+    outcome.path = path;
+    outcome.ok = WriteFileAtomically(path, bytes, &outcome.error, &outcome.code);
+    if (done && post_)
+        post_([done = std::move(done), outcome = std::move(outcome)] { done(outcome); });
+}
+
+void FileWriteQueue::Flush() {}
+
+std::size_t FileWriteQueue::pending() const {
+    return 0;
+}
+
+void FileWriteQueue::Run() {}
+
+#else
+
 FileWriteQueue::FileWriteQueue(Post post) : post_(std::move(post)) {
     worker_ = std::thread([this] { Run(); });
 }
@@ -59,5 +85,7 @@ void FileWriteQueue::Run() {
         idle_.notify_all();
     }
 }
+
+#endif
 
 }  // namespace engine

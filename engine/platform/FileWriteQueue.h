@@ -11,6 +11,13 @@
 #include <thread>
 #include <vector>
 
+// A build without threads: the browser's wasm without shared memory.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define INKSTRIDE_NO_THREADS 1
+#else
+#define INKSTRIDE_NO_THREADS 0
+#endif
+
 namespace engine {
 
 // The outcome of one queued write.
@@ -25,7 +32,8 @@ struct FileWriteOutcome {
 // the order they were queued, so that the frame that saves never waits for the disk. Every
 // queued write is carried out: none is dropped, merged or reordered. The worker touches only the
 // bytes it was given and the files; what to do with an outcome is handed back through the
-// queue's `post` (the main loop's queue), never run on the worker.
+// queue's `post` (the main loop's queue), never run on the worker. Without threads the write
+// is made in Write itself.
 class FileWriteQueue {
   public:
     using Post = std::function<void(std::function<void()>)>;
@@ -60,8 +68,8 @@ class FileWriteQueue {
     std::condition_variable wake_;  // the worker: a job came, or stop
     std::condition_variable idle_;  // Flush: a job finished
     std::deque<Job> jobs_;
-    std::size_t busy_ = 0;  // jobs taken off the queue and not finished
-    bool stop_ = false;
+    [[maybe_unused]] std::size_t busy_ = 0;  // jobs taken off the queue and not finished
+    [[maybe_unused]] bool stop_ = false;
     std::thread worker_;
 };
 

@@ -346,7 +346,7 @@ SavedGameRequestStatus DesktopGameServices::Open(const std::string& filename,
         std::string_view base(name.data(), name.size() - kSlotExtension.size());
         auto cut =
             std::find_if(base.begin(), base.end(), [](char c) { return !IsSlotNameChar(c); });
-        if (std::string_view(base.begin(), cut) != stem) continue;
+        if (base.substr(0, static_cast<std::size_t>(cut - base.begin())) != stem) continue;
         if (!it->is_regular_file(ec)) continue;
         paths.push_back(it->path());
         if (paths.size() >= kMaxVersions) break;

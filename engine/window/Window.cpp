@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cstdlib>
 #include <cstring>
 
@@ -25,7 +29,16 @@ SDL_GLContext TryContext(SDL_Window* window, bool gles) {
 
 }  // namespace
 
-std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
+std::unique_ptr<Window> Window::Open(const WindowOptions& requested, std::string* error) {
+    WindowOptions options = requested;
+#ifdef __EMSCRIPTEN__
+    // In a page the window is the page: WebGL2 (OpenGL ES 3.0) on a canvas that fills the
+    // browser's window at the device's pixel ratio; SDL keeps it so when the page is resized or
+    // the phone is turned.
+    options.preferGles = true;
+    options.width = EM_ASM_INT({ return window.innerWidth; });
+    options.height = EM_ASM_INT({ return window.innerHeight; });
+#endif
     auto fail = [&](std::string why) -> std::unique_ptr<Window> {
         if (error) *error = std::move(why);
         return nullptr;

@@ -75,7 +75,8 @@ void TavlinAdManager::AfterConsentForm() {
 void TavlinAdManager::RegisterUnits() {
     for (const auto& unit : rewardedAdUnits) {
         if (!unit) continue;
-        const std::type_index kind(typeid(*unit));
+        const auto& object = *unit;
+        const std::type_index kind(typeid(object));
         if (_rewardedAdDictionary.count(kind) != 0) {
             // One placement per class: a second unit of a class stays unregistered, and the
             // units after it still start.

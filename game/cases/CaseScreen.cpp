@@ -36,7 +36,6 @@ using engine::World;
 
 namespace {
 
-const glm::vec4 kBackdrop{0.07f, 0.08f, 0.13f, 1.0f};
 const glm::vec4 kCard{0.15f, 0.17f, 0.26f, 1.0f};
 const glm::vec4 kWindow{0.05f, 0.05f, 0.08f, 1.0f};
 const glm::vec4 kWhite{1.0f};

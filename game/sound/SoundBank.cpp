@@ -6,6 +6,14 @@
 
 namespace {
 
+// Where the music loops are made: on a worker, or on the main thread where there are no threads
+// (the browser's wasm without shared memory).
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr std::launch kMusicLaunch = std::launch::deferred;
+#else
+constexpr std::launch kMusicLaunch = std::launch::async;
+#endif
+
 // Chord tones in semitones above the chord's root: root, third, fifth, octave.
 std::array<int, 4> ChordTones(const MusicMood::Chord& c) {
     return {0, c.minor ? 3 : 4, 7, 12};
@@ -26,7 +34,9 @@ SoundBank::SoundBank(std::shared_ptr<const SoundRecipes> recipes) : recipes_(std
 SoundBank::~SoundBank() {
     // A loop still being made finishes before the recipes it reads go.
     for (auto& [mood, future] : music_)
-        if (future.valid()) future.wait();
+        if (future.valid() &&
+            future.wait_for(std::chrono::seconds(0)) != std::future_status::deferred)
+            future.wait();
 }
 
 std::string SoundBank::MoodOfLevel(int level) const {
@@ -41,13 +51,16 @@ engine::ClipPtr SoundBank::Music(const std::string& mood) {
     if (it == music_.end()) {
         std::shared_ptr<const SoundRecipes> recipes = recipes_;
         it = music_
-                 .emplace(mood, std::async(std::launch::async,
+                 .emplace(mood, std::async(kMusicLaunch,
                                            [recipes, mood] { return MakeMusic(*recipes, mood); })
                                     .share())
                  .first;
+        // Without a worker the loop is made at the next ask, a frame later than this one.
+        if (kMusicLaunch == std::launch::deferred) return nullptr;
     }
-    if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return nullptr;
-    return it->second.get();
+    const std::future_status status = it->second.wait_for(std::chrono::seconds(0));
+    if (status == std::future_status::timeout) return nullptr;
+    return it->second.get();  // ready, or deferred: made here and now
 }
 
 engine::ClipPtr SoundBank::WaitForMusic(const std::string& mood) {
