@@ -141,8 +141,7 @@ void FrameRunner::Run(FrameClock& clock, const std::function<bool()>& keepGoing,
                       long long maxFrames) {
 #ifdef __EMSCRIPTEN__
     // In a page the browser owns the loop; under node (tests, tools) the loop below serves.
-    if (EM_ASM_INT(
-            { return typeof window != = 'undefined' && typeof document != = 'undefined'; })) {
+    if (EM_ASM_INT({ return typeof window == 'object' && typeof document == 'object'; })) {
         static BrowserLoop loop;
         loop.runner = this;
         loop.world = &world_;
