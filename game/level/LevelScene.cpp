@@ -37,6 +37,7 @@
 #include "game/menus/MenuScreens.h"
 #include "game/menus/SettingsUI.h"
 #include "game/race/Coin.h"
+#include "game/race/EndBanner.h"
 #include "game/race/EndgameCoinManager.h"
 #include "game/race/EndgameUI.h"
 #include "game/race/FollowCam.h"
@@ -60,6 +61,9 @@ namespace {
 
 const glm::vec4 kWhite{1.0f};
 const glm::vec4 kInk{0.12f, 0.12f, 0.16f, 1.0f};
+// The gold of the placing banner and the countdown, and the banner's ink-blue cloth.
+const glm::vec4 kBannerGold{1.0f, 0.84f, 0.30f, 1.0f};
+const glm::vec4 kBannerBack{0.10f, 0.13f, 0.30f, 0.92f};
 
 struct LevelCameras {
     engine::Camera* main = nullptr;
@@ -233,23 +237,30 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
     // The countdown, large, on its own canvas over every other screen of the level; "fadein"
     // pops the number.
     engine::GameObject* countdownCanvas = uikit::MakeCanvas(world, "Countdown Canvas", 50);
+    // Its rectangle is a number's own size, so the pop at twice that stays on the screen.
     ui.countdown = uikit::Label(world, "Countdown", &countdownCanvas->transform(),
-                                {{0.2f, 0.52f}, {0.8f, 0.78f}}, "", 300.0f, kInk);
+                                {{0.35f, 0.57f}, {0.65f, 0.73f}}, "", 300.0f, kInk);
     uikit::Readable(ui.countdown, 12.0f);
+    ui.countdown->color = kBannerGold;
     ui.countdownAnimator = ui.countdown->gameObject().AddComponent<engine::Animator>();
     ui.countdownAnimator->SetClip("fadein", [](engine::GameObject& target) {
         // The number pops in, then fades before the next one.
-        target.transform().SetLocalScale(glm::vec3(1.6f));
+        // It bursts in large, overshoots back to its size, holds, then fades fast: all within
+        // the 0.7 s a number shows, so one number's fade never dims the next.
+        target.transform().SetLocalScale(glm::vec3(2.0f));
         engine::Tweens::Scale(target, glm::vec3(1.0f), 0.35f).SetEase(engine::Ease::OutBack);
         if (auto* text = target.GetComponent<engine::Text>()) {
             engine::Ref<engine::Text> label(text);
             text->color.a = 1.0f;
-            engine::Tweens::Value(1.0f, 0.0f, 0.65f,
+            text->outlineColor.a = 1.0f;
+            engine::Tweens::Value(1.0f, 0.0f, 0.3f,
                                   [label](float a) {
-                                      if (label) label->color.a = a;
+                                      if (!label) return;
+                                      label->color.a = a;
+                                      label->outlineColor.a = a;
                                   })
                 .SetEase(engine::Ease::Linear)
-                .SetDelay(0.05f);
+                .SetDelay(0.35f);
         }
     });
 
@@ -276,9 +287,15 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
     ui.endgame = &endgame->gameObject();
     // Between races: the menu bar over the level screen and the end-of-race panel.
     ui.bar = BuildMenuBar(world, *root, endgame);
+    // The placing, a gold-lettered banner over the photo that keeps off the walkers in it.
     ui.placement =
-        uikit::Label(world, "Placement", root, {{0.1f, 0.6f}, {0.9f, 0.8f}}, "", 64.0f, kInk);
+        uikit::Label(world, "Placement", root, {{0.1f, 0.7f}, {0.9f, 0.7f}}, "", 64.0f, kInk);
     uikit::Readable(ui.placement, 6.0f, true);
+    ui.placement->color = kBannerGold;
+    ui.placement->backdropColor = kBannerBack;
+    ui.placement->backdropPadding = {48.0f, 22.0f};
+    ui.placement->rectTransform()->sizeDelta = {0.0f, 230.0f};
+    ui.placement->gameObject().AddComponent<EndBanner>()->hiddenWhile = endgame->showuihiddeni;
     ui.placement->SetEnabled(false);
 
     // The screens opened between races, over the level's canvas.
