@@ -22,6 +22,9 @@ echo "== tests under the sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -j "$jobs" --output-on-failure
 
+echo "== physics on aarch64 (cross-built, under qemu-user)"
+INKSTRIDE_JOBS=$jobs bash scripts/arm64.sh --physics
+
 if [ -x scripts/fuzz-smoke.sh ]; then
   echo "== fuzz smoke run"
   bash scripts/fuzz-smoke.sh

@@ -23,8 +23,12 @@ void ExpectOutward(const Mesh& m, const char* what) {
     const auto& n = m.normals();
     const auto& t = m.triangles();
     for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
-        const glm::vec3 face = glm::cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]);
-        if (glm::length(face) < 1e-9f) continue;
+        const glm::vec3 e1 = v[t[i + 1]] - v[t[i]], e2 = v[t[i + 2]] - v[t[i]];
+        const glm::vec3 face = glm::cross(e1, e2);
+        // A triangle with two corners in one place faces nowhere. Its cross product is not
+        // exactly zero where multiply-adds are fused (aarch64), so it is measured against the
+        // lengths of its sides.
+        if (glm::length(face) <= 1e-6f * glm::length(e1) * glm::length(e2)) continue;
         if (glm::dot(face, n[t[i]] + n[t[i + 1]] + n[t[i + 2]]) < 0.0f) ++against;
     }
     EXPECT_EQ(against, 0) << what;
