@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "engine/input/InputFeed.h"
 #include "engine/input/ScriptPlayer.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/ContentFolder.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/DataFolderLock.h"
 #include "engine/platform/StopSignals.h"
@@ -523,7 +525,12 @@ int main(int argc, char** argv) {
             });
     }
 
-    if (!opt.font.empty()) engine::Font::SetDefaultPath(opt.font);
+    // The interface's font: --font, else $INKSTRIDE_FONT, else the copy installed with the game
+    // (or the system's).
+    if (!opt.font.empty())
+        engine::Font::SetDefaultPath(opt.font);
+    else if (const char* font = std::getenv("INKSTRIDE_FONT"); !font || !*font)
+        engine::Font::SetDefaultPath(engine::InterfaceFontFile());
     if (!opt.headless || !opt.font.empty()) {
         std::string why;
         if (!engine::Font::Load(engine::Font::DefaultPath(), &why)) {
@@ -626,6 +633,7 @@ int main(int argc, char** argv) {
         // The authored levels, walker, board and libraries; a bad file stops here with one line.
         std::shared_ptr<const GameContent> content;
         try {
+            engine::Log::InfoF("content from {}", ContentFolder().string());
             content = std::make_shared<const GameContent>(LoadGameContent(ContentFolder()));
         } catch (const ContentError& e) {
             std::fprintf(stderr, "inkstride: %s\n", e.what());

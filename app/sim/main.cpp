@@ -77,8 +77,8 @@ constexpr const char* kUsage =
     "                       their hashes to FILE (renews tests/game/fixtures/race_hashes.json)\n"
     "Other:\n"
     "  --trace S            print every walker's body position every S game seconds to stderr\n"
-    "  --content DIR        the content folder (default: $INKSTRIDE_CONTENT_DIR or the source "
-    "tree's)\n"
+    "  --content DIR        the content folder (default: $INKSTRIDE_CONTENT_DIR, else the\n"
+    "                       installed or the build tree's content)\n"
     "  --help               this help\n";
 
 struct UsageError {

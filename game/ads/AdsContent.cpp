@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/AtomicFile.h"
+#include "engine/platform/ContentFolder.h"
 #include "game/ads/AnalyticsIniter.h"
 #include "game/ads/CoinCaseOpenWithAdRewardedUnit.h"
 #include "game/ads/EndLevelBonusRewardedUnit.h"
@@ -112,18 +113,8 @@ bool ParseAdsContent(std::string_view json, AdsContent& out, std::string* error,
     return true;
 }
 
-std::filesystem::path AdsContentFolder() {
-    if (const char* dir = std::getenv("INKSTRIDE_CONTENT_DIR"); dir != nullptr && dir[0] != '\0')
-        return dir;
-#ifdef INKSTRIDE_SOURCE_CONTENT_DIR
-    return INKSTRIDE_SOURCE_CONTENT_DIR;
-#else
-    return "content";
-#endif
-}
-
 AdsContent LoadAdsContent() {
-    const std::filesystem::path file = AdsContentFolder() / "ads.json";
+    const std::filesystem::path file = engine::ContentFolder() / "ads.json";
     AdsContent content;
     engine::FileReadResult read = engine::ReadWholeFile(file, kMaxAdsContentBytes);
     if (read.status != engine::FileReadStatus::Ok) {

@@ -38,9 +38,6 @@ struct AdsContent {
 bool ParseAdsContent(std::string_view json, AdsContent& out, std::string* error,
                      std::vector<std::string>* warnings = nullptr);
 
-// The content folder: INKSTRIDE_CONTENT_DIR, else the source tree's content folder.
-std::filesystem::path AdsContentFolder();
-
 // Reads "ads.json" in the content folder. A missing or damaged file is reported as a warning
 // and means no adverts for the run; the game goes on without them.
 AdsContent LoadAdsContent();

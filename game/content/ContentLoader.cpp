@@ -291,15 +291,6 @@ void ReadCoursePiece(const Field& p, std::size_t index, std::vector<CoursePieceC
 
 }  // namespace
 
-std::filesystem::path ContentFolder() {
-    if (const char* env = std::getenv("INKSTRIDE_CONTENT_DIR"); env && *env) return env;
-#ifdef INKSTRIDE_SOURCE_CONTENT_DIR
-    return INKSTRIDE_SOURCE_CONTENT_DIR;
-#else
-    return "content";
-#endif
-}
-
 std::string ReadContentFile(const std::filesystem::path& path, const std::string& name) {
     // Never blocks on a FIFO, never reads a device without end.
     engine::FileReadResult read = engine::ReadWholeFile(path, kMaxContentBytes);

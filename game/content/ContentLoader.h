@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/ContentFolder.h"
+#include "game/content/PhysicsContent.h"
 #include "game/drawing/ObjectCreatorSettings.h"
+#include "game/level/Scenery.h"
 #include "game/menus/MenuLinks.h"
 #include "game/race/MapSettings.h"
-#include "game/content/PhysicsContent.h"
-#include "game/level/Scenery.h"
 #include "game/walker/LegLibrary.h"
 
 namespace engine {
@@ -284,8 +285,9 @@ struct GameContent {
     std::shared_ptr<const RaceEffectPresets> effects;
 };
 
-// The content folder: $INKSTRIDE_CONTENT_DIR, else the source tree's content/.
-std::filesystem::path ContentFolder();
+// The content folder (engine/platform/ContentFolder.h: $INKSTRIDE_CONTENT_DIR, an installed copy,
+// $XDG_DATA_DIRS, a build tree's link).
+using engine::ContentFolder;
 
 // Reads every content file of the folder. Throws ContentError on the first
 // file that is missing, malformed or out of range. Without the leg library
