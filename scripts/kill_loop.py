@@ -11,6 +11,8 @@ to the cloud slot). After each run it reads the save file and the cloud slot bac
   backwards    a saved balance below the one the run started from
   missing      TERM and INT only: a balance the game held at exit (its --report) that the save
                file does not hold (the saves still queued were not finished)
+  died         TERM and INT only: runs the signal ended at once, without the game's own exit
+               (whatever it still had to write is lost)
 
   scripts/kill_loop.py [--build build] [--runs 40] [--jobs 6] [--seed 1]
 
@@ -108,7 +110,7 @@ def run_kind(args, kind):
     env = dict(os.environ, INKSTRIDE_DATA_DIR=data, INKSTRIDE_CLOUD_DIR=cloud_dir,
                INKSTRIDE_CONTENT_DIR=content)
     save = os.path.join(data, "gamedata.sav")
-    counts = {"runs": 0, "saves": 0, "undecodable": 0, "backwards": 0, "missing": 0}
+    counts = {"runs": 0, "saves": 0, "undecodable": 0, "backwards": 0, "missing": 0, "died": 0}
     last_coins = 0.0
     for run in range(args.runs):
         report = os.path.join(work, "report.json")
@@ -131,8 +133,10 @@ def run_kind(args, kind):
                 time.sleep(0.0005)
         if proc.poll() is None:
             proc.send_signal(SIGNALS[sig_name])
-        proc.wait(timeout=60)
+        code = proc.wait(timeout=60)
         counts["runs"] += 1
+        if sig_name != "KILL" and code < 0:
+            counts["died"] += 1
         if not os.path.exists(save):
             continue
         record = decode(args.tool, save)
@@ -167,19 +171,21 @@ def main():
     args.program = os.path.join(args.build, "app", "inkstride")
     args.tool = os.path.join(args.build, "app", "save_tool", "inkstride-save")
     kinds = list(itertools.product(SIGNALS, ["random", "after-save"], [False, True]))
-    total = {"runs": 0, "saves": 0, "undecodable": 0, "backwards": 0, "missing": 0}
+    total = {"runs": 0, "saves": 0, "undecodable": 0, "backwards": 0, "missing": 0, "died": 0}
     with ThreadPoolExecutor(max_workers=min(6, args.jobs)) as pool:
         for (sig_name, timing, cloud), c in pool.map(lambda k: run_kind(args, k), kinds):
             missing = "n/a" if sig_name == "KILL" else c["missing"]
+            died = "n/a" if sig_name == "KILL" else c["died"]
             print(f"{sig_name:4} {timing:10} cloud={'yes' if cloud else 'no ':3}  runs {c['runs']:4}"
                   f"  saves read {c['saves']:4}  undecodable {c['undecodable']}"
-                  f"  backwards {c['backwards']}  missing {missing}", flush=True)
+                  f"  backwards {c['backwards']}  missing {missing}  died {died}", flush=True)
             for k in total:
                 total[k] += c[k]
     print(f"total: runs {total['runs']}, saves read {total['saves']}, undecodable "
           f"{total['undecodable']}, coins backwards {total['backwards']}, saves missing "
-          f"{total['missing']}")
-    return 1 if total["undecodable"] or total["backwards"] or total["missing"] else 0
+          f"{total['missing']}, ended by TERM or INT without the game's exit {total['died']}")
+    bad = total["undecodable"] or total["backwards"] or total["missing"] or total["died"]
+    return 1 if bad else 0
 
 
 if __name__ == "__main__":
