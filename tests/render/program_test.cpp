@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -16,8 +17,16 @@ struct ProgramRun {
     std::string output;
 };
 
+// Each run gets a data folder of its own: the game locks its data folder, and a copy started
+// while another test's copy holds the default one would say so on an extra line.
+std::string FreshDataFolder() {
+    std::string dir = ::testing::TempDir() + "/program-data-XXXXXX";
+    return mkdtemp(dir.data()) ? dir : std::string();
+}
+
 ProgramRun Program(const std::string& args, const std::string& env = "") {
-    const std::string cmd = env + " '" + std::string(INKSTRIDE_PROGRAM) + "' " + args + " 2>&1";
+    const std::string cmd = "INKSTRIDE_DATA_DIR='" + FreshDataFolder() + "' " + env + " '" +
+                            std::string(INKSTRIDE_PROGRAM) + "' " + args + " 2>&1";
     ProgramRun r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
