@@ -9,8 +9,8 @@
 
 #include "engine/window/Window.h"
 #include "game/content/ContentLoader.h"
-#include "game/shop/ItemBase.h"
-#include "game/shop/ItemTable.h"
+#include "game/data/ItemBase.h"
+#include "game/data/ItemTable.h"
 #include "game/shop/SkinIcons.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include "game/level/RaceHashes.h"
 #include "game/level/StrokeRecorder.h"
 #include "game/race/LevelManager.h"
-#include "game/shop/UpgradeConfig.h"
+#include "game/data/UpgradeConfig.h"
 #include "game/walker/DWalker.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "engine/ui/Text.h"
 #include "game/cases/CoinCaseItem.h"
 #include "game/uikit/UiKit.h"
-#include "game/shop/BodySkin.h"
-#include "game/shop/ItemBase.h"
-#include "game/shop/LegSkin.h"
+#include "game/data/BodySkin.h"
+#include "game/data/ItemBase.h"
+#include "game/data/LegSkin.h"
 #include "game/shop/SkinIcons.h"
 
 using Orvanth::CaseOpeningToolkit::Base::CaseItemBase;

@@ -12,9 +12,9 @@
 #include "game/cases/CoinCaseItem.h"
 #include "game/cases/CaseItemCard.h"
 #include "game/content/ContentField.h"
-#include "game/shop/BodySkin.h"
-#include "game/shop/ItemTable.h"
-#include "game/shop/LegSkin.h"
+#include "game/data/BodySkin.h"
+#include "game/data/ItemTable.h"
+#include "game/data/LegSkin.h"
 
 using namespace contentfield;
 using Orvanth::CaseOpeningToolkit::CaseConfig;

@@ -23,11 +23,11 @@
 #include "game/content/EffectsContent.h"
 #include "game/content/MenusContent.h"
 #include "game/content/SoundContent.h"
-#include "game/shop/BodySkin.h"
-#include "game/shop/ItemTable.h"
-#include "game/shop/LegSkin.h"
+#include "game/data/BodySkin.h"
+#include "game/data/ItemTable.h"
+#include "game/data/LegSkin.h"
 #include "game/shop/SkinPattern.h"
-#include "game/shop/UpgradeConfig.h"
+#include "game/data/UpgradeConfig.h"
 
 using nlohmann::json;
 using namespace contentfield;

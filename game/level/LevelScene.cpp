@@ -49,7 +49,7 @@
 #include "game/shop/LoadoutUI.h"
 #include "game/shop/ModsUI.h"
 #include "game/shop/ShopScreens.h"
-#include "game/shop/UpgradeConfig.h"
+#include "game/data/UpgradeConfig.h"
 #include "game/sound/SoundBank.h"
 #include "game/uikit/Sprites.h"
 #include "game/uikit/UiKit.h"

@@ -8,7 +8,7 @@
 #include "game/ads/TavlinAdManager.h"
 #include "game/data/PersistentData.h"
 #include "game/frame/GameManager.h"
-#include "game/shop/ItemTable.h"
+#include "game/data/ItemTable.h"
 #include "game/shop/UIItemCard.h"
 
 namespace {

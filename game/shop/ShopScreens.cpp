@@ -13,7 +13,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/uikit/UiKit.h"
-#include "game/shop/ItemTable.h"
+#include "game/data/ItemTable.h"
 #include "game/shop/LoadoutUI.h"
 #include "game/shop/ModSliderController.h"
 #include "game/shop/ModsUI.h"

@@ -13,9 +13,9 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
-#include "game/shop/BodySkin.h"
-#include "game/shop/ItemTable.h"
-#include "game/shop/LegSkin.h"
+#include "game/data/BodySkin.h"
+#include "game/data/ItemTable.h"
+#include "game/data/LegSkin.h"
 
 namespace {
 

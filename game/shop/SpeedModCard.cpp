@@ -2,7 +2,7 @@
 
 #include "game/data/PersistentData.h"
 #include "game/frame/GameManager.h"
-#include "game/shop/UpgradeConfig.h"
+#include "game/data/UpgradeConfig.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "engine/core/GameObject.h"
 #include "game/data/PersistentData.h"
 #include "game/frame/GameManager.h"
-#include "game/shop/BodySkin.h"
-#include "game/shop/ItemTable.h"
-#include "game/shop/LegSkin.h"
+#include "game/data/BodySkin.h"
+#include "game/data/ItemTable.h"
+#include "game/data/LegSkin.h"
 #include "game/walker/DWalker.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/data/PersistentData.h"
 #include "game/frame/GameManager.h"
-#include "game/shop/UpgradeConfig.h"
+#include "game/data/UpgradeConfig.h"
 #include "game/walker/DWalker.h"
 
 void DWalkerMods::OnEnable() {

@@ -56,7 +56,7 @@ class CasesFixture : public AdsFixture {
 #include "game/cases/CaseItemCard.h"
 #include "game/cases/CaseScreen.h"
 #include "game/uikit/UiKit.h"
-#include "game/shop/ItemTable.h"
+#include "game/data/ItemTable.h"
 
 // The case screen as the level builds it, with both advert kinds loaded.
 class CaseScreenFixture : public CasesFixture {

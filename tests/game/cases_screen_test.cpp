@@ -15,7 +15,7 @@
 #include "game/cases/UICaseInfoPanel.h"
 #include "game/cases/CaseItemCard.h"
 #include "game/uikit/UiKit.h"
-#include "game/shop/ItemTable.h"
+#include "game/data/ItemTable.h"
 #include "tests/game/cases_fixture.h"
 
 namespace {

@@ -32,7 +32,7 @@
 #include "game/content/HumanStrokes.h"
 #include "game/level/LevelScene.h"
 #include "game/level/StrokeRecorder.h"
-#include "game/shop/UpgradeConfig.h"
+#include "game/data/UpgradeConfig.h"
 #include "tests/platform/TempFolder.h"
 
 namespace {

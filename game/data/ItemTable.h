@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/shop/ItemBase.h"
+#include "game/data/ItemBase.h"
 
 // The skin catalogue: leg and body skins mixed, in catalogue order.
 class ItemTable {

@@ -1,4 +1,4 @@
-#include "game/shop/ItemTable.h"
+#include "game/data/ItemTable.h"
 
 std::shared_ptr<ItemBase> ItemTable::GetItemById(std::int64_t id) const {
     for (const auto& item : items)

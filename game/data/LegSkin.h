@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "game/shop/ItemBase.h"
+#include "game/data/ItemBase.h"
 
 namespace engine {
 class Material;
