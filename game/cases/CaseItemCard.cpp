@@ -11,16 +11,20 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/cases/CaseConfig.h"
 #include "game/cases/CoinCaseItem.h"
 #include "game/uikit/UiKit.h"
 #include "game/data/BodySkin.h"
 #include "game/data/ItemBase.h"
+#include "game/data/ItemTable.h"
 #include "game/data/LegSkin.h"
 #include "game/shop/SkinIcons.h"
 
+using Orvanth::CaseOpeningToolkit::CaseConfig;
 using Orvanth::CaseOpeningToolkit::Base::CaseItemBase;
 using Orvanth::CaseOpeningToolkit::Base::ItemIcon;
 using Orvanth::CaseOpeningToolkit::Demo::CoinCaseItem;
+using Orvanth::CaseOpeningToolkit::Probability::ProbabilityGroup;
 
 namespace {
 
@@ -256,4 +260,18 @@ engine::Template MakeCaseItemCardTemplate(const std::shared_ptr<CaseItemBase>& i
         stripe->raycastTarget = false;
     };
     return t;
+}
+
+void RefreshSkinIcons(CaseConfig& config, const ItemTable& catalogue) {
+    auto refresh = [&](const std::shared_ptr<CaseItemBase>& item) {
+        if (!item) return;
+        const std::shared_ptr<ItemBase> skin = catalogue.GetItemById(item->itemId);
+        if (!skin) return;
+        item->itemIcon = SkinIcon(*skin);
+    };
+    for (const auto& item : config.fillerItems)
+        refresh(item);
+    for (const ProbabilityGroup& group : config.probabilityGroups)
+        for (const auto& item : group.items)
+            refresh(item);
 }

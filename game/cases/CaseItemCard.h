@@ -7,6 +7,10 @@
 #include "game/cases/CaseItemBase.h"
 
 class ItemBase;
+class ItemTable;
+namespace Orvanth::CaseOpeningToolkit {
+class CaseConfig;
+}
 
 // How rare a card looks on the strip (its frame colour).
 enum class CaseCardTier { Common, Rare, Epic, Legendary };
@@ -32,3 +36,7 @@ std::shared_ptr<engine::Texture2D> CoinPicture();
 
 // The frame colour of a tier.
 glm::vec4 TierColor(CaseCardTier tier);
+
+// Gives the skin items of a case the pictures the catalogue has now (the catalogue's icons are
+// drawn at start in the window; until then, and headless, its swatch colours).
+void RefreshSkinIcons(Orvanth::CaseOpeningToolkit::CaseConfig& config, const ItemTable& catalogue);

@@ -23,7 +23,7 @@
 #include "game/cases/UIBlueCaseCardSelection.h"
 #include "game/cases/UICaseInfoPanel.h"
 #include "game/cases/UICoinCaseCardSelection.h"
-#include "game/content/CaseContent.h"
+#include "game/cases/CasesContent.h"
 #include "game/uikit/UIScreen.h"
 #include "game/uikit/UiKit.h"
 

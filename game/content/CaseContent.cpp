@@ -205,17 +205,3 @@ CasesContent LoadCasesContent(const std::filesystem::path& folder, const ItemTab
     const std::string name = "content/cases.json";
     return ParseCases(ReadContentFile(folder / "cases.json", name), name, catalogue);
 }
-
-void RefreshSkinIcons(CaseConfig& config, const ItemTable& catalogue) {
-    auto refresh = [&](const std::shared_ptr<CaseItemBase>& item) {
-        if (!item) return;
-        const std::shared_ptr<ItemBase> skin = catalogue.GetItemById(item->itemId);
-        if (!skin) return;
-        item->itemIcon = SkinIcon(*skin);
-    };
-    for (const auto& item : config.fillerItems)
-        refresh(item);
-    for (const ProbabilityGroup& group : config.probabilityGroups)
-        for (const auto& item : group.items)
-            refresh(item);
-}

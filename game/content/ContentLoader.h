@@ -10,8 +10,8 @@
 
 #include "engine/platform/ContentFolder.h"
 #include "game/content/PhysicsContent.h"
+#include "game/content/SceneryContent.h"
 #include "game/drawing/ObjectCreatorSettings.h"
-#include "game/level/Scenery.h"
 #include "game/menus/MenuLinks.h"
 #include "game/race/MapSettings.h"
 #include "game/walker/LegLibrary.h"

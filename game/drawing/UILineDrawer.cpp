@@ -10,8 +10,6 @@
 #include "game/data/PersistentData.h"
 #include "game/drawing/GuideLineRendererDrawLoop.h"
 #include "game/frame/GameManager.h"
-#include "game/race/LevelManager.h"
-#include "game/walker/DWalker.h"
 
 namespace {
 constexpr const char* kBoardTag = "DrawingBox";
@@ -90,18 +88,11 @@ void UILineDrawer::OpenStroke(glm::vec3 boardPoint, bool touch) {
     } else {
         AddMousePoint(boardPoint);
     }
-    LevelManager* level = GameManager::Instance->Refs->LevelManager.Get();
-    if (!level) return;
-    if (level->guidelinerenderer) level->guidelinerenderer->gameObject().SetActive(false);
-    if (level->player1 && level->player1->readyState != ReadyState::Ready)
-        level->StartPlacingPlayers();
+    if (onStrokeOpened) onStrokeOpened();
 }
 
 void UILineDrawer::EndStroke() {
-    if (worldSpacePositions.size() >= 2) {
-        LevelManager* level = GameManager::Instance->Refs->LevelManager.Get();
-        if (level && level->player1) level->player1->RequestParts(worldSpacePositions);
-    }
+    if (worldSpacePositions.size() >= 2 && onStrokeFinished) onStrokeFinished(worldSpacePositions);
     if (uiLineRenderer) {
         if (!uiLineRenderer->points.empty()) uiLineRenderer->SetPoints({});
         uiLineRenderer->SetEnabled(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -32,6 +33,10 @@ class UILineDrawer : public engine::Component {
     bool useMouse = false;
     engine::Ref<engine::Camera> drawCamera;
     engine::Ref<::LegLibrary> lib;
+    // Where the strokes go, handed in by the level: told when a stroke opens on the board, and
+    // given each finished stroke's world points (two or more). Without them the board only draws.
+    std::function<void()> onStrokeOpened;
+    std::function<void(const std::vector<glm::vec3>&)> onStrokeFinished;
 
     void OnCreate() override;
     void OnFrame() override;

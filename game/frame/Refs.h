@@ -21,4 +21,8 @@ class Refs : public engine::Component {
     engine::Ref<::ObjectCreator> ObjectCreator;
     engine::Ref<::LevelManager> LevelManager;
     engine::Ref<::DWalkerItemLoadout> PlayerLoadout;
+    // The race controller and the camera rig again, as the walkers know them (game/walker's
+    // WalkerRace and WalkerCamera); CurrentWalkerRace() and CurrentWalkerCamera() read them.
+    engine::Ref<engine::Component> walkerRace;
+    engine::Ref<engine::Component> walkerCamera;
 };

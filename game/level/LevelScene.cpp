@@ -372,6 +372,15 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
     manager->countdown_txt = ui.countdown;
     manager->searchingPlayers_txt = ui.searching;
     manager->drawingBox = board.board;
+    if (board.drawer) {
+        engine::Ref<LevelManager> race(manager);
+        board.drawer->onStrokeOpened = [race] {
+            if (race) race->BoardStrokeOpened();
+        };
+        board.drawer->onStrokeFinished = [race](const std::vector<glm::vec3>& points) {
+            if (race) race->BoardStrokeFinished(points);
+        };
+    }
     manager->guidelinerenderer = board.guide;
     manager->pregameUIPanel = ui.pregame;
     manager->ingameUIPanel = ui.ingame;

@@ -9,7 +9,7 @@
 #include "game/ads/AdsContent.h"
 #include "game/data/GoogleSavedGames.h"
 #include "game/data/PersistentData.h"
-#include "game/data/SaveFailedNotice.h"
+#include "game/uikit/SaveFailedNotice.h"
 #include "game/frame/GameManager.h"
 #include "game/frame/Pooler.h"
 #include "game/sound/SoundBoard.h"

@@ -149,8 +149,15 @@ void EndgameUI::ShowUI() {
 }
 
 void EndgameUI::Bonus() {
-    if (TavlinAdManager* ads = TavlinAdManager::Instance)
+    if (TavlinAdManager* ads = TavlinAdManager::Instance) {
+        // The bonus pays into this level's race, if it is still there when the advert pays.
+        GameManager* gm = GameManager::Instance;
+        engine::Ref<LevelManager> race = gm && gm->Refs ? gm->Refs->LevelManager : nullptr;
+        EndLevelBonusRewardedUnit::PayInto([race](int multiplier) {
+            if (race) race->GrantBonusCoins(multiplier);
+        });
         ads->ShowRewardedAdOfType<EndLevelBonusRewardedUnit>();
+    }
     SetActive(bonus, false);
     isBonusedAlready = true;
 }

@@ -6,11 +6,13 @@
 #include "engine/time/Random.h"
 #include "engine/time/Time.h"
 #include "game/frame/GameManager.h"
+#include "game/frame/Refs.h"
 
 void FollowCam::OnCreate() {
     GameManager* gm = GameManager::Instance;
     if (!gm || !gm->Refs) return;
     gm->Refs->followCam.Reset(this);
+    gm->Refs->walkerCamera.Reset(this);
     gm->Refs->mainCam = mainCamera;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "game/walker/WalkerRace.h"
 
 namespace engine {
 class Camera;
@@ -12,7 +13,7 @@ class Transform;
 
 // The level's camera rig: follows the player's walker along x and y, 3 units
 // above its body, at the rig's own depth, and shakes briefly on request.
-class FollowCam : public engine::Component {
+class FollowCam : public engine::Component, public WalkerCamera {
   public:
     engine::Ref<engine::Camera> mainCamera;
     // Followed: its world position.
@@ -26,12 +27,12 @@ class FollowCam : public engine::Component {
     void OnAfterFrame() override;
 
     // Follows t from now on.
-    void LockOntoTarget(engine::Transform* t);
+    void LockOntoTarget(engine::Transform* t) override;
     // Stops following; with selfie set, for good.
     void ReleaseLock(bool selfie);
     // Jitters the rig within _shakeAmount of where it stands for _shakeDuration
     // seconds of game time, then puts it back and follows again.
-    void RequestShake(float _shakeDuration, float _shakeAmount);
+    void RequestShake(float _shakeDuration, float _shakeAmount) override;
 
     bool IsTargetLocked() const { return targetLocked; }
 

@@ -76,7 +76,29 @@ void LevelManager::GoToSavedLevel() {
 void LevelManager::OnCreate() {
     GoToSavedLevel();
     GameManager* gm = GameManager::Instance;
-    if (gm && gm->Refs) gm->Refs->LevelManager.Reset(this);
+    if (gm && gm->Refs) {
+        gm->Refs->LevelManager.Reset(this);
+        gm->Refs->walkerRace.Reset(this);
+    }
+}
+
+DWalker* LevelManager::WalkerInSlot(int slot) const {
+    switch (slot) {
+        case 1:
+            return player1.Get();
+        case 2:
+            return player2.Get();
+        case 3:
+            return player3.Get();
+        default:
+            return nullptr;
+    }
+}
+
+void LevelManager::SetWalkerInSlot(int slot, DWalker* walker) {
+    if (slot == 1) player1.Reset(walker);
+    if (slot == 2) player2.Reset(walker);
+    if (slot == 3) player3.Reset(walker);
 }
 
 void LevelManager::OnEnable() {
@@ -122,6 +144,15 @@ void LevelManager::PlayerCoinsUpdated(float newBalance) {
 }
 
 // --- placing and readiness ---
+
+void LevelManager::BoardStrokeOpened() {
+    if (guidelinerenderer) guidelinerenderer->gameObject().SetActive(false);
+    if (player1 && player1->readyState != ReadyState::Ready) StartPlacingPlayers();
+}
+
+void LevelManager::BoardStrokeFinished(const std::vector<glm::vec3>& worldPoints) {
+    if (player1) player1->RequestParts(worldPoints);
+}
 
 void LevelManager::StartPlacingPlayers() {
     // One placing run per level: a tap, then a new stroke before the first legs, would bring

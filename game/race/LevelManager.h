@@ -11,6 +11,7 @@
 #include "engine/time/Routine.h"
 #include "game/race/GameState.h"
 #include "game/race/MapSettings.h"
+#include "game/walker/WalkerRace.h"
 
 namespace engine {
 class Animator;
@@ -29,7 +30,7 @@ class PersistentData;
 // at the end of the course and keeps the count of the coins picked up in the
 // level. Walkers, bots, coins and screens reach it through
 // GameManager::Instance->Refs->LevelManager.
-class LevelManager : public engine::Component {
+class LevelManager : public engine::Component, public WalkerRace {
   public:
     GameState gameState = GameState::Pre;
     // Set when the first stroke starts placing the players (later calls are ignored); the menu
@@ -86,6 +87,11 @@ class LevelManager : public engine::Component {
     // the player's walker is not ready yet. Only the first call of the level starts a
     // placing run; later ones are ignored.
     void StartPlacingPlayers();
+    // The drawing board's strokes: the first touch hides the guide stroke and, while the
+    // player's walker is not ready, starts placing the walkers; a finished stroke becomes the
+    // player's legs.
+    void BoardStrokeOpened();
+    void BoardStrokeFinished(const std::vector<glm::vec3>& worldPoints);
     // Called by a walker the first time it has legs mounted before the race; the
     // last walker of the level to report starts the countdown.
     void PlayerReady(DWalker* dWalker);
@@ -101,6 +107,19 @@ class LevelManager : public engine::Component {
     void UICountCoinsCollected();
     // Pays the end-of-race bonus: another burst and multiplier times the level's coins.
     void GrantBonusCoins(int _multiplier);
+
+    // What the walkers ask of the race (WalkerRace).
+    DWalker* WalkerInSlot(int slot) const override;
+    void SetWalkerInSlot(int slot, DWalker* walker) override;
+    int WalkerCount() const override { return mapSettings.mapPlayerCount; }
+    bool WaitingForWalkers() const override { return gameState == GameState::Pre; }
+    bool Racing() const override { return gameState == GameState::Playing; }
+    bool Over() const override { return gameState == GameState::Ended; }
+    void WalkerReady(DWalker* walker) override { PlayerReady(walker); }
+    float BottomLine() const override { return mapSettings.mapBottomOverride; }
+    DWalker* Leader() override { return WhoIsWinning(); }
+    int& FirstBotColour() override { return firstBotRandomColor; }
+    int& FirstBotRecording() override { return firstBotRandomLeg; }
 
     void OnCreate() override;
     void OnEnable() override;

@@ -4,16 +4,11 @@
 #include "engine/core/Log.h"
 #include "engine/time/Random.h"
 #include "game/frame/GameManager.h"
-#include "game/race/LevelManager.h"
 #include "game/walker/DWalker.h"
 #include "game/walker/LegLibrary.h"
+#include "game/walker/WalkerRace.h"
 
 namespace {
-
-LevelManager* Level() {
-    GameManager* gm = GameManager::Instance;
-    return (gm && gm->Refs) ? gm->Refs->LevelManager.Get() : nullptr;
-}
 
 engine::WaitForSeconds SharedWait(float seconds) {
     GameManager* gm = GameManager::Instance;
@@ -30,13 +25,13 @@ engine::WaitForSeconds SharedWait(float seconds) {
 }  // namespace
 
 void BotOperator::OnFirstFrame() {
-    if (LevelManager* level = Level(); level && machine) {
-        if (!level->player2) {
-            level->player2 = machine;
+    if (WalkerRace* race = CurrentWalkerRace(); race && machine) {
+        if (!race->WalkerInSlot(2)) {
+            race->SetWalkerInSlot(2, machine.Get());
             settled = true;
             if (machine->mainBody) machine->mainBody->gameObject().SetTag("player2");
-        } else if (!settled && !level->player3) {
-            level->player3 = machine;
+        } else if (!settled && !race->WalkerInSlot(3)) {
+            race->SetWalkerInSlot(3, machine.Get());
             settled = true;
             if (machine->mainBody) machine->mainBody->gameObject().SetTag("player3");
         }
@@ -52,17 +47,17 @@ engine::Routine BotOperator::RequestLegs(bool immediate) {
         const engine::WaitForSeconds wait = SharedWait(a == 1 ? 0.5f : a == 2 ? 1.0f : 2.0f);
         co_await wait;
     }
-    LevelManager* level = Level();
+    WalkerRace* race = CurrentWalkerRace();
     GameManager* gm = GameManager::Instance;
     LegLibrary* library = gm ? gm->LegLibrary.Get() : nullptr;
-    if (!level || !library || !machine) co_return;
+    if (!race || !library || !machine) co_return;
 
     // The first bot of a level takes a random recording and stores its index;
     // while the stored index is not 0, every later request takes recording 0.
     int index = 0;
-    if (level->firstBotRandomLeg == 0) {
+    if (int& shared = race->FirstBotRecording(); shared == 0) {
         index = engine::Random::Range(0, 49);
-        level->firstBotRandomLeg = index;
+        shared = index;
     }
     if (index >= static_cast<int>(library->records.size())) {
         engine::Log::ErrorF("BotOperator: the leg library has no recording {}", index);
@@ -75,11 +70,10 @@ engine::Routine BotOperator::StuckDetection() {
     for (;;) {
         const engine::WaitForSeconds wait = SharedWait(5.0f);
         co_await wait;
-        LevelManager* level = Level();
+        WalkerRace* race = CurrentWalkerRace();
         if (!machine || !machine->mainBody) continue;
         const glm::vec3 now = machine->mainBody->position();
-        if (level && level->gameState == GameState::Playing &&
-            previousStuckCheckPos != glm::vec3(0.0f)) {
+        if (race && race->Racing() && previousStuckCheckPos != glm::vec3(0.0f)) {
             // Less than 10 units forward in 5 s, or pushed back: new legs at once.
             if (previousStuckCheckPos.x - now.x > -10.0f) StartRoutine(RequestLegs(true));
         }

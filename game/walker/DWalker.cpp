@@ -12,26 +12,20 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/time/Random.h"
 #include "engine/time/Time.h"
+#include "game/data/BodySkin.h"
+#include "game/data/LegSkin.h"
 #include "game/data/PersistentData.h"
 #include "game/drawing/ObjectCreator.h"
 #include "game/frame/GameManager.h"
-#include "game/race/FollowCam.h"
-#include "game/race/LevelManager.h"
-#include "game/data/BodySkin.h"
-#include "game/data/LegSkin.h"
 #include "game/walker/CosmeticLibrary.h"
 #include "game/walker/DWalkerItemLoadout.h"
 #include "game/walker/DWalkerMods.h"
 #include "game/walker/LegContact.h"
 #include "game/walker/LegLibrary.h"
 #include "game/walker/TouchCounter.h"
+#include "game/walker/WalkerRace.h"
 
 namespace {
-
-LevelManager* Level() {
-    GameManager* gm = GameManager::Instance;
-    return (gm && gm->Refs) ? gm->Refs->LevelManager.Get() : nullptr;
-}
 
 PersistentData* Data() {
     GameManager* gm = GameManager::Instance;
@@ -86,28 +80,28 @@ void DWalker::OnPersistentDataInitialized() {
 void DWalker::OnFirstFrame() {
     InitaliazeMachine();
     if (operatorType == OperatorType::Bot) return;
-    if (LevelManager* level = Level()) level->player1.Reset(this);
-    GameManager* gm = GameManager::Instance;
-    if (gm && gm->Refs && gm->Refs->followCam) gm->Refs->followCam->LockOntoTarget(mainBody.Get());
+    if (WalkerRace* race = CurrentWalkerRace()) race->SetWalkerInSlot(1, this);
+    if (WalkerCamera* camera = CurrentWalkerCamera()) camera->LockOntoTarget(mainBody.Get());
     ApplyBodySkin();
 }
 
 void DWalker::InitaliazeMachine() {
     if (operatorType != OperatorType::Bot) return;
-    LevelManager* level = Level();
+    WalkerRace* race = CurrentWalkerRace();
     GameManager* gm = GameManager::Instance;
     CosmeticLibrary* cosmetics = gm ? gm->CosmeticLibrary.Get() : nullptr;
-    if (!level || !cosmetics) return;
+    if (!race || !cosmetics) return;
 
     // Each draw is stored before the loop tests again, so the loop only stops on
     // the draw limit; a later bot finds the stored index set and keeps colour 0.
     const int materialCount = static_cast<int>(cosmetics->bodyMaterials.size());
     int c = 0;
     int k = 0;
-    while (k <= 99 && c == level->firstBotRandomColor) {
+    int& shared = race->FirstBotColour();
+    while (k <= 99 && c == shared) {
         c = engine::Random::Range(0, materialCount - 1);
         ++k;
-        level->firstBotRandomColor = c;
+        shared = c;
     }
     if (MainBodyMesh && c < materialCount) MainBodyMesh->material = cosmetics->bodyMaterials[c];
 
@@ -201,9 +195,9 @@ void DWalker::Mount(engine::GameObject* _right, engine::GameObject* _left) {
     ++counters_.legChanges;
     OnLegsMounted.Invoke();
 
-    LevelManager* level = Level();
-    if (level && level->gameState == GameState::Pre && readyState != ReadyState::Ready) {
-        level->PlayerReady(this);
+    WalkerRace* race = CurrentWalkerRace();
+    if (race && race->WaitingForWalkers() && readyState != ReadyState::Ready) {
+        race->WalkerReady(this);
         readyState = ReadyState::Ready;
     }
 }
@@ -244,8 +238,7 @@ void DWalker::LegContact() {
                 engine::Instantiate(shockwave, glm::vec3(body.x, body.y - 1.5f, body.z));
             engine::Destroy(wave, 3.0f);
         }
-        GameManager* gm = GameManager::Instance;
-        if (gm && gm->Refs && gm->Refs->followCam) gm->Refs->followCam->RequestShake(0.2f, 0.5f);
+        if (WalkerCamera* camera = CurrentWalkerCamera()) camera->RequestShake(0.2f, 0.5f);
         MakeEnemiesJump();
         OnHardLanding.Invoke();
     }
@@ -255,8 +248,8 @@ void DWalker::LegContact() {
 }
 
 void DWalker::MakeEnemiesJump() {
-    LevelManager* level = Level();
-    if (!level) return;
+    WalkerRace* race = CurrentWalkerRace();
+    if (!race) return;
     const auto knock = [](DWalker* bot) {
         engine::Rigidbody* body = bot ? bot->MainRigidbody() : nullptr;
         if (!body) return;
@@ -266,8 +259,8 @@ void DWalker::MakeEnemiesJump() {
         const glm::vec3 push = glm::vec3(-75.0f, 75.0f, 0.0f) * (body->mass() / kKnockBackBodyMass);
         body->AddForce(push, engine::ForceMode::Impulse);
     };
-    if (level->mapSettings.mapPlayerCount >= 2) knock(level->player2.Get());
-    if (level->mapSettings.mapPlayerCount == 3) knock(level->player3.Get());
+    if (race->WalkerCount() >= 2) knock(race->WalkerInSlot(2));
+    if (race->WalkerCount() == 3) knock(race->WalkerInSlot(3));
 }
 
 void DWalker::ApplyLegSkin() {
@@ -287,11 +280,10 @@ void DWalker::ApplyBodySkin() {
 // --- recovery ---
 
 void DWalker::OnFrame() {
-    LevelManager* level = Level();
-    if (!level) return;
+    WalkerRace* race = CurrentWalkerRace();
+    if (!race) return;
     const long long frame = engine::Time::frameCount();
-    if (frame % 10 == 0 && mainBody &&
-        mainBody->position().y < level->mapSettings.mapBottomOverride)
+    if (frame % 10 == 0 && mainBody && mainBody->position().y < race->BottomLine())
         RespawnDisappear();
     if (frame % 30 == 0) AmILeftBehind();
 }
@@ -313,8 +305,8 @@ void DWalker::SetRenderersEnabled(bool enabled) {
 }
 
 void DWalker::RespawnDisappear() {
-    LevelManager* level = Level();
-    if (!level || level->gameState != GameState::Playing) return;
+    WalkerRace* race = CurrentWalkerRace();
+    if (!race || !race->Racing()) return;
     _respawnRequestedAt = PositionOf(mainBody);
     if (pendingRecoveries_++ == 0) ++counters_.falls;
     ++counters_.recoveries;
@@ -353,10 +345,9 @@ engine::Routine DWalker::StuckDetection() {
         const engine::WaitForSeconds wait =
             (gm && gm->YieldPool) ? gm->YieldPool->yielder_five : engine::WaitForSeconds{5.0f};
         co_await wait;
-        LevelManager* level = Level();
+        WalkerRace* race = CurrentWalkerRace();
         const glm::vec3 now = PositionOf(mainBody);
-        if (level && level->gameState == GameState::Playing &&
-            _previousStuckCheckPos != glm::vec3(0.0f)) {
+        if (race && race->Racing() && _previousStuckCheckPos != glm::vec3(0.0f)) {
             // Less than 10 units forward since the last check, or backwards.
             if (_previousStuckCheckPos.x - now.x > -10.0f) {
                 _isStuck = true;
@@ -368,9 +359,9 @@ engine::Routine DWalker::StuckDetection() {
 }
 
 void DWalker::AmILeftBehind() {
-    LevelManager* level = Level();
-    if (!level || level->gameState != GameState::Playing) return;
-    DWalker* leader = level->WhoIsWinning();
+    WalkerRace* race = CurrentWalkerRace();
+    if (!race || !race->Racing()) return;
+    DWalker* leader = race->Leader();
     if (!leader) return;
     if (PositionOf(leader->mainBody).x - PositionOf(mainBody).x > 5.0f &&
         operatorType == OperatorType::Bot) {

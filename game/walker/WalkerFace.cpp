@@ -11,8 +11,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/time/Time.h"
 #include "game/frame/GameManager.h"
-#include "game/race/GameState.h"
-#include "game/race/LevelManager.h"
+#include "game/walker/WalkerRace.h"
 
 namespace {
 
@@ -141,9 +140,8 @@ void WalkerFace::OnFrame() {
     const bool crowned = crown_ && crown_->activeInHierarchy();
     bool ended = over_;
     if (!ended) {
-        GameManager* gm = GameManager::Instance;
-        LevelManager* level = (gm && gm->Refs) ? gm->Refs->LevelManager.Get() : nullptr;
-        ended = level && level->gameState == GameState::Ended;
+        const WalkerRace* race = CurrentWalkerRace();
+        ended = race && race->Over();
     }
     // The leader wears the crown during the race too; the happy face is for the end.
     if ((ended && crowned) || (over_ && won_))

@@ -1,4 +1,4 @@
-#include "game/data/SaveFailedNotice.h"
+#include "game/uikit/SaveFailedNotice.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/platform/DataFolderLock.h"
