@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs every test: a normal build, then a
+# Sets up the machine, checks that the libraries call each other one way only, builds,
+# and runs every test: a normal build, then a
 # build with AddressSanitizer and UndefinedBehaviorSanitizer, then a short
 # fuzz run of the save-file reader.
 set -euo pipefail
@@ -9,8 +10,11 @@ bash scripts/setup.sh
 
 jobs=$(nproc)
 
+echo "== the libraries call each other one way only"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo --graphviz=build/graph/libraries.dot
+python3 scripts/check-layers.py --graphviz build/graph/libraries.dot
+
 echo "== build (RelWithDebInfo)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 echo "== tests"
 ctest --test-dir build -j "$jobs" --output-on-failure
