@@ -491,12 +491,12 @@ bool WriteReport(const std::string& path, engine::World& world, long long frames
 }  // namespace
 
 int main(int argc, char** argv) {
+    // TERM and INT end the frame loop, so the saves still queued are written before the exit.
+    engine::InstallStopSignals();
     Options opt;
     if (int code = Parse(argc, argv, opt); code >= 0) return code;
     engine::Log::SetEcho(opt.verbose);
     if (opt.seeded) engine::Random::Seed(opt.seed);
-    // TERM and INT end the frame loop, so the saves still queued are written before the exit.
-    engine::InstallStopSignals();
     // One copy of the game writes the data folder; a second one plays without saving.
     {
         std::string why;

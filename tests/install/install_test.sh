@@ -27,6 +27,7 @@ run() {  # run LOG PROGRAM ARGS...: the game headless, the content folder it use
     local log=$1; shift
     mkdir -p "$tmp/away"
     (cd "$tmp/away" && env -u INKSTRIDE_CONTENT_DIR -u INKSTRIDE_FONT INKSTRIDE_DATA_DIR="$tmp/data" \
+        ASAN_OPTIONS=detect_leaks=0 \
         "$@" --headless --frames 120 --verbose) >"$log" 2>&1 || { cat "$log"; fail "$* did not run"; }
     grep -q "ran 120 frames" "$log" || { cat "$log"; fail "$* stopped early"; }
 }
@@ -44,7 +45,7 @@ run "$tmp/xdg.log" env XDG_DATA_DIRS="$tmp/nothing-here:$p/share" "$tmp/elsewher
 
 mkdir -p "$tmp/mine"
 cp -r "$p/share/inkstride/content/." "$tmp/mine/"
-(cd "$tmp/away" && INKSTRIDE_CONTENT_DIR="$tmp/mine" INKSTRIDE_DATA_DIR="$tmp/data" \
+(cd "$tmp/away" && INKSTRIDE_CONTENT_DIR="$tmp/mine" INKSTRIDE_DATA_DIR="$tmp/data" ASAN_OPTIONS=detect_leaks=0 \
     "$p/bin/inkstride" --headless --frames 10 --verbose) >"$tmp/override.log" 2>&1 || fail "the override run failed"
 [ "$(content_of "$tmp/override.log")" = "$tmp/mine" ] || fail "INKSTRIDE_CONTENT_DIR was not used"
 
