@@ -32,7 +32,7 @@ target_include_directories(PkgConfig::EPOXY SYSTEM INTERFACE "${CMAKE_SOURCE_DIR
 # stay on; the coroutines of the routines want tail calls.
 add_compile_options(-fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions -mtail-call -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
-                 -sTOTAL_STACK=1048576)
+                 -sTOTAL_STACK=1048576 -sMAX_WEBGL_VERSION=2)
 
 # C++20 <coroutine> over the toolchain's std::experimental one.
 include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/web/include")
@@ -51,11 +51,22 @@ function(inkstride_web_page target)
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     # SDL's audio resumes the page's sound on the first touch through these.
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json"
-    -lidbfs.js
+    -lidbfs.js "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString']"
     "--pre-js=${CMAKE_SOURCE_DIR}/web/pre.js"
     "--preload-file=${CMAKE_SOURCE_DIR}/content@/content"
     "--preload-file=${INKSTRIDE_WEB_FONT}@/font/interface.ttf"
     "--exclude-file=*README.md")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
     "${CMAKE_SOURCE_DIR}/web/pre.js" "${INKSTRIDE_WEB_FONT}")
+endfunction()
+
+# Tests and tools run under node, on the machine's own files (content, strokes, temporary
+# folders): ctest runs them through the toolchain's emulator, node.
+# The toolchain's own node flags are for older nodes than this machine's.
+find_program(INKSTRIDE_NODE node REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${INKSTRIDE_NODE};--no-experimental-fetch")
+function(inkstride_node_program target)
+  target_link_options(${target} PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
+                      "--pre-js=${CMAKE_SOURCE_DIR}/web/node-pre.js")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/node-pre.js")
 endfunction()

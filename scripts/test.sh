@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, checks that the libraries call each other one way only, builds,
-# and runs every test: a normal build, then a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer, then a short
-# fuzz run of the save-file reader.
+# and runs every test: a normal build, then a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, a short fuzz run of the save-file reader, then the web
+# build's tests (scripts/web-test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,4 +33,6 @@ if [ -x scripts/fuzz-smoke.sh ]; then
   echo "== fuzz smoke run"
   bash scripts/fuzz-smoke.sh
 fi
+echo "== the web build: unit tests under node, the page played in chromium"
+bash scripts/web-test.sh
 echo "== all tests passed"

@@ -37,5 +37,7 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function () {
     });
   }
   Module['syncDataFolder'] = sync;
+  // Whether a write-back is under way or asked for (the browser test waits for it to end).
+  Module['dataFolderBusy'] = function () { return running || again; };
   if (typeof window !== 'undefined') window.addEventListener('pagehide', sync);
 })();

@@ -12,6 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <optional>
+#endif
+
 #include "app/inkstride/RenderCheckScene.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/Mixer.h"
@@ -433,8 +439,7 @@ class DrawnFramesOnly : public engine::FrameSystem {
 };
 
 // What a run ended on, for scripted checks: the scene, the race and the record.
-bool WriteReport(const std::string& path, engine::World& world, long long frames,
-                 const engine::Window* window) {
+nlohmann::json Report(engine::World& world, long long frames, const engine::Window* window) {
     nlohmann::json r;
     r["frames"] = frames;
     if (window) r["screenSaverAllowed"] = window->screenSaverAllowed();
@@ -479,8 +484,13 @@ bool WriteReport(const std::string& path, engine::World& world, long long frames
         if (settings->signedInAsText) r["settingsSignedInAs"] = settings->signedInAsText->text;
         if (settings->vibrationToggle) r["settingsVibration"] = settings->vibrationToggle->isOn();
     }
+    return r;
+}
+
+bool WriteReport(const std::string& path, engine::World& world, long long frames,
+                 const engine::Window* window) {
     std::ofstream out(path);
-    out << r.dump(2) << "\n";
+    out << Report(world, frames, window).dump(2) << "\n";
     if (!out) {
         std::fprintf(stderr, "inkstride: cannot write the report to %s\n", path.c_str());
         return false;
@@ -488,7 +498,51 @@ bool WriteReport(const std::string& path, engine::World& world, long long frames
     return true;
 }
 
+#ifdef __EMSCRIPTEN__
+// The page's window onto the running game, for its browser test: the state a report holds, and
+// where a named canvas element is on the page.
+struct PageView {
+    engine::World* world = nullptr;
+    engine::FrameRunner* runner = nullptr;
+    engine::Window* window = nullptr;
+    std::string answer;
+} g_page;
+
+#endif
+
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+extern "C" {
+
+// The report's JSON (see --report) of the frame that ran last.
+EMSCRIPTEN_KEEPALIVE const char* inkstride_page_report() {
+    if (!g_page.world) return "{}";
+    g_page.answer = Report(*g_page.world, g_page.runner->framesRun(), g_page.window).dump();
+    return g_page.answer.c_str();
+}
+
+// The element's rectangle in the page's CSS pixels from the top left, as JSON
+// {"x","y","width","height"}; null while it does not show.
+EMSCRIPTEN_KEEPALIVE const char* inkstride_page_element(const char* name) {
+    g_page.answer = "null";
+    if (!g_page.world || !g_page.window || !name) return g_page.answer.c_str();
+    const std::optional<glm::vec4> r = engine::ScreenRectOfElement(*g_page.world, name);
+    if (!r) return g_page.answer.c_str();
+    const glm::ivec2 drawable = g_page.window->drawableSize();
+    const glm::ivec2 points = g_page.window->windowSize();
+    const float scale = points.x > 0 ? static_cast<float>(drawable.x) / points.x : 1.0f;
+    nlohmann::json j;
+    j["x"] = r->x / scale;
+    j["y"] = (static_cast<float>(drawable.y) - r->y - r->w) / scale;
+    j["width"] = r->z / scale;
+    j["height"] = r->w / scale;
+    g_page.answer = j.dump();
+    return g_page.answer.c_str();
+}
+
+}  // extern "C"
+#endif
 
 int main(int argc, char** argv) {
     // TERM and INT end the frame loop, so the saves still queued are written before the exit.
@@ -663,6 +717,9 @@ int main(int argc, char** argv) {
     // to keep the wall clock's pace. Everything on real time (script events, screenshots, the
     // adverts' countdowns, the cases' strip and panels) reads the world's clock, so it steps too.
     engine::FrameRunner runner(world);
+#ifdef __EMSCRIPTEN__
+    g_page = {&world, &runner, window.get(), {}};
+#endif
     if (opt.steppedClock || (!window && !opt.realtime)) {
         engine::SteppedClock clock(1.0 / 60.0, opt.realtime);
         world.targetFrameRate = opt.realtime ? 60 : 0;  // 0: flat out, the clock never sleeps

@@ -76,6 +76,8 @@ class GameServices {
 
     virtual ~GameServices() = default;
 
+    // Whether the platform has an account to sign in to at all (a browser has none).
+    virtual bool SignInOffered() const { return true; }
     // Signs the player in; `done` receives the result.
     virtual void Authenticate(SignInMode mode, SignInDone done) = 0;
     // Whether the latest sign-in succeeded.

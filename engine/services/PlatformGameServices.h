@@ -7,7 +7,8 @@
 namespace engine {
 
 // The game services of the platform the program runs on: on the desktop, the folder-backed ones
-// in their default folder. Completions go through `post` to the main loop.
+// in their default folder; in a browser, none (no account to sign in to). Completions go through
+// `post` to the main loop.
 std::shared_ptr<GameServices> CreatePlatformGameServices(MainLoopPost post);
 
 }  // namespace engine

@@ -48,10 +48,12 @@ void SettingsUI::RefreshUI() {
 
     GoogleSavedGames* cloud = Cloud();
     const bool signedIn = cloud && cloud->signInStatus == engine::SignInStatus::Success;
-    if (signInButton) signInButton->interactable = !signedIn;
+    // Where the platform has no account (a browser), the save stays on this device only.
+    const bool offered = !cloud || !cloud->gameServices || cloud->gameServices->SignInOffered();
+    if (signInButton) signInButton->interactable = !signedIn && offered;
     if (signInButtonText) signInButtonText->text = signedIn ? "Signed In" : "Sign In";
     if (signedInAsText) {
-        signedInAsText->text = "NOT SIGNED IN";
+        signedInAsText->text = offered ? "NOT SIGNED IN" : "SIGN-IN IS NOT AVAILABLE HERE";
         if (signedIn) {
             const std::string name =
                 cloud->gameServices ? cloud->gameServices->GetUserDisplayName() : std::string();

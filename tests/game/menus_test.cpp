@@ -13,6 +13,7 @@
 #include "engine/platform/OpenUrl.h"
 #include "engine/platform/PreferenceStore.h"
 #include "engine/services/DesktopReview.h"
+#include "engine/services/NoAccountGameServices.h"
 #include "engine/services/ScriptedGameServices.h"
 #include "engine/services/ScriptedReview.h"
 #include "engine/time/Random.h"
@@ -21,11 +22,14 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiSystem.h"
+#include "game/content/ContentLoader.h"
+#include "game/content/MenusContent.h"
 #include "game/data/GoogleSavedGames.h"
 #include "game/data/PersistentData.h"
 #include "game/drawing/GuideLineRendererDrawLoop.h"
 #include "game/drawing/UILineDrawer.h"
 #include "game/frame/GameManager.h"
+#include "game/level/LevelScene.h"
 #include "game/menus/DesktopReviewDialog.h"
 #include "game/menus/MenuBar.h"
 #include "game/menus/ReviewBeggar.h"
@@ -33,9 +37,6 @@
 #include "game/menus/SettingsUI.h"
 #include "game/race/EndgameUI.h"
 #include "game/race/LevelManager.h"
-#include "game/content/ContentLoader.h"
-#include "game/level/LevelScene.h"
-#include "game/content/MenusContent.h"
 #include "game/uikit/UIScreen.h"
 #include "game/uikit/UiKit.h"
 #include "game/walker/DWalker.h"
@@ -322,6 +323,28 @@ TEST_F(MenusTest, SettingsShowTheSignInStateAndTheVersion) {
         EXPECT_EQ(TextOf("VersionText"), "v" + Application::version());
         Settings()->CloseThis();
     }
+}
+
+TEST_F(MenusTest, WithoutAnAccountToSignInToTheSettingsSaySoAndTheGameGoesOn) {
+    Open(1);
+    GoogleSavedGames* cloud = Data()->googleSavedGames.Get();
+    cloud->gameServices = std::make_shared<NoAccountGameServices>(
+        [this](std::function<void()> work) { world.Post(std::move(work)); });
+    cloud->ManualAuthenticate();
+    runner.Advance(2);
+    EXPECT_NE(cloud->signInStatus, SignInStatus::Success);
+    Settings()->OpenThis();
+    EXPECT_EQ(TextOf("SignedInAsText"), "SIGN-IN IS NOT AVAILABLE HERE");
+    EXPECT_FALSE(world.Find("SignInButton", true)->GetComponent<Button>()->interactable);
+    Settings()->CloseThis();
+    // The local save is untouched by the cloud's refusals.
+    Data()->liveSaveData.playerCoins = 77;
+    Data()->SaveFile();
+    runner.Advance(3);
+    Data()->liveSaveData.playerCoins = 0;
+    Data()->LoadFile();
+    runner.Advance(3);
+    EXPECT_EQ(Data()->liveSaveData.playerCoins, 77);
 }
 
 TEST_F(MenusTest, SettingsSignInSignsInAndTheTextChangesOnTheNextOpening) {
