@@ -31,6 +31,33 @@ target_include_directories(PkgConfig::EPOXY SYSTEM INTERFACE "${CMAKE_SOURCE_DIR
 # Every target: the game catches its own errors (bad files, damaged saves), so C++ exceptions
 # stay on; the coroutines of the routines want tail calls.
 add_compile_options(-fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
+
+# Tail calls only where the coroutines must have them (their resumes are musttail, which this
+# flag leaves alone), never for ordinary calls. The toolchain's LLVM 14 turns a call that
+# passes a struct by value, which wasm32 passes as a copy in the caller's stack frame, into a
+# return_call at -O2 and -O3: the caller pops its frame, copy included, before the callee reads
+# it, and the callee's own frame writes over it. That is how a caption's colour, passed on
+# through Label() to Write(), came out with its blue and alpha made of a string's bytes, and
+# why no dark text was drawn. The smallest program that shows it (emcc -O2 -mtail-call, run on
+# node: exits 1; with -fno-optimize-sibling-calls, or at -O1: exits 0):
+#
+#   #include <cstdio>
+#   struct Colour { float r, g, b, a; };
+#   [[gnu::noinline]] float Report(const char* name, const Colour& c) {
+#       char line[64];
+#       std::snprintf(line, sizeof line, "%-63s", name);  // fills its frame
+#       std::puts(line);
+#       return c.b;
+#   }
+#   namespace {
+#   [[gnu::noinline]] float Blue(const char* name, Colour c) { return Report(name, c); }
+#   }  // namespace
+#   [[gnu::noinline]] float Pass(Colour c) { return Blue("blue", c); }
+#   int main() { return Pass(Colour{0.1f, 0.2f, 0.3f, 1.0f}) == 0.3f ? 0 : 1; }
+#
+# LLVM later stopped making tail calls of calls with such arguments; with a toolchain that has
+# that, this line can go.
+add_compile_options(-fno-optimize-sibling-calls)
 add_link_options(-fexceptions -mtail-call -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
                  -sTOTAL_STACK=1048576 -sMAX_WEBGL_VERSION=2)
 

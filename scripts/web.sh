@@ -18,8 +18,8 @@ host=127.0.0.1
 port=8000
 serve=1
 tests=0
-# -O1 for now: at -O2 the wasm build loses its dark text. -O2 or INKSTRIDE_WEB_OPT=2 to try it.
-opt_level=${INKSTRIDE_WEB_OPT:-1}
+# The game ships at -O2 (-O0 to -O3 or INKSTRIDE_WEB_OPT choose another level).
+opt_level=${INKSTRIDE_WEB_OPT:-2}
 while [ $# -gt 0 ]; do
   case "$1" in
     --host) host=$2; shift 2 ;;

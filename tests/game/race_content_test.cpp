@@ -215,12 +215,14 @@ TEST_F(ContentTest, ABrokenFileIsNamedWithItsField) {
         {"a count on the dust, which takes it from the kicks",
          [](ContentTest& t) { t.Edit("effects.json", [](json& j) { j["dust"]["count"] = 5; }); },
          "content/effects.json", "dust.count", "not a known field"},
+#ifndef __EMSCRIPTEN__  // node's file system makes no FIFOs
         {"a FIFO for a content file",
          [](ContentTest& t) {
              std::filesystem::remove(t.tmp / "pools.json");
              ::mkfifo((t.tmp / "pools.json").c_str(), 0644);
          },
          "content/pools.json", "", "not a regular file"},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,7 +15,7 @@ class RaceControllerTest : public WalkerFixture {
     // `n` walkers of the level, ready in the order given (the player first unless
     // botsFirst), none of them started.
     void Ready(int n, bool botsFirst = false) {
-        LoadLevel(n, [this](engine::World& w) {
+        LoadLevel(n, [](engine::World& w) {
             auto* text = w.CreateObject("Coins")->AddComponent<engine::Text>();
             auto* placement = w.CreateObject("Placement")->AddComponent<engine::Text>();
             placement->SetEnabled(false);
