@@ -2,7 +2,7 @@
 
 // Reading content files field by field, with errors that name the file and the field
 // ("content/walker.json: mainBody.mass: must be greater than 0 (is -1)"). Shared by the
-// loaders of game/scenes.
+// readers of game/content.
 
 #include <fmt/format.h>
 

@@ -248,7 +248,7 @@ struct LevelContent {
     CoinBurstContent coinBurst;
     // Decoration only: no colliders, no part in the race.
     std::vector<SceneryItemContent> scenery;
-    // The recordings its bots take legs from, by name in the leg library (game/scenes/BotLegs.h),
+    // The recordings its bots take legs from, by name in the leg library (game/content/BotLegs.h),
     // and those recordings once looked up; both empty when the level names none.
     std::vector<std::string> botLegNames;
     std::vector<LegRecording> botLegs;
