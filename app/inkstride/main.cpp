@@ -282,7 +282,8 @@ bool ElementShows(const engine::World& world, const std::string& name) {
 }
 
 // Every label painted this frame: its object, text, screen rectangle (lower left corner and
-// size, in pixels from the bottom left), the colour drawn and its outline and backdrop.
+// size, in pixels from the bottom left), its letters' size in pixels, the colour drawn and its
+// outline and backdrop.
 nlohmann::json LabelsOnScreen(const engine::World& world) {
     nlohmann::json labels = nlohmann::json::array();
     for (const engine::CanvasEntry& e : engine::CollectCanvasGraphics(world)) {
@@ -299,6 +300,10 @@ nlohmann::json LabelsOnScreen(const engine::World& world) {
         l["color"] = {c.r, c.g, c.b, c.a};
         l["outline"] = text->outlineWidth > 0.0f && text->outlineColor.a > 0.0f;
         l["backdrop"] = text->backdropColor.a > 0.0f;
+        // How tall its letters are set on the screen: the font size through the element's scale
+        // from canvas units to pixels.
+        const engine::Rect own = rt->rect();
+        l["px"] = own.height > 0.0f ? text->fontSize * b.height / own.height : 0.0f;
         if (e.clip) l["clip"] = {e.clip->x, e.clip->y, e.clip->width, e.clip->height};
         labels.push_back(std::move(l));
     }

@@ -13,12 +13,12 @@
 #include "engine/ui/Text.h"
 #include "game/cases/CaseConfig.h"
 #include "game/cases/CoinCaseItem.h"
-#include "game/uikit/UiKit.h"
 #include "game/data/BodySkin.h"
 #include "game/data/ItemBase.h"
 #include "game/data/ItemTable.h"
 #include "game/data/LegSkin.h"
 #include "game/shop/SkinIcons.h"
+#include "game/uikit/UiKit.h"
 
 using Orvanth::CaseOpeningToolkit::CaseConfig;
 using Orvanth::CaseOpeningToolkit::Base::CaseItemBase;
@@ -251,7 +251,7 @@ engine::Template MakeCaseItemCardTemplate(const std::shared_ptr<CaseItemBase>& i
             uikit::Label(world, "Label", &inner->transform(), {{0.02f, 0.02f}, {0.98f, 0.3f}},
                          caption, 30.0f, glm::vec4(1.0f));
         if (auto* coins = dynamic_cast<CoinCaseItem*>(copy)) {
-            label->fontSize = 40.0f;
+            label->fontSize = uikit::theme().smallTextSize;
             label->color = glm::vec4(1.0f, 0.86f, 0.35f, 1.0f);
             coins->SetCoinAmountText(label);
         }

@@ -185,7 +185,7 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
     CaseScreenObjects out;
     const uikit::Theme& th = uikit::theme();
     uikit::ScreenParts parts =
-        uikit::MakeScreen(world, "CaseOpeningScreen", screens, "CASES", {1000.0f, 1780.0f});
+        uikit::MakeScreen(world, "CaseOpeningScreen", screens, "CASES", {1000.0f, 1740.0f});
     GameObject& screenObject = *parts.root;
     Transform* root = parts.body;
     auto* screen = screenObject.AddComponent<CaseOpeningScreenUI>();
@@ -220,7 +220,7 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
     Title(world, "CoinCaseHint", &coinPanel->transform(), {{0.08f, 0.81f}, {0.92f, 0.87f}},
           fmt::format("Free every {}. Watch an advert for one more.",
                       CooldownWords(cases.coinCase.minuteIntervalToOpen)),
-          38.0f, uikit::theme().hint);
+          uikit::theme().smallTextSize, uikit::theme().hint);
     CaseOpeningVisualController* coinStrip =
         BuildStrip(world, *coinPanel, &coinPanel->transform(), {{0.0f, 0.5f}, {1.0f, 0.72f}},
                    "CoinCase", cases);
@@ -317,7 +317,7 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
                                 {{0.05f, 0.3f}, {0.95f, 0.4f}}, "", 60.0f, kWhite);
     claim->extraText =
         Title(world, "ClaimOwnedNote", &claimBack->transform(), {{0.05f, 0.22f}, {0.95f, 0.3f}},
-              "You own this skin already.", 40.0f, kMuted);
+              "You own this skin already.", uikit::theme().smallTextSize, kMuted);
     claim->claimButton = MakeButton(world, "ClaimButton", &claimBack->transform(),
                                     {{0.2f, 0.06f}, {0.8f, 0.18f}}, "CLAIM", kGreen);
     engine::Text* sellText = nullptr;
@@ -335,7 +335,7 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
         Title(world, name + "Title", &back->transform(), {{0.05f, 0.82f}, {0.95f, 0.96f}}, title,
               68.0f, kWhite);
         Title(world, name + "Hint", &back->transform(), {{0.05f, 0.72f}, {0.95f, 0.82f}}, hint,
-              36.0f, kMuted);
+              uikit::theme().smallTextSize, kMuted);
         if (picture)
             Picture(world, name + "Picture", &back->transform(), {{0.34f, 0.36f}, {0.66f, 0.72f}},
                     std::move(picture));
@@ -354,9 +354,10 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
         MakeButton(world, "CoinCaseCardButton", &coinCard->transform(),
                    {{0.25f, 0.19f}, {0.75f, 0.33f}}, "Open", kGreen, &coinCardText, 56.0f);
     coinCardUi->actionButtonText = coinCardText;
-    coinCardUi->watchAdButton = MakeButton(world, "CoinCaseCardWatchAdButton",
-                                           &coinCard->transform(), {{0.12f, 0.04f}, {0.88f, 0.16f}},
-                                           "WATCH AD: ONE MORE OPENING", kAdPurple, nullptr, 40.0f);
+    coinCardUi->watchAdButton =
+        MakeButton(world, "CoinCaseCardWatchAdButton", &coinCard->transform(),
+                   {{0.12f, 0.04f}, {0.88f, 0.16f}}, "WATCH AD: ONE MORE OPENING", kAdPurple,
+                   nullptr, uikit::theme().smallTextSize);
     coinCardUi->openAfterAdButton =
         MakeButton(world, "CoinCaseCardOpenAfterAdButton", &coinCard->transform(),
                    {{0.12f, 0.04f}, {0.88f, 0.16f}}, "OPEN (ADVERT)", kGreen, nullptr, 44.0f);
@@ -389,7 +390,7 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
     // ---- the information panel, over everything
     engine::Button* infoButton =
         MakeButton(world, "CaseInfoButton", root, {{0.30f, 0.0f}, {0.70f, 0.045f}}, "WHAT'S INSIDE",
-                   th.grey, nullptr, 34.0f);
+                   th.grey, nullptr, th.smallTextSize);
     engine::Image* infoBack =
         uikit::Panel(world, "CaseInfoPanel", root, {{0.0f, 0.05f}, {1.0f, 0.95f}},
                      glm::vec4(0.1f, 0.11f, 0.17f, 1.0f));  // opaque: the cards do not show through

@@ -237,9 +237,9 @@ EndgameUI* BuildEndgameUIPanel(engine::World& world, engine::Transform& parent,
     ui->level1.Reset(PanelButton(world, ui, "Level1Button", t, {0, 400}, {620, 170}, th.green,
                                  "LEVEL 1", 64.0f, &EndgameUI::Level1));
     ui->hideui.Reset(PanelButton(world, ui, "HideUIButton", t, {400, 120}, {200, 110}, th.grey,
-                                 "HIDE", 40.0f, &EndgameUI::HideUI));
+                                 "HIDE", th.smallTextSize, &EndgameUI::HideUI));
     ui->showuihiddeni.Reset(PanelButton(world, ui, "ShowUIButton", t, {400, 120}, {200, 110},
-                                        th.grey, "SHOW", 40.0f, &EndgameUI::ShowUI));
+                                        th.grey, "SHOW", th.smallTextSize, &EndgameUI::ShowUI));
     ui->next_txt.Reset(nextText);
     ui->bonus_txt.Reset(bonusText);
 

@@ -12,7 +12,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "game/uikit/UiKit.h"
 #include "game/data/ItemTable.h"
 #include "game/shop/LoadoutUI.h"
 #include "game/shop/ModSliderController.h"
@@ -20,6 +19,7 @@
 #include "game/shop/SpeedModCard.h"
 #include "game/shop/StabilityModCard.h"
 #include "game/shop/UIItemCard.h"
+#include "game/uikit/UiKit.h"
 
 using namespace engine;
 
@@ -30,6 +30,8 @@ namespace {
 const glm::vec4 kTrack{0.84f, 0.83f, 0.80f, 1.0f};
 const glm::vec4 kUnlocked{1.0f, 0.86f, 0.50f, 1.0f};
 const glm::vec4 kCardColor{1.0f, 1.0f, 1.0f, 1.0f};
+// A skin card of the loadout grid: four a row, five rows in the screen.
+const glm::vec2 kSkinCard{240.0f, 280.0f};
 
 // The lock slider (its fill shows the unlocked part) with the dragged slider over it: a clear
 // track, the chosen part in green and a handle.
@@ -115,7 +117,7 @@ Template ItemCardTemplate() {
     t.build = [](GameObject& root) {
         World& world = World::Current();
         const uikit::Theme& th = uikit::theme();
-        root.AddComponent<RectTransform>()->sizeDelta = {220, 262};
+        root.AddComponent<RectTransform>()->sizeDelta = kSkinCard;
         // The border: a gold frame around the card while its skin is equipped.
         auto* border = root.AddComponent<Image>();
         border->color = th.gold;
@@ -123,14 +125,18 @@ Template ItemCardTemplate() {
         face->transform().parent()->gameObject().GetComponent<RectTransform>()->sizeDelta = {
             -14.0f, -14.0f};
         Image* icon = uikit::PanelAt(world, "Icon", &face->transform(),
-                                     {{0.5f, 1}, {0, -73}, {130, 130}}, glm::vec4(1.0f), false);
+                                     {{0.5f, 1}, {0, -66}, {112, 112}}, glm::vec4(1.0f), false);
+        // The name in two lines at the smallest readable size: a long name wraps between its
+        // words inside the card instead of running over its border.
         Text* name = uikit::LabelAt(world, "Name", &face->transform(),
-                                    {{0.5f, 1}, {0, -158}, {196, 34}}, "", 27.0f, th.ink);
-        name->wrap = false;
+                                    {{0.5f, 1}, {0, -168}, {kSkinCard.x - 24.0f, 88}}, "",
+                                    th.smallTextSize, th.ink);
+        name->alignment = TextAnchor::MiddleCenter;
+        name->lineSpacing = 0.9f;
         Text* caption = nullptr;
         Button* button = uikit::CaptionButtonAt(world, "ItemButton", &face->transform(),
-                                                {{0.5f, 0}, {0, 30}, {176, 46}}, "", th.green,
-                                                32.0f, &caption, th.ink);
+                                                {{0.5f, 0}, {0, 10}, {kSkinCard.x - 40.0f, 50}}, "",
+                                                th.green, th.smallTextSize, &caption, th.ink);
         auto* card = root.AddComponent<UIItemCard>();
         card->itemIconImage = icon;
         card->itemNameText = name;
@@ -149,15 +155,15 @@ Template ItemCardTemplate() {
 LoadoutUI* BuildLoadout(World& world, Transform& canvas, std::shared_ptr<const ItemTable> items) {
     const uikit::Theme& th = uikit::theme();
     uikit::ScreenParts parts =
-        uikit::MakeScreen(world, "SkinsScreen", canvas, "SKINS", {1020, 1760});
+        uikit::MakeScreen(world, "SkinsScreen", canvas, "SKINS", {1020, 1740});
     auto* loadout = parts.root->AddComponent<LoadoutUI>();
     uikit::BindClose(parts, loadout);
     loadout->balanceText =
         uikit::Balance(world, "SkinsBalance", parts.body, {{0.5f, 1}, {0, -40}, {320, 80}});
-    GridLayoutGroup* grid =
-        uikit::Grid(world, "SkinsGrid", parts.body, {}, {220, 262}, 4, {16, 12});
+    GridLayoutGroup* grid = uikit::Grid(world, "SkinsGrid", parts.body, {}, kSkinCard, 4, {12, 10});
     grid->gameObject().GetComponent<RectTransform>()->Set(
-        {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -110}, {4 * 220 + 3 * 16, 5 * 262 + 4 * 12});
+        {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -110},
+        {4 * kSkinCard.x + 3 * 12, 5 * kSkinCard.y + 4 * 10});
     Text* prompt = uikit::Label(
         world, "SkinsEmptyPrompt", parts.body, {{0.08f, 0.35f}, {0.92f, 0.65f}},
         "NO SKINS YET\n\nOPEN THE SKIN CASE TO WIN LEGS AND BODIES", th.bodyTextSize, th.hint);

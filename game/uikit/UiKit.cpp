@@ -26,11 +26,12 @@ namespace uikit {
 
 namespace {
 
-// Shrinks a fixed-size panel, children and all, until it fits inside its parent with a margin;
-// a panel made for a tall phone stays whole in a wide window.
+// Shrinks a fixed-size panel, children and all, until it fits inside its parent with a margin,
+// below a band left free at the top; a panel made for a tall phone stays whole in a wide window.
 class FitInParent : public Component {
   public:
     glm::vec2 size{100.0f};
+    float top = 0.0f;  // canvas units at the parent's top the panel keeps clear of
 
     void OnEnable() override { Fit(); }
     void OnFrame() override { Fit(); }
@@ -40,7 +41,10 @@ class FitInParent : public Component {
         auto* self = gameObject().GetComponent<RectTransform>();
         RectTransform* parent = self ? self->parentRect() : nullptr;
         if (!parent) return;
-        const glm::vec2 room = parent->rect().size() * 0.96f;
+        // A panel under the menu bar has the bar as its margin at the top.
+        const glm::vec2 whole = parent->rect().size();
+        const glm::vec2 room =
+            top > 0.0f ? glm::vec2(whole.x * 0.96f, whole.y - top - 20.0f) : whole * 0.96f;
         const float s = std::clamp(std::min(room.x / size.x, room.y / size.y), 0.05f, 1.0f);
         if (transform().localScale() != glm::vec3(s, s, 1.0f))
             transform().SetLocalScale({s, s, 1.0f});
@@ -262,7 +266,9 @@ void Readable(Text* text, float width, bool panel) {
     if (!text) return;
     text->color = glm::vec4(1.0f, 1.0f, 1.0f, text->color.a);
     text->outlineColor = {0.06f, 0.07f, 0.11f, 1.0f};
-    text->outlineWidth = width;
+    // At least three pixels on a 360 x 640 phone, where a canvas unit is a third of a pixel: a
+    // thinner line vanishes into the letters' soft edge.
+    text->outlineWidth = std::max(width, 9.0f);
     if (panel) {
         text->backdropColor = {0.08f, 0.09f, 0.14f, 0.82f};
         text->backdropPadding = {36.0f, 18.0f};
@@ -403,9 +409,11 @@ ScreenParts MakeScreen(World& world, const std::string& name, Transform& canvas,
     // The backdrop dims the game and takes every press that misses the panel.
     Image* backdrop = Panel(world, name, &canvas, Area{}, th.backdrop);
     parts.root = &backdrop->gameObject();
+    // The panel opens under the menu bar (its gear, shield and balance stay in sight above it).
     Image* frame = PanelAt(world, name + "Panel", &backdrop->transform(),
-                           Spot{{0.5f, 0.5f}, {}, size}, th.ink);
-    KeepInside(frame->gameObject(), size);
+                           Spot{{0.5f, 0.5f}, {0.0f, -kMenuBarHeight * 0.5f}, size}, th.ink);
+    frame->gameObject().AddComponent<FitInParent>()->size = size;
+    frame->gameObject().GetComponent<FitInParent>()->top = kMenuBarHeight;
     parts.panel = Panel(world, name + "Plate", &frame->transform(), Area{}, th.paper);
     parts.panel->rectTransform()->sizeDelta = {-14.0f, -14.0f};
     Transform* plate = &parts.panel->transform();

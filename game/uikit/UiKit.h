@@ -73,9 +73,14 @@ struct Theme {
     float titleSize = 76.0f;
     float buttonTextSize = 54.0f;
     float bodyTextSize = 46.0f;
-    float smallTextSize = 38.0f;
+    // The smallest text of any screen: 14 px tall on a 360 x 640 phone (a canvas unit is a
+    // third of a pixel there).
+    float smallTextSize = 42.0f;
 };
 const Theme& theme();
+// How much of the canvas's top the menu bar's row (settings, privacy, balance) takes: screens
+// open below it.
+constexpr float kMenuBarHeight = 160.0f;
 
 // Sorting orders of the game's canvases: the level below, screens above it, the desktop's
 // advert and consent screens above everything.

@@ -132,6 +132,7 @@ class ReadableTest : public ::testing::Test {
         std::string script = INKSTRIDE_ANY_WINDOW_SCRIPT;
         std::string content;  // empty: the shipped content
         std::string only;     // when set, only the labels whose names start with it are read
+        double minPx = 0.0;   // when set, every label's letters at least this many pixels tall
     };
 
     // Plays the runs side by side, then checks every shot of each, with its labels.
@@ -186,6 +187,9 @@ class ReadableTest : public ::testing::Test {
                 EXPECT_GT(c.glyphPixels, 0) << what << " shows no glyphs";
                 EXPECT_GE(c.low, 4.5) << what << " (" << c.glyphPixels << " glyph pixels, "
                                       << c.samples << " samples)";
+                if (run.minPx > 0.0) {
+                    EXPECT_GE(label["px"].get<double>(), run.minPx - 0.01) << what << " is small";
+                }
                 ++checked;
             }
             EXPECT_GT(checked, 0) << tag << " " << m << ": no label on the screen";
@@ -249,6 +253,17 @@ TEST_F(ReadableTest, TheReviewQuestionStandsOut) {
     for (const std::string size : {"540x960", "1920x1080"})
         runs.push_back({size, {"ReviewRateButton"}, INKSTRIDE_REVIEW_SCRIPT, content, "Review"});
     CheckRuns(runs);
+}
+
+// On the smallest phone screen, 360 x 640, every label of the level, the end screen and the case
+// screens (their cards on the strip, the hints, the buttons) is at least 14 pixels tall, and reads.
+TEST_F(ReadableTest, EveryLabelIsAtLeastFourteenPixelsTallOnASmallPhone) {
+    if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
+#ifdef INKSTRIDE_SANITIZED
+    GTEST_SKIP() << "software GL under the sanitizers is too slow for a script on the real clock";
+#endif
+    CheckRuns({{"360x640", kMoments, INKSTRIDE_ANY_WINDOW_SCRIPT, "", "", 14.0},
+               {"360x640", {"CoinCaseOpenButton"}, INKSTRIDE_CASES_SCRIPT, "", "CoinCase", 14.0}});
 }
 
 // The share of pixels of two pictures of one size whose channels all differ by at most `tolerance`.
