@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/DataFolderLock.h"
 
 namespace engine {
 
@@ -79,6 +80,11 @@ void DesktopConsent::ShowPrivacyOptionsForm(Done done) {
 void DesktopConsent::Answer(bool personalisedAds) {
     if (dialog_ == Dialog::None) return;
     answer_ = ConsentAnswer{personalisedAds};
+    // A copy of the game that does not own the data folder keeps the answer for this run only.
+    if (CurrentDataFolderAccess() == DataFolderAccess::ReadOnly) {
+        Finish();
+        return;
+    }
     const nlohmann::json doc = {{"personalisedAds", personalisedAds}};
     std::string error;
     if (!WriteFileAtomically(file_, doc.dump(2) + "\n", &error))

@@ -122,6 +122,8 @@ TEST_F(ShopPlaythroughTest, ASecondCopyOnTheSameDataFolderPlaysWithoutSaving) {
     std::ifstream after(Save(), std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), saved)
         << "the second copy wrote nothing";
+    EXPECT_FALSE(std::filesystem::exists(dir / "data" / "consent.json"))
+        << "its consent answer holds for its own run only";
 
     out.clear();
     EXPECT_EQ(RunCommand("kill -TERM " + pid + "; while kill -0 " + pid +
