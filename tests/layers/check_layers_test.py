@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """scripts/check-layers.py on small made-up trees: it passes a one-way tree and fails, naming
-the arrows, on a circle through the links or through the includes. (CI runs it over the game's
-own tree before it builds.)"""
+the arrows, on a circle through the links or through the includes; and the game's own tree,
+configured afresh, runs one way (so a change that makes a circle fails the tests too)."""
 import os
 import subprocess
 import sys
@@ -10,6 +10,7 @@ import textwrap
 import unittest
 
 SOURCE = sys.argv.pop(1)
+CMAKE = sys.argv.pop(1)
 CHECK = os.path.join(SOURCE, "scripts", "check-layers.py")
 
 
@@ -71,6 +72,16 @@ class CheckLayersTest(unittest.TestCase):
             f.write('digraph "t" {\n}\n')
         r = self.run_check(root, os.path.join(root, "empty.dot"))
         self.assertEqual(r.returncode, 2)
+
+    def test_the_game_runs_one_way(self):
+        scratch = tempfile.TemporaryDirectory()
+        self.addCleanup(scratch.cleanup)
+        graph = os.path.join(scratch.name, "libraries.dot")
+        subprocess.run([CMAKE, "-S", SOURCE, "-B", scratch.name, "-G", "Ninja",
+                        "-DINKSTRIDE_TESTS=OFF", "-DINKSTRIDE_BENCH=OFF", "--graphviz=" + graph],
+                       check=True, capture_output=True)
+        r = self.run_check(SOURCE, graph)
+        self.assertEqual(r.returncode, 0, r.stdout)
 
 
 if __name__ == "__main__":
