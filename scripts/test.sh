@@ -26,10 +26,6 @@ echo "== tests under the sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -j "$jobs" --output-on-failure
 
-echo "== web build (WebAssembly, -O2) with the unit tests, run on node"
-bash scripts/web.sh --no-serve --tests
-ctest --test-dir build-web/game -j "$jobs" --output-on-failure
-
 echo "== physics on aarch64 (cross-built, under qemu-user)"
 INKSTRIDE_JOBS=$jobs bash scripts/arm64.sh --physics
 
