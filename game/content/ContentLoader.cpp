@@ -26,8 +26,8 @@
 #include "game/data/BodySkin.h"
 #include "game/data/ItemTable.h"
 #include "game/data/LegSkin.h"
-#include "game/shop/SkinPattern.h"
 #include "game/data/UpgradeConfig.h"
+#include "game/shop/SkinPattern.h"
 
 using nlohmann::json;
 using namespace contentfield;
@@ -41,13 +41,11 @@ ContentError::ContentError(std::string file, std::string field, const std::strin
 namespace {
 
 constexpr std::size_t kMaxContentBytes = 64 * 1024 * 1024;
+std::shared_ptr<engine::Material> ReadSkinMaterial(const Field& f);
+// Any material of the content: a colour, or a pattern the colour tints (course pieces and grounds
+// wear stripes the way skins do), and its gloss.
 std::shared_ptr<engine::Material> ReadMaterial(const Field& f) {
-    f.OnlyKeys({"name", "color", "unlit"});
-    auto m = std::make_shared<engine::Material>();
-    m->name = f["name"].String();
-    m->color = glm::vec4(f["color"].Vec<4>(0.0f, 1.0f));
-    if (auto unlit = f.Optional("unlit")) m->unlit = unlit->Bool();
-    return m;
+    return ReadSkinMaterial(f);
 }
 
 std::shared_ptr<engine::PhysicsMaterial> ReadPhysicsMaterial(const Field& f) {

@@ -1,5 +1,9 @@
 #include "game/level/CourseBuilder.h"
 
+#include <algorithm>
+#include <map>
+#include <tuple>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -10,6 +14,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/ui/RectTransform.h"
+#include "game/content/ContentLoader.h"
 #include "game/race/Coin.h"
 #include "game/race/EndgameCoinManager.h"
 #include "game/race/FinishLine.h"
@@ -18,7 +23,6 @@
 #include "game/race/RotatingMill.h"
 #include "game/race/RotatingPlatformController.h"
 #include "game/race/Tristana.h"
-#include "game/content/ContentLoader.h"
 
 namespace {
 
@@ -60,6 +64,18 @@ void Place(engine::GameObject& o, const glm::vec3& position, const glm::vec3& ro
     o.transform().SetEulerAngles(rotation);
 }
 
+// The drawn mesh of a box part: the box with its edges rounded off by a tenth of its thinnest side
+// (at most 0.15), one mesh per size.
+std::shared_ptr<engine::Mesh> BevelledBox(const glm::vec3& size) {
+    static std::map<std::tuple<float, float, float>, std::shared_ptr<engine::Mesh>> made;
+    std::shared_ptr<engine::Mesh>& mesh = made[{size.x, size.y, size.z}];
+    if (!mesh) {
+        const float thinnest = std::min({size.x, size.y, size.z});
+        mesh = engine::Mesh::RoundedBox(size, std::min(0.15f, thinnest * 0.1f), 4);
+    }
+    return mesh;
+}
+
 // One solid part: its mesh and a collider of the same shape (a cylinder collides
 // as the convex hull of its mesh).
 void AddPart(engine::World& world, engine::Transform& parent, const CoursePartContent& part,
@@ -85,7 +101,9 @@ void AddPart(engine::World& world, engine::Transform& parent, const CoursePartCo
         collider = hull;
     }
     collider->SetSharedMaterial(piece.physicsMaterial);
-    o->AddComponent<engine::MeshFilter>()->mesh = s.mesh;
+    // A box is drawn with bevelled edges (a toy's, and the light picks the edge out); it still
+    // collides as the plain box.
+    o->AddComponent<engine::MeshFilter>()->mesh = s.kind == "box" ? BevelledBox(s.size) : s.mesh;
     auto* look = o->AddComponent<engine::MeshRenderer>();
     look->material = piece.material;
     look->castShadows = true;
