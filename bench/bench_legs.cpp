@@ -20,7 +20,7 @@
 #include "bench/bench_scene.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/core/GameObject.h"
-#include "engine/render/Mesh.h"
+#include "engine/geometry/Mesh.h"
 #include "game/drawing/Creation.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/geometry/Mesh.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/render/Mesh.h"
 
 namespace engine {
 

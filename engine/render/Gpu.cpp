@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/render/Mesh.h"
+#include "engine/geometry/Mesh.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine::gpu {

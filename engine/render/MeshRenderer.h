@@ -3,7 +3,8 @@
 #include <memory>
 
 #include "engine/core/Component.h"
-#include "engine/render/Mesh.h"
+#include "engine/geometry/Mesh.h"
+#include "engine/render/Material.h"
 
 namespace engine {
 

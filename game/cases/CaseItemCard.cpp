@@ -6,7 +6,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
-#include "engine/render/Mesh.h"
+#include "engine/geometry/Mesh.h"
+#include "engine/render/Material.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"

@@ -6,11 +6,11 @@
 #include <set>
 
 #include "engine/core/Log.h"
-#include "engine/render/Mesh.h"
+#include "engine/geometry/Mesh.h"
 #include "game/cases/CaseConfig.h"
+#include "game/cases/CaseItemCard.h"
 #include "game/cases/CaseSkinItem.h"
 #include "game/cases/CoinCaseItem.h"
-#include "game/cases/CaseItemCard.h"
 #include "game/content/ContentField.h"
 #include "game/data/BodySkin.h"
 #include "game/data/ItemTable.h"

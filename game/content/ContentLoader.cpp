@@ -12,10 +12,11 @@
 #include <set>
 #include <sstream>
 
+#include "engine/geometry/Mesh.h"
 #include "engine/physics/PhysicsMaterial.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/AtomicFile.h"
-#include "engine/render/Mesh.h"
+#include "engine/render/Material.h"
 #include "engine/render/Texture2D.h"
 #include "game/content/BotLegs.h"
 #include "game/content/CaseContent.h"

@@ -2,8 +2,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/geometry/Mesh.h"
 #include "engine/physics/Collider.h"
-#include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/render/Mesh.h"
+#include "engine/geometry/Mesh.h"
 #include "game/drawing/Creation.h"
 #include "game/drawing/Trigonometry.h"
 #include "game/frame/GameManager.h"

@@ -6,10 +6,11 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/geometry/Mesh.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Mesh.h"
+#include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/TrailRenderer.h"

@@ -1,11 +1,11 @@
 #include "game/level/LevelScene.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/geometry/Mesh.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
-#include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/OcclusionFade.h"
 #include "engine/render/ParticleSystem.h"

@@ -7,7 +7,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
-#include "engine/render/Mesh.h"
+#include "engine/geometry/Mesh.h"
+#include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 
 namespace {

@@ -2,11 +2,12 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/geometry/Mesh.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ConstantForce.h"
 #include "engine/physics/Joint.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/render/Mesh.h"
+#include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/content/ContentLoader.h"
 #include "game/walker/BotOperator.h"

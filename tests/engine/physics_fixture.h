@@ -11,8 +11,8 @@
 
 #include "engine/core/FrameLoop.h"
 #include "engine/core/World.h"
+#include "engine/geometry/Mesh.h"
 #include "engine/physics/Physics.h"
-#include "engine/render/Mesh.h"
 
 namespace physics_test {
 

@@ -5,8 +5,8 @@
 #include "engine/core/FrameLoop.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/geometry/Mesh.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/OcclusionFade.h"
 

@@ -3,7 +3,7 @@
 
 #include "engine/core/FrameLoop.h"
 #include "engine/core/World.h"
-#include "engine/render/Mesh.h"
+#include "engine/geometry/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/drawing/CreationDebugVisualizer.h"
 #include "game/drawing/ObjectCreator.h"

@@ -11,9 +11,9 @@
 
 #include "engine/core/FrameLoop.h"
 #include "engine/core/World.h"
+#include "engine/geometry/Mesh.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/DataFolder.h"
-#include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/drawing/Creation.h"
 #include "game/drawing/ObjectCreator.h"

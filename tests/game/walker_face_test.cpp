@@ -8,7 +8,7 @@
 #include "engine/core/FrameLoop.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
-#include "engine/render/Mesh.h"
+#include "engine/geometry/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/walker/WalkerFace.h"
 
