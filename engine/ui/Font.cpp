@@ -29,9 +29,10 @@ struct Range {
 // Printable ASCII, then Latin-1 from the no-break space on.
 constexpr Range kRanges[] = {{32, 95}, {160, 96}};
 constexpr size_t kMaxAtlases = 12;
-// The atlases kept besides the newest one take at most this much texture memory: a panel that
+// The atlases kept besides the two newest take at most this much texture memory: a panel that
 // grows in from nothing asks for every size on its way, and those big, short-lived atlases go
-// first instead of filling the GPU (on a phone, the same memory as everything else).
+// first instead of filling the GPU (on a phone, the same memory as everything else). The two
+// newest always stay: the canvas batch may still hold the one drawn just before.
 constexpr size_t kMaxAtlasBytes = 6u << 20;
 // Font files larger than this are not read (the big CJK fonts are about 20 MiB).
 constexpr size_t kMaxFontBytes = 64u << 20;
@@ -272,7 +273,7 @@ const Font::Atlas& Font::AtlasFor(int pixelSize) {
     size_t bytes = 0;
     for (const Atlas& a : atlases_)
         bytes += static_cast<size_t>(a.texture->width()) * a.texture->height();
-    while (atlases_.size() > 1 && (atlases_.size() > kMaxAtlases || bytes > kMaxAtlasBytes)) {
+    while (atlases_.size() > 2 && (atlases_.size() > kMaxAtlases || bytes > kMaxAtlasBytes)) {
         bytes -= static_cast<size_t>(atlases_.back().texture->width()) *
                  atlases_.back().texture->height();
         atlases_.pop_back();

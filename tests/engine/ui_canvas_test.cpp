@@ -583,6 +583,21 @@ TEST_F(TextTest, AtlasHoldsEveryGlyphApartInLittleMoreThanItsArea) {
     }
 }
 
+TEST_F(TextTest, BigAtlasesOnTheWayToASizeAreLetGoOfButTheTwoNewestStay) {
+    // A title growing in from nothing asks for every size on its way.
+    Font& font = *Font::Default();
+    std::vector<std::weak_ptr<Texture2D>> kept;
+    for (int px = 160; px <= 256; px += 8)
+        kept.push_back(font.AtlasFor(px).texture);
+    EXPECT_TRUE(kept.front().expired()) << "the first big atlas stays";
+    EXPECT_FALSE(kept[kept.size() - 1].expired());
+    EXPECT_FALSE(kept[kept.size() - 2].expired());
+    size_t older = 0;
+    for (size_t i = 0; i + 2 < kept.size(); ++i)
+        if (auto t = kept[i].lock()) older += static_cast<size_t>(t->width()) * t->height();
+    EXPECT_LE(older, 6u << 20) << "bytes of the older atlases kept";
+}
+
 TEST(Utf8Test, DecodesAndReplacesBrokenBytes) {
     EXPECT_EQ(DecodeUtf8("A\xC3\xA9\xE2\x82\xAC"), (std::vector<std::uint32_t>{'A', 0xE9, 0x20AC}));
     EXPECT_EQ(DecodeUtf8("\xC3"), (std::vector<std::uint32_t>{0xFFFD}));
