@@ -180,6 +180,18 @@ std::optional<std::vector<ScriptEvent>> LoadInputScript(const std::string& path,
 ScriptPlayer::ScriptPlayer(std::vector<ScriptEvent> events, Locator locate, RectLocator locateRect)
     : events_(std::move(events)), locate_(std::move(locate)), locateRect_(std::move(locateRect)) {}
 
+std::optional<glm::vec2> ScriptPlayer::LocateAny(const std::string& target) const {
+    if (!locate_) return std::nullopt;
+    size_t from = 0;
+    for (;;) {
+        const size_t bar = target.find('|', from);
+        if (auto at = locate_(target.substr(from, bar == std::string::npos ? bar : bar - from)))
+            return at;
+        if (bar == std::string::npos) return std::nullopt;
+        from = bar + 1;
+    }
+}
+
 void ScriptPlayer::Poll(double now) {
     while (!failed() && next_ < events_.size() && events_[next_].t + delay_ <= now + 1e-9) {
         ScriptEvent e = events_[next_];
@@ -196,7 +208,7 @@ void ScriptPlayer::Poll(double now) {
         switch (e.type) {
             case ScriptEvent::Type::Wait: {
                 const double waited = now - (e.t + delay_);
-                if (locate_ && locate_(e.target)) {
+                if (LocateAny(e.target)) {
                     // The script's clock went on only up to the wait: later events move with it.
                     delay_ += std::max(0.0, waited);
                     break;
@@ -230,7 +242,7 @@ void ScriptPlayer::Poll(double now) {
                 InputFeed::MouseUp(e.button);
                 break;
             case ScriptEvent::Type::Click: {
-                const auto at = locate_ ? locate_(e.target) : std::nullopt;
+                const auto at = LocateAny(e.target);
                 if (!at) {
                     error_ = fmt::format(
                         "script event {} (click at {:.2f} s): there is no active UI "

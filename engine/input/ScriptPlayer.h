@@ -30,7 +30,9 @@ struct ScriptEvent {
     bool hasPosition = false;
     int finger = 0;
     int button = 0;
-    std::string target;     // click and wait: the object name of a canvas element
+    // click and wait: the object name of a canvas element, or several as "NextButton|RetryButton"
+    // (the first of them that is up)
+    std::string target;
     double timeout = 10.0;  // wait: seconds of real time before the script gives up
     // A positioned event with "on": the position is a fraction (0 to 1) of that canvas element's
     // screen rectangle, so one script draws on the board at any window size.
@@ -81,6 +83,8 @@ class ScriptPlayer {
     double delay() const { return delay_; }
 
   private:
+    // Where the first active element named in a "A|B" target is.
+    std::optional<glm::vec2> LocateAny(const std::string& target) const;
     std::vector<ScriptEvent> events_;
     Locator locate_;
     RectLocator locateRect_;

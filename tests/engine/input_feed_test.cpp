@@ -1,6 +1,8 @@
 // The input feed's frame edges, and input scripts: parsing and playing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/core/FrameLoop.h"
 #include "engine/core/World.h"
 #include "engine/input/InputFeed.h"
@@ -293,6 +295,33 @@ TEST_F(InputFeedTest, SdlEventsBecomeScreenInput) {
     EXPECT_FALSE(Input::GetMouseButton(1));
     EXPECT_EQ(Input::mousePosition(), glm::vec3(200, 1600, 0));
     EXPECT_TRUE(Input::GetKeyDown(Key::Escape));
+}
+
+TEST_F(InputFeedTest, ATargetOfSeveralNamesWaitsForAndClicksTheFirstOneUp) {
+    // After a race either Next (won) or Retry (lost) comes; one script goes on either way.
+    std::string why;
+    auto events = ParseInputScript(R"([
+        {"t": 1.0, "type": "wait", "target": "Next|Retry", "timeout": 5},
+        {"t": 1.0, "type": "click", "target": "Next|Retry"}
+    ])",
+                                   &why);
+    ASSERT_TRUE(events) << why;
+    std::vector<std::string> up;
+    ScriptPlayer player(std::move(*events),
+                        [&](const std::string& name) -> std::optional<glm::vec2> {
+                            if (std::find(up.begin(), up.end(), name) == up.end())
+                                return std::nullopt;
+                            return glm::vec2(name == "Next" ? 10 : 20, 5);
+                        });
+    player.Poll(1.5);
+    Frame();
+    EXPECT_FALSE(Input::GetMouseButtonDown(0)) << "neither is up yet";
+    up = {"Retry"};
+    player.Poll(2.0);
+    Frame();
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_EQ(Input::mousePosition().x, 20.0f);
+    EXPECT_TRUE(player.finished());
 }
 
 }  // namespace

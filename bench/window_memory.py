@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""Resident memory of the windowed game over a run of races.
+
+Plays RACES races in a window on a virtual display (Xvfb, software GL): on each level a loop
+is drawn on the board, the race runs to its end, and Next goes on to the next level (Retry
+plays a lost one again). Prints the program's resident set as each race's level loads (so race
+k shows what the k - 1 races before it left behind) and the peak (the kernel's high-water mark)
+of the whole run. Software GL counts in it: llvmpipe's compiled shaders, its copies of the
+textures and the LLVM code it runs (about 55 MB of the library's pages).
+
+    bench/window_memory.py [--races 20] [--window 540x960] [--binary build/app/inkstride]
+"""
+import argparse
+import json
+import math
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+root = os.path.dirname(here)
+
+
+def stroke(t):
+    """A loop drawn on the board (positions as fractions of it), as the recorded level 1 play."""
+    events = [{"t": round(t, 3), "type": "wait", "target": "DrawingBox", "timeout": 60}]
+    steps = 48
+    for i in range(steps + 1):
+        a = math.pi / 2 + 2 * math.pi * 1.1 * i / steps
+        x, y = 0.5 + 0.221 * math.cos(a), 0.5 + 0.325 * math.sin(a)
+        events.append({"t": round(t, 3), "type": "mouse_down" if i == 0 else "mouse_move",
+                       "x": round(x, 4), "y": round(y, 4), "on": "DrawingBox"})
+        t += 1.0 / 30.0
+    events.append({"t": round(t + 0.05, 3), "type": "mouse_up", "x": round(x, 4),
+                   "y": round(y, 4), "on": "DrawingBox"})
+    return events, t + 0.05
+
+
+def script(races):
+    # Without adverts the game asks for no consent: the board comes first.
+    events = []
+    t = 1.0
+    for race in range(1, races + 1):
+        drawn, t = stroke(t + 1.0)
+        events += drawn
+        t += 1.0
+        # The loop wins the first levels; the third win asks for a rating.
+        if race == 3:
+            events += [{"t": round(t, 3), "type": "wait", "target": "ReviewLaterButton",
+                        "timeout": 180},
+                       {"t": round(t, 3), "type": "click", "target": "ReviewLaterButton"}]
+            t += 0.5
+        # Won: on to the next level; lost: the same level again.
+        events += [{"t": round(t, 3), "type": "wait", "target": "NextButton|RetryButton",
+                    "timeout": 180},
+                   {"t": round(t, 3), "type": "click", "target": "NextButton|RetryButton"}]
+    return events
+
+
+def status(pid):
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            text = f.read()
+    except OSError:
+        return None
+    rss = re.search(r"VmRSS:\s+(\d+) kB", text)
+    hwm = re.search(r"VmHWM:\s+(\d+) kB", text)
+    if not rss or not hwm:  # the program is ending
+        return None
+    return int(rss.group(1)) / 1024.0, int(hwm.group(1)) / 1024.0
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--races", type=int, default=20)
+    ap.add_argument("--window", default="540x960")
+    ap.add_argument("--binary", default=os.path.join(root, "build", "app", "inkstride"))
+    args = ap.parse_args()
+    w, h = (int(v) for v in args.window.split("x"))
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "races.json")
+        with open(path, "w") as f:
+            json.dump(script(args.races), f)
+        read, write = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
+                                 f"{w}x{h}x24", "-nolisten", "tcp"], pass_fds=(write,),
+                                stderr=subprocess.DEVNULL)
+        os.close(write)
+        display = os.read(read, 64).decode().strip()
+        # (the read end stays open while the server runs)
+        env = dict(os.environ, DISPLAY=":" + display, XDG_DATA_HOME=tmp)
+        game = subprocess.Popen([args.binary, "--window", args.window, "--script", path,
+                                 "--no-ads", "--verbose",
+                                 "--frames", str(60 * 90 * (args.races + 1))],
+                                env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                text=True)
+        races, tail, peak = [], [], [0.0]
+
+        def watch():
+            while game.poll() is None:
+                s = status(game.pid)
+                if s:
+                    peak[0] = max(peak[0], s[1])
+                time.sleep(0.2)
+
+        watcher = threading.Thread(target=watch)
+        watcher.start()
+        for line in game.stdout:
+            tail = (tail + [line])[-20:]
+            loaded = re.search(r"scene (\d+) \((.*)\) loaded", line)
+            s = status(game.pid)
+            if loaded and int(loaded.group(1)) > 0 and s:
+                races.append(s[0])
+                print(f"  race {len(races):2d} ({loaded.group(2)}) starts: {s[0]:7.1f} MB resident",
+                      flush=True)
+        game.wait()
+        watcher.join()
+        xvfb.terminate()
+        xvfb.wait()
+    print(f"window {args.window}, {args.races} races, exit code {game.returncode}")
+    if len(races) > 2:
+        print(f"resident as races 2 to {len(races)} start: {min(races[1:]):.1f} to "
+              f"{max(races[1:]):.1f} MB")
+    print(f"peak resident: {peak[0]:.1f} MB")
+    if game.returncode != 0:
+        print("".join(tail), file=sys.stderr)
+    return game.returncode
+
+
+if __name__ == "__main__":
+    sys.exit(main())
