@@ -2,7 +2,7 @@
 # Sets up the machine, checks that the libraries call each other one way only, builds,
 # and runs every test: a normal build, then a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, a short fuzz run of the save-file reader, then the web
-# build's tests (scripts/web-test.sh).
+# build's tests (scripts/web-test.sh). Both native builds treat warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +11,8 @@ bash scripts/setup.sh
 jobs=$(nproc)
 
 echo "== the libraries call each other one way only"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo --graphviz=build/graph/libraries.dot
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINKSTRIDE_WERROR=ON \
+  --graphviz=build/graph/libraries.dot
 python3 scripts/check-layers.py --graphviz build/graph/libraries.dot
 
 echo "== build (RelWithDebInfo)"
@@ -20,7 +21,8 @@ echo "== tests"
 ctest --test-dir build -j "$jobs" --output-on-failure
 
 echo "== build (AddressSanitizer + UndefinedBehaviorSanitizer)"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DINKSTRIDE_SANITIZE=ON -DINKSTRIDE_BENCH=OFF
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DINKSTRIDE_SANITIZE=ON -DINKSTRIDE_BENCH=OFF \
+  -DINKSTRIDE_WERROR=ON
 cmake --build build-asan -j "$jobs"
 echo "== tests under the sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -89,9 +89,6 @@ TEST_F(PlaythroughTest, WatchingTheBonusAdvertPaysAndTheNextLevelOpens) {
 
 TEST_F(PlaythroughTest, SameRunInTheWindowWithScreenshots) {
     if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
-#ifdef INKSTRIDE_SANITIZED
-    GTEST_SKIP() << "software GL under the sanitizers is too slow for a script on the real clock";
-#endif
     const std::string shots[] = {(dir / "hint.png").string(), (dir / "race.png").string(),
                                  (dir / "end.png").string()};
     // The GL driver and the bus library keep allocations the leak checker would report.
@@ -133,8 +130,8 @@ TEST_F(PlaythroughTest, DrawingOnlyTheScreenshotFramesDrawsTheSamePictures) {
         std::filesystem::remove_all(dir / "data");
         const std::string shot = (dir / ("shot" + std::to_string(only) + ".png")).string();
         Play("ASAN_OPTIONS=detect_leaks=0 " + OnOwnDisplay(),
-             std::string("--stepped-clock ") + (only ? "--draw-screenshots-only " : "") +
-                 "--screenshot-at 2.4:'" + shot + "'",
+             std::string("--window 270x480 --stepped-clock ") +
+                 (only ? "--draw-screenshots-only " : "") + "--screenshot-at 2.4:'" + shot + "'",
              INKSTRIDE_SCRIPT, 150);
         std::ifstream in(shot, std::ios::binary);
         pictures[only].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -147,9 +144,6 @@ TEST_F(PlaythroughTest, DrawingOnlyTheScreenshotFramesDrawsTheSamePictures) {
 // desktop board also reads the mouse, and the player's walker gets its legs.
 TEST_F(PlaythroughTest, ATouchStrokeInTheWindowGivesTheWalkerLegs) {
     if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
-#ifdef INKSTRIDE_SANITIZED
-    GTEST_SKIP() << "software GL under the sanitizers is too slow for a script on the real clock";
-#endif
     const std::string shot = (dir / "legs.png").string();
     const nlohmann::json r =
         Play("ASAN_OPTIONS=detect_leaks=0 " + OnOwnDisplay(),
@@ -300,8 +294,9 @@ class SoundWindowTest : public PlaythroughTest {
         PlaythroughTest::SetUp();
         if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
 #ifdef INKSTRIDE_SANITIZED
-        GTEST_SKIP()
-            << "software GL under the sanitizers is too slow for a script on the real clock";
+        // The device plays on the wall clock, the game at 60 frames a second of it: where the
+        // sanitized build cannot keep that pace, the output and the game part.
+        GTEST_SKIP() << "the sound device's timing needs the game at full speed";
 #endif
     }
     // A run in the window with the given audio driver, writing to dir/audio.raw.

@@ -215,9 +215,6 @@ const std::vector<std::string> kMoments = {"2.2", "Countdown", "9", "NextButton"
 
 TEST_F(ReadableTest, LevelAndEndScreenLabelsStandOutInPortraitAndLandscape) {
     if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
-#ifdef INKSTRIDE_SANITIZED
-    GTEST_SKIP() << "software GL under the sanitizers is too slow for a script on the real clock";
-#endif
     CheckRuns({{"540x960", kMoments, INKSTRIDE_ANY_WINDOW_SCRIPT, "", ""},
                {"1920x1080", kMoments, INKSTRIDE_ANY_WINDOW_SCRIPT, "", ""}});
 }
@@ -228,9 +225,6 @@ TEST_F(ReadableTest, LevelAndEndScreenLabelsStandOutInPortraitAndLandscape) {
 // frame its button shows.
 TEST_F(ReadableTest, TheLosersAndTheLastLevelsEndScreensStandOut) {
     if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
-#ifdef INKSTRIDE_SANITIZED
-    GTEST_SKIP() << "software GL under the sanitizers is too slow for a script on the real clock";
-#endif
     const std::string lost = ContentWith("lost", {"duel.json", "meadow.json"});
     const std::string last = ContentWith("last", {"meadow.json"});
     std::vector<Run> runs;
@@ -245,9 +239,6 @@ TEST_F(ReadableTest, TheLosersAndTheLastLevelsEndScreensStandOut) {
 // landscape: Meadow, shortened, is the only level, so its LEVEL 1 button plays it again.
 TEST_F(ReadableTest, TheReviewQuestionStandsOut) {
     if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
-#ifdef INKSTRIDE_SANITIZED
-    GTEST_SKIP() << "software GL under the sanitizers is too slow for a script on the real clock";
-#endif
     const std::string content = ShortMeadow("review", 12.0);
     std::vector<Run> runs;
     for (const std::string size : {"540x960", "1920x1080"})
@@ -284,9 +275,6 @@ double SameShare(const test_picture::Picture& a, const test_picture::Picture& b,
 // with its shadows, sky and labels before the race.
 TEST_F(ReadableTest, TheGlesPathDrawsWhatTheDesktopPathDraws) {
     if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
-#ifdef INKSTRIDE_SANITIZED
-    GTEST_SKIP() << "software GL under the sanitizers is too slow for a script on the real clock";
-#endif
     struct Run {
         std::string name, args;
         double share;

@@ -64,7 +64,8 @@ class RenderCheckTest : public ::testing::Test {
         const char* asan = std::getenv("ASAN_OPTIONS");
         const std::string env = std::string("ASAN_OPTIONS='") + (asan ? asan : "") +
                                 (asan && *asan ? ":" : "") + "detect_leaks=0' ";
-        const std::string cmd = env + OnOwnDisplay() + " '" + INKSTRIDE_PROGRAM +
+        const std::string cmd = env + "INKSTRIDE_DATA_DIR='" + stem + "-data' " + OnOwnDisplay() +
+                                " '" + INKSTRIDE_PROGRAM +
                                 "' --demo render-check --stepped-clock --frames 45 "
                                 "--screenshot-at 0.4:'" +
                                 png + "' --report '" + report_ + "' > '" + stem + ".log' 2>&1";

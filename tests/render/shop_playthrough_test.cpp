@@ -140,9 +140,6 @@ TEST_F(ShopPlaythroughTest, ASecondCopyOnTheSameDataFolderPlaysWithoutSaving) {
 
 TEST_F(ShopPlaythroughTest, SameRunInTheWindowWithScreenshots) {
     if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
-#ifdef INKSTRIDE_SANITIZED
-    GTEST_SKIP() << "software GL under the sanitizers is too slow for a script on the real clock";
-#endif
     const std::string shop = (dir / "shop.png").string(), skins = (dir / "skins.png").string();
     Play("ASAN_OPTIONS=detect_leaks=0 " + OnOwnDisplay(),
          "--stepped-clock --draw-screenshots-only --screenshot-at 4.2:'" + shop +
