@@ -195,10 +195,14 @@ class ReadableTest : public ::testing::Test {
             EXPECT_GT(checked, 0) << tag << " " << m << ": no label on the screen";
         }
     }
+    // A name of its own for each run of a test (its data folder and shots): the size, the content
+    // and the script.
     static std::string Tag(const Run& run) {
-        return run.size + (run.content.empty()
-                               ? ""
-                               : "-" + std::filesystem::path(run.content).filename().string());
+        return run.size +
+               (run.content.empty()
+                    ? ""
+                    : "-" + std::filesystem::path(run.content).filename().string()) +
+               "-" + std::filesystem::path(run.script).stem().string();
     }
     static std::string Name(const std::string& moment) {
         std::string n = moment;
@@ -250,9 +254,6 @@ TEST_F(ReadableTest, TheReviewQuestionStandsOut) {
 // screens (their cards on the strip, the hints, the buttons) is at least 14 pixels tall, and reads.
 TEST_F(ReadableTest, EveryLabelIsAtLeastFourteenPixelsTallOnASmallPhone) {
     if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
-#ifdef INKSTRIDE_SANITIZED
-    GTEST_SKIP() << "software GL under the sanitizers is too slow for a script on the real clock";
-#endif
     CheckRuns({{"360x640", kMoments, INKSTRIDE_ANY_WINDOW_SCRIPT, "", "", 14.0},
                {"360x640", {"CoinCaseOpenButton"}, INKSTRIDE_CASES_SCRIPT, "", "CoinCase", 14.0}});
 }
