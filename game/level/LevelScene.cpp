@@ -68,6 +68,7 @@ const glm::vec4 kBannerBack{0.10f, 0.13f, 0.30f, 0.92f};
 struct LevelCameras {
     engine::Camera* main = nullptr;
     engine::Camera* draw = nullptr;
+    RaceFraming* framing = nullptr;
 };
 
 LevelCameras BuildCameras(engine::World& world, const GameContent& content,
@@ -105,7 +106,7 @@ LevelCameras BuildCameras(engine::World& world, const GameContent& content,
     engine::RenderSettings::skyColor() = {0.36f, 0.60f, 0.90f, 1.0f};
     engine::RenderSettings::skyHorizonColor() = {0.80f, 0.89f, 0.97f, 1.0f};
     engine::RenderSettings::rimLight() = {0.42f, 0.46f, 0.55f};
-    return {camera, draw};
+    return {camera, draw, framing};
 }
 
 // Builds the ground, the course pieces and the scenery; returns the renderers that may fade out
@@ -144,8 +145,9 @@ std::vector<engine::MeshRenderer*> BuildCourse(engine::World& world, const Level
 // pane while it does, so a mill blade sweeping past never hides the player's own walker; the
 // bots' bodies are kept in view the same way. Made after the camera rig, so it sees where the
 // rig put the camera this frame.
-void KeepWalkersInView(engine::World& world, engine::Camera& camera, engine::GameObject& player,
-                       const std::vector<engine::MeshRenderer*>& fading) {
+BotsInView* KeepWalkersInView(engine::World& world, engine::Camera& camera,
+                              engine::GameObject& player,
+                              const std::vector<engine::MeshRenderer*>& fading) {
     engine::GameObject* view = world.CreateObject("Player View");
     auto* fade = view->AddComponent<engine::OcclusionFade>();
     fade->camera.Reset(&camera);
@@ -159,7 +161,9 @@ void KeepWalkersInView(engine::World& world, engine::Camera& camera, engine::Gam
     fade->holdSeconds = 0.3f;
     for (engine::MeshRenderer* r : fading)
         fade->Watch(r);
-    view->AddComponent<BotsInView>()->fade.Reset(fade);
+    auto* bots = view->AddComponent<BotsInView>();
+    bots->fade.Reset(fade);
+    return bots;
 }
 
 struct LevelUi {
@@ -178,6 +182,8 @@ struct LevelUi {
     engine::Text* nextLevel = nullptr;
     engine::Text* coins = nullptr;
     engine::Slider* minimap[3] = {};
+    RaceCoinCounter* coinCounter = nullptr;
+    MinimapColours* minimapColours = nullptr;
     ShopScreens shop;
     MenuBar* bar = nullptr;
 };
@@ -230,8 +236,9 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
                                         {-108.0f, 0.0f});
     raceCoinsText->alignment = engine::TextAnchor::MiddleLeft;
     uikit::Readable(raceCoinsText, 6.0f);
-    raceCoins->gameObject().AddComponent<RaceCoinCounter>()->label.Reset(raceCoinsText);
-    ui.ingame->AddComponent<MinimapColours>();
+    ui.coinCounter = raceCoins->gameObject().AddComponent<RaceCoinCounter>();
+    ui.coinCounter->label.Reset(raceCoinsText);
+    ui.minimapColours = ui.ingame->AddComponent<MinimapColours>();
     ui.ingame->SetActive(false);
 
     // The countdown, large, on its own canvas over every other screen of the level; "fadein"
@@ -402,11 +409,16 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
     auto* raceEffects = effects->AddComponent<RaceEffects>();
     raceEffects->particles.Reset(particles);
     raceEffects->presets = content.effects;
+    // The race's own pieces show this race.
+    raceEffects->level.Reset(manager);
+    cameras.framing->level.Reset(manager);
+    ui.coinCounter->level.Reset(manager);
+    ui.minimapColours->level.Reset(manager);
 
     engine::Template walker = MakeWalkerTemplate(content.walker, content.items, content.upgrade);
     engine::GameObject* player = world.Instantiate(walker, level.playerSpawn);
     player->SetName("Player DWalker");
-    KeepWalkersInView(world, *cameras.main, *player, fading);
+    KeepWalkersInView(world, *cameras.main, *player, fading)->level.Reset(manager);
 }
 
 void FillGameLibraries(GameManager& manager, const GameContent& content) {

@@ -4,15 +4,11 @@
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/time/Time.h"
-#include "game/frame/GameManager.h"
-#include "game/frame/Refs.h"
 #include "game/race/LevelManager.h"
 #include "game/race/RaceEffectPresets.h"
 #include "game/walker/DWalker.h"
 
 void RaceEffects::OnFrame() {
-    GameManager* gm = GameManager::Instance;
-    LevelManager* level = gm && gm->Refs ? gm->Refs->LevelManager.Get() : nullptr;
     if (!level || !particles) return;
     for (const engine::Ref<DWalker>* slot : {&level->player1, &level->player2, &level->player3})
         if (DWalker* w = slot->Get()) Watch(*w);

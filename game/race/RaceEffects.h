@@ -12,6 +12,7 @@ class ParticleSystem;
 struct ParticleBurst;
 }  // namespace engine
 class DWalker;
+class LevelManager;
 struct RaceEffectPresets;
 
 // What the race looks like when things happen: dust where legs strike the ground (a cloud of it on
@@ -19,6 +20,7 @@ struct RaceEffectPresets;
 // and confetti over the photo when the player wins, each as its preset says.
 class RaceEffects : public engine::Component {
   public:
+    engine::Ref<LevelManager> level;
     engine::Ref<engine::ParticleSystem> particles;
     std::shared_ptr<const RaceEffectPresets> presets;
 

@@ -4,15 +4,11 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/time/Time.h"
-#include "game/frame/GameManager.h"
-#include "game/frame/Refs.h"
 #include "game/race/FollowCam.h"
 #include "game/race/LevelManager.h"
 
 void RaceFraming::OnAfterFrame() {
     if (done_) return;
-    GameManager* gm = GameManager::Instance;
-    LevelManager* level = gm && gm->Refs ? gm->Refs->LevelManager.Get() : nullptr;
     // The race's end places the camera for the photo in the same frame.
     if (!follow || follow->takingASelfie || (level && level->gameState == GameState::Ended)) {
         done_ = true;

@@ -6,6 +6,7 @@
 #include "engine/core/Ref.h"
 
 class FollowCam;
+class LevelManager;
 
 // Frames the race from the camera's place on the rig (the rig itself follows the walker): a little
 // higher and looking down a little more, so the lanes behind one another open up on the screen,
@@ -14,6 +15,7 @@ class FollowCam;
 class RaceFraming : public engine::Component {
   public:
     engine::Ref<FollowCam> follow;
+    engine::Ref<LevelManager> level;
     glm::vec3 basePosition{0.0f};
     glm::vec3 baseRotation{0.0f};
     float lift = 3.0f;

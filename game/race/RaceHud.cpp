@@ -10,22 +10,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "game/frame/GameManager.h"
-#include "game/frame/Refs.h"
 #include "game/race/LevelManager.h"
 #include "game/walker/DWalker.h"
 
-namespace {
-
-LevelManager* CurrentLevel() {
-    GameManager* gm = GameManager::Instance;
-    return gm && gm->Refs ? gm->Refs->LevelManager.Get() : nullptr;
-}
-
-}  // namespace
-
 void RaceCoinCounter::OnFrame() {
-    LevelManager* level = CurrentLevel();
     if (!label || !level) return;
     const int coins = level->coinsCollectedThisLevel;
     if (coins == shown_) return;
@@ -40,7 +28,6 @@ void RaceCoinCounter::OnFrame() {
 }
 
 void MinimapColours::OnFrame() {
-    LevelManager* level = CurrentLevel();
     if (!level) return;
     const engine::Ref<DWalker>* walkers[3] = {&level->player1, &level->player2, &level->player3};
     const engine::Ref<engine::Slider>* markers[3] = {&level->minimap1, &level->minimap2,
@@ -57,7 +44,6 @@ void MinimapColours::OnFrame() {
 }
 
 void BotsInView::OnFrame() {
-    LevelManager* level = CurrentLevel();
     if (!level || !fade) return;
     for (const engine::Ref<DWalker>* slot : {&level->player2, &level->player3})
         if (DWalker* w = slot->Get(); w && w->mainBody)

@@ -7,11 +7,13 @@ namespace engine {
 class OcclusionFade;
 class Text;
 }  // namespace engine
+class LevelManager;
 
 // The coins picked up in this race, beside a coin, while the balance is hidden for the race; each
 // new coin pops the number.
 class RaceCoinCounter : public engine::Component {
   public:
+    engine::Ref<LevelManager> level;
     engine::Ref<engine::Text> label;
 
     void OnFrame() override;
@@ -24,6 +26,8 @@ class RaceCoinCounter : public engine::Component {
 // arrive, the player in the equipped skin), so the bar tells who is where.
 class MinimapColours : public engine::Component {
   public:
+    engine::Ref<LevelManager> level;
+
     void OnFrame() override;
 };
 
@@ -34,6 +38,7 @@ class MinimapColours : public engine::Component {
 class BotsInView : public engine::Component {
   public:
     static constexpr float kBodyRadius = 0.6f;
+    engine::Ref<LevelManager> level;
     engine::Ref<engine::OcclusionFade> fade;
 
     void OnFrame() override;
