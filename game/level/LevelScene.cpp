@@ -20,6 +20,7 @@
 #include "game/content/BotLegs.h"
 #include "game/content/ContentLoader.h"
 #include "game/data/PersistentData.h"
+#include "game/data/UpgradeConfig.h"
 #include "game/drawing/GuideLineRendererDrawLoop.h"
 #include "game/drawing/ObjectCreator.h"
 #include "game/drawing/UILineDrawer.h"
@@ -38,6 +39,7 @@
 #include "game/menus/SettingsUI.h"
 #include "game/race/Coin.h"
 #include "game/race/EndBanner.h"
+#include "game/race/EndPhotoNotes.h"
 #include "game/race/EndgameCoinManager.h"
 #include "game/race/EndgameUI.h"
 #include "game/race/FollowCam.h"
@@ -49,7 +51,6 @@
 #include "game/shop/LoadoutUI.h"
 #include "game/shop/ModsUI.h"
 #include "game/shop/ShopScreens.h"
-#include "game/data/UpgradeConfig.h"
 #include "game/sound/SoundBank.h"
 #include "game/uikit/Sprites.h"
 #include "game/uikit/UiKit.h"
@@ -303,6 +304,26 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
     ui.placement->backdropPadding = {48.0f, 22.0f};
     ui.placement->rectTransform()->sizeDelta = {0.0f, 230.0f};
     ui.placement->gameObject().AddComponent<EndBanner>()->hiddenWhile = endgame->showuihiddeni;
+    // Under the banner after a lost race: who won and by how much; over the player's walker in
+    // the photo: whose it is.
+    engine::Text* winnerNote = uikit::Label(world, "WinnerNote", &ui.placement->transform(),
+                                            {{0.05f, -0.3f}, {0.95f, 0.0f}}, "", 48.0f, kWhite);
+    uikit::Readable(winnerNote, 9.0f, true);
+    winnerNote->backdropColor = kBannerBack;
+    winnerNote->backdropPadding = {24.0f, 6.0f};
+    winnerNote->alignment = engine::TextAnchor::MiddleCenter;
+    winnerNote->SetEnabled(false);
+    engine::Text* youTag = uikit::LabelAt(
+        world, "YouTag", root, {{0.5f, 0.5f}, {}, {220.0f, 70.0f}}, "YOU", 48.0f, kBannerGold);
+    uikit::Readable(youTag, 9.0f);
+    youTag->color = kBannerGold;
+    youTag->alignment = engine::TextAnchor::LowerCenter;
+    youTag->rectTransform()->pivot = {0.5f, 0.0f};
+    youTag->SetEnabled(false);
+    auto* notes = ui.placement->gameObject().AddComponent<EndPhotoNotes>();
+    notes->youTag.Reset(youTag);
+    notes->winnerNote.Reset(winnerNote);
+    notes->hiddenWhile = endgame->showuihiddeni;
     ui.placement->SetEnabled(false);
 
     // The screens opened between races, over the level's canvas.

@@ -26,7 +26,7 @@ class EndBanner : public engine::Component {
     // Where the banner's middle may go, as fractions of its parent's height from the bottom, the
     // best first (under the menu bar's buttons, over the end screen's buttons, between), and its
     // height in the parent's units.
-    std::vector<float> slots{0.72f, 0.45f, 0.59f};
+    std::vector<float> slots{0.72f, 0.47f, 0.59f};
     float height = 230.0f;
     // While this object shows (the button that brings the end screen back), the banner hides.
     engine::Ref<engine::GameObject> hiddenWhile;

@@ -14,7 +14,9 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
 #include "game/race/EndBanner.h"
+#include "game/race/EndPhotoNotes.h"
 #include "game/uikit/UiKit.h"
+#include "game/walker/DWalker.h"
 
 namespace {
 
@@ -116,6 +118,35 @@ TEST_F(EndBannerSceneTest, ItHidesWhileTheEndScreenIsHiddenAndComesBackWithIt) {
     hud->SetActive(false);
     Frames(1);
     EXPECT_EQ(label->transform().localScale(), glm::vec3(1.0f));
+}
+
+}  // namespace
+
+namespace {
+
+// After a lost race the photo says who won, by the winner's colour, and by how many metres.
+TEST(EndPhotoNotesTest, TheWinnerLineNamesTheColourAndTheGapInWholeMetres) {
+    engine::World world;
+    engine::World::BuildScope scope(world);
+    struct Case {
+        const char* material;  // nullptr: the body has no material
+        float ahead;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"bot red", 6.4f, "RED WON, 6 M AHEAD"},   {"bot purple", 12.5f, "PURPLE WON, 13 M AHEAD"},
+        {"bot blue", 0.2f, "BLUE WON, 1 M AHEAD"},  // a photo finish still reads as a metre
+        {"grey", 3.0f, "GREY WON, 3 M AHEAD"},     {nullptr, 2.0f, "A RIVAL WON, 2 M AHEAD"},
+    };
+    for (const Case& c : cases) {
+        engine::GameObject* body = world.CreateObject("MainBody");
+        auto* look = body->AddComponent<engine::MeshRenderer>();
+        if (c.material)
+            look->material = std::make_shared<engine::Material>(c.material, glm::vec4(1.0f));
+        auto* walker = world.CreateObject("Bot")->AddComponent<DWalker>();
+        walker->mainBody.Reset(&body->transform());
+        EXPECT_EQ(EndPhotoNotes::WinnerLine(*walker, c.ahead), c.want);
+    }
 }
 
 }  // namespace

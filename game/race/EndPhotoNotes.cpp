@@ -1,0 +1,97 @@
+#include "game/race/EndPhotoNotes.h"
+
+#include <fmt/format.h>
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/frame/GameManager.h"
+#include "game/frame/Refs.h"
+#include "game/race/GameState.h"
+#include "game/race/LevelManager.h"
+#include "game/walker/DWalker.h"
+
+namespace {
+
+// How far from the canvas's middle the tag may stand, in canvas units: inside the narrowest
+// window the game lays out for.
+constexpr glm::vec2 kReach{300.0f, 560.0f};
+
+void Show(const engine::Ref<engine::Text>& text, bool show) {
+    if (text && text->enabled() != show) text->SetEnabled(show);
+}
+
+}  // namespace
+
+std::string EndPhotoNotes::WinnerLine(const DWalker& winner, float ahead) {
+    std::string colour;
+    const auto* look = winner.mainBody
+                           ? winner.mainBody->gameObject().GetComponent<engine::MeshRenderer>()
+                           : nullptr;
+    if (look && look->material) colour = look->material->name;
+    // "bot red" names its colour last.
+    if (const auto space = colour.rfind(' '); space != std::string::npos)
+        colour = colour.substr(space + 1);
+    std::transform(colour.begin(), colour.end(), colour.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (colour.empty()) colour = "A RIVAL";
+    const int metres = std::max(1, static_cast<int>(std::lround(ahead)));
+    return fmt::format("{} WON, {} M AHEAD", colour, metres);
+}
+
+void EndPhotoNotes::OnAfterFrame() {
+    GameManager* gm = GameManager::Instance;
+    ::Refs* refs = gm ? gm->Refs.Get() : nullptr;
+    LevelManager* level = refs ? refs->LevelManager.Get() : nullptr;
+    const bool ended = level && level->gameState == GameState::Ended;
+    const bool hidden = hiddenWhile && hiddenWhile->activeInHierarchy();
+    if (!ended || hidden) {
+        Show(youTag, false);
+        Show(winnerNote, false);
+        return;
+    }
+    DWalker* player = level->player1.Get();
+    DWalker* winner = level->currentWinner.Get();
+    if (!noted_ && winnerNote && player && winner && winner != player && player->mainBody &&
+        winner->mainBody) {
+        winnerNote->text =
+            WinnerLine(*winner, winner->mainBody->position().x - player->mainBody->position().x);
+        noted_ = true;
+    }
+    Show(winnerNote, noted_);
+
+    // The tag floats over the player's body, where the photo shows it.
+    const engine::Camera* cam = camera ? camera.Get() : (refs ? refs->mainCam.Get() : nullptr);
+    engine::RectTransform* rect = youTag ? youTag->rectTransform() : nullptr;
+    engine::RectTransform* parent = rect ? rect->parentRect() : nullptr;
+    if (!cam || !player || !player->mainBody || !parent) {
+        Show(youTag, false);
+        return;
+    }
+    const glm::vec3 s =
+        cam->WorldToScreenPoint(player->mainBody->position() + glm::vec3(0, 1.6f, 0));
+    const bool onScreen = s.z > 0.0f && s.x >= 0.0f && s.y >= 0.0f &&
+                          s.x <= static_cast<float>(engine::Screen::width()) &&
+                          s.y <= static_cast<float>(engine::Screen::height());
+    const auto local = onScreen ? parent->ScreenToLocal(glm::vec2(s)) : std::nullopt;
+    if (!local) {
+        Show(youTag, false);
+        return;
+    }
+    // The tag's anchor is its parent's middle; its pivot is its bottom, over the body. Near the
+    // photo's edges it would not fit whole (on any window shape): there it stays away.
+    const engine::Rect r = parent->rect();
+    const glm::vec2 at = *local - r.center();
+    if (std::abs(at.x) > kReach.x || std::abs(at.y) > kReach.y) {
+        Show(youTag, false);
+        return;
+    }
+    rect->SetAnchoredPosition(at);
+    Show(youTag, true);
+}
