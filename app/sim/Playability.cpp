@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -172,6 +173,29 @@ int WidthClass(float width) {
     return width < 150.0f ? 0 : width < 300.0f ? 1 : 2;
 }
 
+// The moving piece nearest to x along the course ("ground" when none is within 8).
+std::string NearestPiece(const LevelContent& level, float x) {
+    std::string best = "ground";
+    float nearest = 8.0f;
+    for (const CoursePieceContent& p : level.coursePieces) {
+        if (p.kind == "coin" || p.kind == "finishLine") continue;
+        const float d = std::abs(p.position.x - x);
+        if (d < nearest) {
+            nearest = d;
+            best = p.name;
+        }
+    }
+    return best;
+}
+
+// The piece that holds the most strokes and how many.
+std::pair<std::string, int> MostHeldBy(const std::map<std::string, int>& heldBy) {
+    std::pair<std::string, int> most{"-", 0};
+    for (const auto& [piece, n] : heldBy)
+        if (n > most.second) most = {piece, n};
+    return most;
+}
+
 double Median(std::vector<double> v) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
@@ -194,6 +218,8 @@ struct LevelSummary {
     int raced = 0;  // against the bots
     int first = 0;
     int nobodyFinished = 0;  // races against the bots that no walker finished
+    // Strokes held by a piece alone, by the piece nearest to where they stopped.
+    std::map<std::string, int> heldBy;
     std::map<Failure, int> failures;
     std::map<std::string, std::pair<int, int>> gestures;  // finished, strokes
     std::pair<int, int> widths[3];                        // by WidthClass
@@ -244,7 +270,10 @@ std::vector<LevelSummary> Summarise(const GameContent& content, const std::vecto
                     ++w.first;
                     times.push_back(r.raceSeconds);
                 } else {
-                    ++s.failures[Classify(r)];
+                    const Failure f = Classify(r);
+                    ++s.failures[f];
+                    if (f == Failure::HeldByPiece)
+                        ++s.heldBy[NearestPiece(lc, lc.playerSpawn.x + r.progress)];
                 }
             } else if (r.mode == 1) {
                 ++s.raced;
@@ -276,8 +305,9 @@ void PrintTables(const std::vector<LevelSummary>& levels, const PlayabilityOptio
         strokes, o.scale, o.timeLimit, o.speedSlider, o.stabilitySlider);
     std::printf(
         "| # | level | walkers | finish alone | median | first vs bots | jammed at start "
-        "| held by a piece | fell | too slow | nobody finished vs bots |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+        "| held by a piece | fell | too slow | nobody finished vs bots | most held by one piece "
+        "|\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const LevelSummary& s : levels) {
         const std::string first =
             s.raced > 0 ? fmt::format("{:.1f}%", Percent(s.first, s.raced)) : std::string("-");
@@ -288,6 +318,9 @@ void PrintTables(const std::vector<LevelSummary>& levels, const PlayabilityOptio
             row += fmt::format(" {} |", it == s.failures.end() ? 0 : it->second);
         }
         row += s.raced > 0 ? fmt::format(" {} |", s.nobodyFinished) : std::string(" - |");
+        const auto most = MostHeldBy(s.heldBy);
+        row += most.second > 0 ? fmt::format(" {} ({}) |", most.second, most.first)
+                               : std::string(" 0 |");
         std::printf("%s\n", row.c_str());
     }
     // Finish share alone by gesture: a column per level.
@@ -382,6 +415,7 @@ nlohmann::json ToJson(const std::vector<LevelSummary>& levels, const Playability
                          {"failures", failures},
                          {"gestures", gestures},
                          {"widths", widths},
+                         {"heldBy", s.heldBy},
                          {"coinsOnLevel", s.coinsOnLevel},
                          {"coinsPickedAlone", s.coinsPicked},
                          {"coinsPickedTallQuarter", s.coinsPickedTall},

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "app/sim/CourseGenerator.h"
 #include "app/sim/LibraryMaker.h"
 #include "app/sim/Playability.h"
 #include "engine/core/GameObject.h"
@@ -75,6 +76,15 @@ constexpr const char* kUsage =
     "Results table:\n"
     "  --race-hashes FILE   play the race hash cases on every level and write the table of\n"
     "                       their hashes to FILE (renews tests/game/fixtures/race_hashes.json)\n"
+    "Course generator:\n"
+    "  --generate           lay out a course from --seed and --difficulty and write it as a\n"
+    "                       level file to --out (default: print it)\n"
+    "  --difficulty D       0 (one easy piece) to 1 (a long run of the hardest; default 0.5)\n"
+    "  --walkers N          1 (alone) to 3 (default 3)\n"
+    "  --name TEXT          the level's name (default \"Course SEED\")\n"
+    "  --mood NAME          its scenery mood: meadow, autumn, dusk, snow or desert\n"
+    "                       (default drawn from the seed)\n"
+    "  With --playability, --level-file races the sweep on that file alone.\n"
     "Other:\n"
     "  --trace S            print every walker's body position every S game seconds to stderr\n"
     "  --content DIR        the content folder (default: $INKSTRIDE_CONTENT_DIR, else the\n"
@@ -108,6 +118,11 @@ struct Options {
     bool timeLimitSet = false;
     PlayabilityOptions playability;
     bool playabilitySet = false;
+    bool generate = false;
+    double difficulty = 0.5;
+    int walkers = 3;
+    std::string name;
+    std::string mood;
 };
 
 std::vector<int> LevelList(std::string_view name, std::string_view text) {
@@ -184,6 +199,16 @@ Options Parse(int argc, char** argv, bool& help) {
             o.redrawWhenStuck = true;
         } else if (a == "--human-stroke") {
             o.humanStroke = Number<int>(a, value(), 0, 1000000);
+        } else if (a == "--generate") {
+            o.generate = true;
+        } else if (a == "--difficulty") {
+            o.difficulty = Number<double>(a, value(), 0.0, 1.0);
+        } else if (a == "--walkers") {
+            o.walkers = Number<int>(a, value(), 1, 3);
+        } else if (a == "--name") {
+            o.name = value();
+        } else if (a == "--mood") {
+            o.mood = value();
         } else if (a == "--no-bots") {
             o.bots = false;
         } else if (a == "--seed") {
@@ -443,7 +468,29 @@ int MakeLibrary(const std::shared_ptr<const GameContent>& content, const Options
     return 0;
 }
 
+int Generate(const Options& o) {
+    CourseRequest r;
+    r.seed = o.seed;
+    r.difficulty = o.difficulty;
+    r.walkers = o.walkers;
+    r.name = o.name;
+    r.mood = o.mood;
+    const GeneratedCourse course = GenerateCourse(r);
+    const std::string text = course.level.dump(2) + "\n";
+    // Read back as the game reads it: a course the loader refuses is never written.
+    (void)ParseLevel(text, o.out.empty() ? "generated level" : o.out);
+    if (o.out.empty()) {
+        std::fputs(text.c_str(), stdout);
+        return 0;
+    }
+    std::ofstream f(o.out);
+    f << text;
+    if (!f) throw std::runtime_error(o.out + ": cannot be written");
+    return 0;
+}
+
 int Run(const Options& o) {
+    if (o.generate) return Generate(o);
     const std::filesystem::path folder =
         o.content.empty() ? ContentFolder() : std::filesystem::path(o.content);
     auto content =
@@ -487,6 +534,13 @@ int Run(const Options& o) {
         p.bots = o.bots;
         p.speedSlider = o.speedSlider;
         p.stabilitySlider = o.stabilitySlider;
+        if (level) {
+            // A level not yet in the list: raced as one more level after the content's.
+            auto withLevel = std::make_shared<GameContent>(*content);
+            withLevel->levels.push_back(*level);
+            p.levels = {static_cast<int>(withLevel->levels.size())};
+            return RunPlayability(withLevel, p);
+        }
         return RunPlayability(content, p);
     }
 

@@ -583,7 +583,7 @@ LevelContent ParseLevel(const std::string& text, const std::string& name) {
     const Field root = d.Root();
     root.OnlyKeys({"about", "name", "mapSettings", "playerSpawn", "player2SpawnPos",
                    "player3SpawnPos", "camera", "ground", "coursePieces", "coinBurst", "scenery",
-                   "botLegs"});
+                   "botLegs", "mood"});
     LevelContent l;
     l.file = name;
     l.name = root["name"].String();
@@ -648,6 +648,12 @@ LevelContent ParseLevel(const std::string& text, const std::string& name) {
         l.coinBurst.gatheringDepth = depth->Positive(1000.0f);
     if (auto scenery = root.Optional("scenery")) l.scenery = ReadScenery(*scenery);
     if (auto botLegs = root.Optional("botLegs")) l.botLegNames = ReadBotLegNames(*botLegs);
+    if (auto mood = root.Optional("mood")) {
+        l.mood = mood->String();
+        if (std::find(std::begin(kSceneryMoods), std::end(kSceneryMoods), l.mood) ==
+            std::end(kSceneryMoods))
+            mood->Fail("must be one of meadow, autumn, dusk, snow, desert (is \"" + l.mood + "\")");
+    }
     return l;
 }
 

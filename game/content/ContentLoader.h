@@ -252,7 +252,12 @@ struct LevelContent {
     // and those recordings once looked up; both empty when the level names none.
     std::vector<std::string> botLegNames;
     std::vector<LegRecording> botLegs;
+    // The level's scenery mood (its palette of field, hills, trees and sky), one of
+    // kSceneryMoods; empty when the level does not name one.
+    std::string mood;
 };
+
+inline constexpr const char* kSceneryMoods[] = {"meadow", "autumn", "dusk", "snow", "desert"};
 
 // content/pools.json: how many copies each object pool makes at start.
 struct PoolContent {
