@@ -693,7 +693,9 @@ int main(int argc, char** argv) {
         std::shared_ptr<const GameContent> content;
         try {
             engine::Log::InfoF("content from {}", ContentFolder().string());
-            content = std::make_shared<const GameContent>(LoadGameContent(ContentFolder()));
+            // Each level file is read when its level is played.
+            content = std::make_shared<const GameContent>(
+                LoadGameContent(ContentFolder(), true, LevelReading::WhenPlayed));
         } catch (const ContentError& e) {
             std::fprintf(stderr, "inkstride: %s\n", e.what());
             return 2;

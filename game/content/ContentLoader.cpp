@@ -684,7 +684,8 @@ LevelContent LoadLevelFile(const std::filesystem::path& path) {
     return ParseLevel(ReadContentFile(path, name), name);
 }
 
-GameContent LoadGameContent(const std::filesystem::path& folder, bool withLegLibrary) {
+GameContent LoadGameContent(const std::filesystem::path& folder, bool withLegLibrary,
+                            LevelReading levelReading) {
     GameContent c;
     c.folder = folder;
     auto read = [&](const std::string& rel) {
@@ -717,8 +718,32 @@ GameContent LoadGameContent(const std::filesystem::path& folder, bool withLegLib
     const Field levels = root["levels"];
     if (levels.Size() < 1) levels.Fail("must name at least one level");
     for (std::size_t i = 0; i < levels.Size(); ++i) {
-        c.levels.push_back(load(levels.At(i).ContentPath(), ParseLevel));
+        const std::string file = levels.At(i).ContentPath();
+        c.levelFiles.push_back(file);
+        if (levelReading == LevelReading::WhenPlayed) {
+            // Only that it is there: its fields are checked when it is played.
+            if (!std::filesystem::is_regular_file(folder / file))
+                levels.At(i).Fail("names a file that is not there (" + file + ")");
+            continue;
+        }
+        c.levels.push_back(load(file, ParseLevel));
         if (withLegLibrary) ResolveBotLegs(c.levels.back(), c.legs);
     }
     return c;
+}
+
+std::size_t LevelCount(const GameContent& content) {
+    return std::max(content.levels.size(), content.levelFiles.size());
+}
+
+LevelContent LoadLevel(const GameContent& content, std::size_t index) {
+    if (index < content.levels.size()) return content.levels[index];
+    if (index >= content.levelFiles.size())
+        throw ContentError("content/scenes.json", "levels",
+                           fmt::format("has no level {}", index + 1));
+    const std::string& file = content.levelFiles[index];
+    LevelContent level =
+        ParseLevel(ReadContentFile(content.folder / file, "content/" + file), "content/" + file);
+    if (!content.legs.records.empty()) ResolveBotLegs(level, content.legs);
+    return level;
 }

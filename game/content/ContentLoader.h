@@ -276,7 +276,11 @@ struct GameContent {
     ItemsContent items;
     CosmeticsContent cosmetics;
     LegLibraryContent legs;
-    // Scenes 1 and up, in order (content/scenes.json).
+    // The level files of scenes 1 and up, in order (content/scenes.json), relative to the
+    // content folder.
+    std::vector<std::string> levelFiles;
+    // The levels themselves, in the same order; empty when the content was loaded to read
+    // each level when it is played (LevelReading::WhenPlayed).
     std::vector<LevelContent> levels;
     std::vector<PoolContent> pools;
     PhysicsContent physics;
@@ -297,7 +301,18 @@ using engine::ContentFolder;
 // Reads every content file of the folder. Throws ContentError on the first
 // file that is missing, malformed or out of range. Without the leg library
 // (for the tool that makes it) legs/library.json is not read.
-GameContent LoadGameContent(const std::filesystem::path& folder, bool withLegLibrary = true);
+// When the level files are read: all of them as the content loads (tools and tests, which
+// check every one), or each when its level is played (the game: its start and memory stay the
+// same however many levels there are; LoadLevel reads one).
+enum class LevelReading { AtLoad, WhenPlayed };
+GameContent LoadGameContent(const std::filesystem::path& folder, bool withLegLibrary = true,
+                            LevelReading levels = LevelReading::AtLoad);
+
+// Level `index` (0 for scene 1) of the content: the one read at load, or else its file read
+// now (with its bot recordings looked up). Throws ContentError for a bad file.
+LevelContent LoadLevel(const GameContent& content, std::size_t index);
+// How many levels the content lists.
+std::size_t LevelCount(const GameContent& content);
 
 // The single files, for tools and tests. `name` is the file's name as errors
 // show it; each throws ContentError.

@@ -1,6 +1,9 @@
 #include "game/level/LevelScene.h"
 
+#include <cstdio>
+
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/geometry/Mesh.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -479,9 +482,29 @@ std::vector<engine::SceneInfo> MakeGameScenes(std::shared_ptr<const GameContent>
                               if (*sounds) AddSoundBoard(*manager, *sounds);
                           }
                       }});
-    for (std::size_t i = 0; i < content->levels.size(); ++i) {
-        scenes.push_back({content->levels[i].name, [content, i, options](engine::World& world) {
-                              BuildLevelScene(world, *content, content->levels[i], options);
+    // A level read when it is played is kept while its scene runs: one level at a time.
+    auto playing = std::make_shared<std::shared_ptr<const LevelContent>>();
+    for (std::size_t i = 0; i < LevelCount(*content); ++i) {
+        const std::string name =
+            i < content->levels.size() ? content->levels[i].name : content->levelFiles[i];
+        scenes.push_back({name, [content, i, options, playing](engine::World& world) {
+                              if (i < content->levels.size()) {
+                                  BuildLevelScene(world, *content, content->levels[i], options);
+                                  return;
+                              }
+                              playing->reset();
+                              try {
+                                  *playing =
+                                      std::make_shared<const LevelContent>(LoadLevel(*content, i));
+                              } catch (const ContentError& e) {
+                                  // A damaged level file: said in one line, and the game ends
+                                  // as it does when asked to (queued saves finish).
+                                  std::fprintf(stderr, "inkstride: %s\n", e.what());
+                                  engine::Log::Error(e.what());
+                                  world.RequestQuit();
+                                  return;
+                              }
+                              BuildLevelScene(world, *content, **playing, options);
                           }});
     }
     return scenes;

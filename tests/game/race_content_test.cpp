@@ -65,6 +65,28 @@ TEST_F(ContentTest, TheShippedContentLoads) {
               (std::vector<std::pair<int, int>>{{c.walker.layer, c.walker.layer}}));
 }
 
+// The game reads a level's file when the level is played: loading reads none of them, a
+// listed file that is not there stops the loading, and a damaged one is named when played.
+TEST_F(ContentTest, LevelFilesReadWhenPlayed) {
+    const GameContent all = LoadGameContent(tmp.path());
+    Write("levels/meadow.json", "{ \"name\": ");
+    const GameContent c = LoadGameContent(tmp.path(), true, LevelReading::WhenPlayed);
+    EXPECT_TRUE(c.levels.empty());
+    ASSERT_EQ(LevelCount(c), all.levels.size());
+    const LevelContent second = LoadLevel(c, 1);
+    EXPECT_EQ(second.name, all.levels[1].name);
+    EXPECT_EQ(second.botLegs.size(), all.levels[1].botLegs.size()) << "bot recordings looked up";
+    try {
+        (void)LoadLevel(c, 0);
+        ADD_FAILURE() << "a damaged level file loads";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(e.file(), "content/levels/meadow.json");
+    }
+    EXPECT_THROW((void)LoadLevel(c, LevelCount(c)), ContentError);
+    std::filesystem::remove(tmp.path() / "levels/duel.json");
+    EXPECT_THROW((void)LoadGameContent(tmp.path(), true, LevelReading::WhenPlayed), ContentError);
+}
+
 TEST_F(ContentTest, ABrokenFileIsNamedWithItsField) {
     struct Case {
         const char* name;
