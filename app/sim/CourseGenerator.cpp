@@ -157,7 +157,7 @@ struct MillShape {
     float length;  // of a blade, from the hub's centre
     float speed;   // degrees per second: positive helps, negative hinders
 };
-constexpr MillShape kHelpingMill{12.0f, 3, 11.0f, 8.0f};
+constexpr MillShape kHelpingMill{12.0f, 3, 11.0f, 5.0f};
 constexpr MillShape kHinderingMill{13.0f, 2, 9.4f, -5.0f};
 
 class Builder {
@@ -510,7 +510,9 @@ class Builder {
             maxTop_ = std::max(maxTop_, top_);
             Run(std::round(Uniform(kGroundBeforeGap, kGroundBeforeGap + 4.0f - 3.0f * d)));
         }
-        Run(4.0f);
+        // Long enough for a race of 15 s or more at a walker's pace (about 3 units a second).
+        const float minLength = 50.0f + 30.0f * d;
+        Run(std::max(4.0f, minLength - x_));
         const float end = std::round(x_);
         x_ = end;
         GroundTo(end + kRunOut, fmt::format("ground {}", ground_.size() + 1));

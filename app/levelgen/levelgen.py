@@ -1,0 +1,265 @@
+#!/usr/bin/env python3
+"""Makes the generated levels and proves every level with the playability sweep.
+
+    python3 app/levelgen/levelgen.py make --first 14 --last 60
+        lays out candidates with `inkstride-sim --generate`, chooses each one's bots from the
+        leg library's ranking on it, races it with the playability sweep on a sample of the
+        human strokes (alone at board size and at the size of a finger filling the board, and
+        against the bots) and keeps it only inside the band for its place in the order; writes
+        the kept ones to content/levels/ and lists them in content/scenes.json after the
+        authored levels.
+    python3 app/levelgen/levelgen.py table [--sample N]
+        races every level of content/scenes.json and writes the table of all levels into
+        content/levels/README.md between its "levels table" markers.
+
+Sweeps run niced, on at most 6 worker processes. The human strokes are read from
+../shared/strokes/human-unistrokes.json beside the repository, or from $INKSTRIDE_STROKES.
+"""
+
+import argparse
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+SIM = os.path.join(ROOT, "build", "app", "sim", "inkstride-sim")
+STROKES = os.environ.get("INKSTRIDE_STROKES",
+                         os.path.join(ROOT, "..", "shared", "strokes", "human-unistrokes.json"))
+CONTENT = os.path.join(ROOT, "content")
+JOBS = 6
+
+# What a kept level must show on the screening sample.
+BOARD_SCALE, FINGER_SCALE = 1.75, 3.5
+MIN_FINISH_BOARD = 0.97
+MIN_FINISH_FINGER = 0.92
+MEDIAN_BAND = (15.0, 45.0)
+# No piece may hold more than this share of the strokes for good (at either size).
+HELD_BOUND = 0.01
+
+MOODS = ["meadow", "autumn", "dusk", "snow", "desert"]
+WORDS = {
+    "meadow": (["Clover", "Daisy", "Willow", "Fern", "Thistle", "Bramble", "Honey", "Linden",
+                "Primrose", "Bluebell"],
+               ["Lane", "Green", "Bank", "Dell", "Brook", "Hedge", "Field", "Hollow"]),
+    "autumn": (["Amber", "Rust", "Acorn", "Maple", "Cider", "Copper", "Hazel", "Chestnut",
+                "Ember", "Russet"],
+               ["Ridge", "Orchard", "Trail", "Wood", "Mill", "Barn", "Gate", "Croft"]),
+    "dusk": (["Violet", "Lantern", "Owl", "Twilight", "Evening", "Moth", "Plum", "Starling",
+              "Velvet", "Indigo"],
+             ["Walk", "Pass", "Crossing", "Heath", "Steps", "Loop", "Rise", "Way"]),
+    "snow": (["Frost", "Glacier", "Icicle", "Pine", "Sleet", "Polar", "Crystal", "Winter",
+              "Flurry", "Snowdrop"],
+             ["Run", "Slope", "Peak", "Drift", "Pass", "Col", "Ridge", "Lodge"]),
+    "desert": (["Dune", "Mesa", "Cactus", "Saffron", "Sirocco", "Canyon", "Sun", "Sandstone",
+                "Oasis", "Mirage"],
+               ["Road", "Flats", "Basin", "Track", "Gulch", "Arch", "Bluff", "Wash"]),
+}
+
+
+def sim(*args, capture=True):
+    cmd = ["nice", SIM] + [str(a) for a in args]
+    r = subprocess.run(cmd, capture_output=capture, text=True)
+    if r.returncode != 0:
+        raise RuntimeError(" ".join(cmd) + " failed: " + (r.stderr or "")[-400:])
+    return r.stdout
+
+
+def sweep(level_file=None, levels=None, sample=120, scale=BOARD_SCALE, bots=True):
+    args = ["--playability", STROKES, "--sample", sample, "--jobs", JOBS, "--json",
+            "--scale", scale]
+    if level_file:
+        args += ["--level-file", level_file]
+    if levels:
+        args += ["--levels", ",".join(str(l) for l in levels)]
+    if not bots:
+        args += ["--no-bots"]
+    return json.loads(sim(*args))["levels"]
+
+
+def place_plan(n):
+    """Difficulty, walkers, rest and first-place band for place n (14 and up) in the order."""
+    rest = n % 5 == 0
+    alone = n % 6 == 3 and not rest
+    climb = min(1.0, (n - 14) / 16.0)
+    # Up to level 30 the courses grow harder; after it they swing within the upper band.
+    base = 0.35 + 0.55 * climb if n <= 30 else 0.75 + 0.2 * ((n * 7) % 5) / 4.0
+    difficulty = max(0.1, base - 0.35) if rest else base
+    band = None if alone else ((0.35, 0.50) if rest else (0.20, 0.35))
+    # How fast the bots' recordings are, 0 (middling) to 1 (the fastest).
+    strength = 0.1 if rest else 0.35 + 0.25 * climb
+    return {"difficulty": round(difficulty, 2), "walkers": 1 if alone else 3, "rest": rest,
+            "band": band, "strength": strength}
+
+
+def choose_bots(level_file, strength):
+    """Names 49 recordings as the authored levels do: by how fast each walks this level."""
+    ranking = json.loads(sim("--level-file", level_file, "--rank-library"))["ranking"]
+    order = [r["name"] for r in ranking]  # fastest finishers first
+    library = [r["name"] for r in json.load(open(os.path.join(CONTENT, "legs", "library.json")))["records"]]
+    strength = min(1.0, max(0.0, strength))
+    start = round((1.0 - strength) * (len(order) - 49))
+    window = order[start:start + 49]
+    # Entry 0 paces the second bot and every redraw: the fastest of the window for strong
+    # bots, a slower one for weak.
+    first = window[round((1.0 - strength) * 24)]
+    rest = sorted((n for n in window if n != first), key=library.index)
+    return [first] + rest
+
+
+def screen(path, plan, sample):
+    """The figures of a candidate on the screening sample, and what keeps it out (if any)."""
+    board = sweep(path, sample=sample, bots=plan["walkers"] > 1)[0]
+    finger = sweep(path, sample=sample, scale=FINGER_SCALE, bots=False)[0]
+    why = []
+    if board["finishShare"] < MIN_FINISH_BOARD:
+        why.append(f"finish {board['finishShare']:.1%} at board size")
+    if finger["finishShare"] < MIN_FINISH_FINGER:
+        why.append(f"finish {finger['finishShare']:.1%} at finger size")
+    if not MEDIAN_BAND[0] <= board["medianSeconds"] <= MEDIAN_BAND[1]:
+        why.append(f"median {board['medianSeconds']:.1f} s")
+    for figures in (board, finger):
+        held = max(figures["heldBy"].values(), default=0)
+        if held > HELD_BOUND * figures["strokes"]:
+            why.append(f"{held} held by one piece")
+    if board.get("nobodyFinished", 0) > 0:
+        why.append(f"{board['nobodyFinished']} races nobody finished")
+    return board, finger, why
+
+
+def first_problem(board, plan):
+    if not plan["band"]:
+        return 0
+    lo, hi = plan["band"]
+    share = board.get("firstShare", 0.0)
+    return -1 if share < lo else (1 if share > hi else 0)
+
+
+def make(args):
+    scenes_file = os.path.join(CONTENT, "scenes.json")
+    scenes = json.load(open(scenes_file))
+    authored = [s for s in scenes["levels"] if not s.startswith("levels/generated/")]
+    kept = []
+    names = set()
+    out_dir = os.path.join(CONTENT, "levels", "generated")
+    os.makedirs(out_dir, exist_ok=True)
+    tmp = tempfile.mkdtemp(prefix="levelgen-")
+    for n in range(args.first, args.last + 1):
+        plan = place_plan(n)
+        mood = MOODS[n % len(MOODS)]
+        done = False
+        for attempt in range(args.attempts):
+            seed = n * 100 + attempt
+            adjectives, nouns = WORDS[mood]
+            name = f"{adjectives[(seed * 7) % len(adjectives)]} {nouns[(seed * 3 + n) % len(nouns)]}"
+            k = 2
+            while name in names:
+                name = f"{adjectives[(seed * 7) % len(adjectives)]} {nouns[(seed * 3 + n) % len(nouns)]} {k}"
+                k += 1
+            path = os.path.join(tmp, f"{n}.json")
+            sim("--generate", "--seed", seed, "--difficulty", plan["difficulty"], "--walkers",
+                plan["walkers"], "--name", name, "--mood", mood, "--out", path)
+            level = json.load(open(path))
+            strength = plan["strength"]
+            for tune in range(3):
+                if plan["walkers"] > 1:
+                    level["botLegs"] = choose_bots(path, strength)
+                    open(path, "w").write(json.dumps(level, indent=2) + "\n")
+                board, finger, why = screen(path, plan, args.sample)
+                off = first_problem(board, plan)
+                status = "; ".join(why) or ("first places off the band" if off else "kept")
+                print(f"{n:2d} seed {seed} d {plan['difficulty']:.2f} bots {strength:.2f}: finish "
+                      f"{board['finishShare']:.1%} / {finger['finishShare']:.1%}, median "
+                      f"{board['medianSeconds']:.1f} s, first {board.get('firstShare', 0):.1%}: "
+                      f"{status}", flush=True)
+                if why or not off:
+                    break
+                strength += 0.15 * off
+                if not 0.0 <= strength <= 1.0:
+                    break
+            if why or off:
+                continue
+            slug = re.sub(r"[^a-z0-9]+", "-", name.lower()).strip("-")
+            level["about"] = (level["about"] + f" Place {n} in the order"
+                              + (" (a rest after a hard run)" if plan["rest"] else "") + ".")
+            final = os.path.join(out_dir, f"{slug}.json")
+            open(final, "w").write(json.dumps(level, indent=2) + "\n")
+            kept.append(f"levels/generated/{slug}.json")
+            names.add(name)
+            done = True
+            break
+        if not done:
+            print(f"{n:2d}: no candidate kept after {args.attempts} attempts", flush=True)
+    scenes["levels"] = authored + kept
+    open(scenes_file, "w").write(json.dumps(scenes, indent=2) + "\n")
+    print(f"{len(kept)} levels kept; content/scenes.json lists {len(scenes['levels'])}")
+
+
+def table(args):
+    scenes = json.load(open(os.path.join(CONTENT, "scenes.json")))["levels"]
+    count = len(scenes)
+    levels = list(range(1, count + 1))
+    board, finger = [], []
+    for i in range(0, count, 10):
+        chunk = levels[i:i + 10]
+        board += sweep(levels=chunk, sample=args.sample)
+        finger += sweep(levels=chunk, sample=args.sample, scale=FINGER_SCALE, bots=False)
+        print(f"raced levels {chunk[0]} to {chunk[-1]}", file=sys.stderr, flush=True)
+    rows = []
+    rows.append(f"All {count} levels, {board[0]['strokes']} of the human strokes (one of each "
+                f"person, gesture and speed; `--sample {args.sample}`) raced alone at board size "
+                f"(`--scale {BOARD_SCALE}`) and at the size of a finger filling the board "
+                f"(`--scale {FINGER_SCALE}`), and against the bots at board size; 60 s limit. "
+                "Held: strokes alone that the last stuck check found held by a piece (the most "
+                "held by one piece in brackets). Made by `python3 app/levelgen/levelgen.py "
+                f"table --sample {args.sample}`.")
+    rows.append("")
+    rows.append("| # | level | mood | walkers | finish alone | median | finish alone, finger size "
+                "| median, finger size | first vs bots | nobody finished vs bots | held (most by one piece) "
+                "| held, finger size | lowest style at board size |")
+    rows.append("|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+    for b, f, file in zip(board, finger, scenes):
+        level = json.load(open(os.path.join(CONTENT, file)))
+        first = f"{b['firstShare']:.1%}" if "firstShare" in b else "-"
+        nobody = str(b["nobodyFinished"]) if "nobodyFinished" in b else "-"
+        held = sum(v for v in b["heldBy"].values())
+        most = max(b["heldBy"].values(), default=0)
+        fheld = sum(v for v in f["heldBy"].values())
+        styles = {g: c["finished"] / c["strokes"] for g, c in b["gestures"].items()}
+        styles.update({w: c["finished"] / c["strokes"] for w, c in b["widths"].items()})
+        low = min(styles, key=styles.get)
+        rows.append(
+            f"| {b['level']} | {b['name']} | {level.get('mood', '-')} | {b['walkers']} | "
+            f"{b['finishShare']:.1%} | {b['medianSeconds']:.1f} s | {f['finishShare']:.1%} | "
+            f"{f['medianSeconds']:.1f} s | {first} | {nobody} | {held} ({most}) | {fheld} | "
+            f"{low} {styles[low]:.0%} |")
+    readme = os.path.join(CONTENT, "levels", "README.md")
+    text = open(readme).read()
+    begin, end = "<!-- levels table -->", "<!-- end of levels table -->"
+    block = begin + "\n" + "\n".join(rows) + "\n" + end
+    if begin in text:
+        text = re.sub(re.escape(begin) + ".*?" + re.escape(end), lambda m: block, text, flags=re.S)
+    else:
+        text += "\n## Every level\n\n" + block + "\n"
+    open(readme, "w").write(text)
+    print("\n".join(rows))
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawTextHelpFormatter)
+    sub = p.add_subparsers(dest="command", required=True)
+    m = sub.add_parser("make")
+    m.add_argument("--first", type=int, default=14)
+    m.add_argument("--last", type=int, default=60)
+    m.add_argument("--attempts", type=int, default=6)
+    m.add_argument("--sample", type=int, default=120)
+    t = sub.add_parser("table")
+    t.add_argument("--sample", type=int, default=240)
+    a = p.parse_args()
+    make(a) if a.command == "make" else table(a)
+
+
+if __name__ == "__main__":
+    main()
