@@ -60,7 +60,7 @@ WORDS = {
 
 
 def sim(*args, capture=True):
-    cmd = ["nice", SIM] + [str(a) for a in args]
+    cmd = ["nice", SIM, "--content", CONTENT] + [str(a) for a in args]
     r = subprocess.run(cmd, capture_output=capture, text=True)
     if r.returncode != 0:
         raise RuntimeError(" ".join(cmd) + " failed: " + (r.stderr or "")[-400:])
@@ -163,7 +163,10 @@ def make(args):
                 plan["walkers"], "--name", name, "--mood", mood, "--out", path)
             level = json.load(open(path))
             strength = plan["strength"]
-            for tune in range(3):
+            # Bot strength is searched by halving: below lo the player wins too often, above hi
+            # too rarely.
+            lo, hi = 0.0, 1.0
+            for tune in range(4):
                 if plan["walkers"] > 1:
                     level["botLegs"] = choose_bots(path, strength)
                     open(path, "w").write(json.dumps(level, indent=2) + "\n")
@@ -176,9 +179,11 @@ def make(args):
                       f"{status}", flush=True)
                 if why or not off:
                     break
-                strength += 0.15 * off
-                if not 0.0 <= strength <= 1.0:
-                    break
+                if off > 0:
+                    lo = strength
+                else:
+                    hi = strength
+                strength = 0.5 * (lo + hi)
             if why or off:
                 continue
             slug = re.sub(r"[^a-z0-9]+", "-", name.lower()).strip("-")

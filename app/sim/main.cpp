@@ -85,6 +85,8 @@ constexpr const char* kUsage =
     "  --mood NAME          its scenery mood: meadow, autumn, dusk, snow or desert\n"
     "                       (default drawn from the seed)\n"
     "  With --playability, --level-file races the sweep on that file alone.\n"
+    "  --check-level FILE   check a level file against the generator's fairness rules: prints\n"
+    "                       each broken rule, exit code 1 if there is one\n"
     "Other:\n"
     "  --trace S            print every walker's body position every S game seconds to stderr\n"
     "  --content DIR        the content folder (default: $INKSTRIDE_CONTENT_DIR, else the\n"
@@ -119,6 +121,7 @@ struct Options {
     PlayabilityOptions playability;
     bool playabilitySet = false;
     bool generate = false;
+    std::string checkLevel;
     double difficulty = 0.5;
     int walkers = 3;
     std::string name;
@@ -199,6 +202,8 @@ Options Parse(int argc, char** argv, bool& help) {
             o.redrawWhenStuck = true;
         } else if (a == "--human-stroke") {
             o.humanStroke = Number<int>(a, value(), 0, 1000000);
+        } else if (a == "--check-level") {
+            o.checkLevel = value();
         } else if (a == "--generate") {
             o.generate = true;
         } else if (a == "--difficulty") {
@@ -489,8 +494,20 @@ int Generate(const Options& o) {
     return 0;
 }
 
+int CheckLevelFile(const std::string& file) {
+    std::ifstream in(file);
+    const nlohmann::ordered_json level = nlohmann::ordered_json::parse(in, nullptr, false);
+    if (level.is_discarded()) throw std::runtime_error(file + ": is not valid JSON");
+    (void)LoadLevelFile(file);  // every field as the game reads it
+    const std::vector<std::string> broken = CheckCourse(level);
+    for (const std::string& b : broken)
+        std::printf("%s: %s\n", file.c_str(), b.c_str());
+    return broken.empty() ? 0 : 1;
+}
+
 int Run(const Options& o) {
     if (o.generate) return Generate(o);
+    if (!o.checkLevel.empty()) return CheckLevelFile(o.checkLevel);
     const std::filesystem::path folder =
         o.content.empty() ? ContentFolder() : std::filesystem::path(o.content);
     auto content =

@@ -339,6 +339,65 @@ TEST_F(ContentTest, TheSimulatorRefusesAbsurdStrokesWithOneLine) {
     }
 }
 
+std::string ReadText(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Generated courses: the same request writes the same file, the game loads it, it keeps the
+// fairness rules, and the rule check finds a course spoilt by hand.
+TEST_F(ContentTest, TheGeneratorLaysOutFairCoursesTheGameLoads) {
+    const std::string sim =
+        "timeout 60 " + std::string(INKSTRIDE_SIM) + " --content " + ContentFolder().string();
+    const struct {
+        int seed;
+        double difficulty;
+        int walkers;
+    } cases[] = {{1, 0.0, 1}, {2, 0.35, 3}, {3, 0.6, 2}, {4, 0.9, 3}, {5, 1.0, 3}};
+    bool bridged = false;
+    for (const auto& c : cases) {
+        const std::string args = " --generate --seed " + std::to_string(c.seed) + " --difficulty " +
+                                 std::to_string(c.difficulty) + " --walkers " +
+                                 std::to_string(c.walkers);
+        SCOPED_TRACE(args);
+        const std::filesystem::path file = tmp / ("course-" + std::to_string(c.seed) + ".json");
+        ASSERT_EQ(RunCommand(sim + args + " --out " + file.string() + " 2>&1").status, 0);
+        EXPECT_EQ(RunCommand(sim + args + " 2>&1").out, ReadText(file)) << "the same every time";
+        const LevelContent level = LoadLevelFile(file);
+        EXPECT_EQ(level.mapSettings.mapPlayerCount, c.walkers);
+        EXPECT_FALSE(level.mood.empty());
+        EXPECT_GE(level.mapSettings.mapEnd, 50.0f) << "long enough for a 15 s race";
+        const auto finish = std::find_if(level.coursePieces.begin(), level.coursePieces.end(),
+                                         [](const auto& p) { return p.kind == "finishLine"; });
+        ASSERT_NE(finish, level.coursePieces.end());
+        EXPECT_FLOAT_EQ(finish->start.x, level.mapSettings.mapEnd);
+        const CommandResult check = RunCommand(sim + " --check-level " + file.string() + " 2>&1");
+        EXPECT_EQ(check.status, 0) << check.out;
+
+        // Spoilt: the pieces that bridge its gaps taken away, or a coin lifted out of reach.
+        json spoilt = json::parse(ReadText(file));
+        json kept = json::array();
+        for (const json& p : spoilt["coursePieces"])
+            if (p["kind"] != "hoveringPlatform" && p["kind"] != "rotatingPlatform")
+                kept.push_back(p);
+        const bool hadGaps =
+            spoilt["ground"].size() > 1 && kept.size() < spoilt["coursePieces"].size();
+        spoilt["coursePieces"] = kept;
+        for (json& p : spoilt["coursePieces"])
+            if (p["kind"] == "coin") {
+                p["position"][1] = 9.0;
+                break;
+            }
+        Write("spoilt.json", spoilt.dump(2));
+        const CommandResult bad =
+            RunCommand(sim + " --check-level " + (tmp / "spoilt.json").string() + " 2>&1");
+        EXPECT_EQ(WEXITSTATUS(bad.status), 1);
+        EXPECT_NE(bad.out.find("is off the path"), std::string::npos) << bad.out;
+        if (hadGaps && bad.out.find("a gap wider than") != std::string::npos) bridged = true;
+    }
+    EXPECT_TRUE(bridged) << "no course had a bridged gap whose bridge the check missed";
+}
+
 // A run of a sweep replayed on its own (--human-stroke) must be the same race: the same stroke
 // as the sweep records it, the same seed, the same time.
 TEST_F(ContentTest, TheSimulatorReplaysASweepsRunExactly) {
