@@ -39,6 +39,9 @@ MEDIAN_BAND = (15.0, 45.0)
 # No piece may hold more than this share of the strokes for good (at either size).
 HELD_BOUND = 0.01
 
+# How much wider than the people of the stroke file the widest drawer draws.
+WIDE = 1.5
+
 MOODS = ["meadow", "autumn", "dusk", "snow", "desert"]
 WORDS = {
     "meadow": (["Clover", "Daisy", "Willow", "Fern", "Thistle", "Bramble", "Honey", "Linden",
@@ -67,9 +70,9 @@ def sim(*args, capture=True):
     return r.stdout
 
 
-def sweep(level_file=None, levels=None, sample=120, scale=BOARD_SCALE, bots=True):
+def sweep(level_file=None, levels=None, sample=120, scale=BOARD_SCALE, bots=True, widen=1.0):
     args = ["--playability", STROKES, "--sample", sample, "--jobs", JOBS, "--json",
-            "--scale", scale]
+            "--scale", scale, "--widen", widen]
     if level_file:
         args += ["--level-file", level_file]
     if levels:
@@ -206,26 +209,30 @@ def table(args):
     scenes = json.load(open(os.path.join(CONTENT, "scenes.json")))["levels"]
     count = len(scenes)
     levels = list(range(1, count + 1))
-    board, finger = [], []
+    board, finger, wide = [], [], []
     for i in range(0, count, 10):
         chunk = levels[i:i + 10]
         board += sweep(levels=chunk, sample=args.sample)
         finger += sweep(levels=chunk, sample=args.sample, scale=FINGER_SCALE, bots=False)
+        # A player who draws half as wide again as anyone of the file.
+        wide += sweep(levels=chunk, sample=args.sample, bots=False, widen=WIDE)
         print(f"raced levels {chunk[0]} to {chunk[-1]}", file=sys.stderr, flush=True)
     rows = []
     rows.append(f"All {count} levels, {board[0]['strokes']} of the human strokes (one of each "
                 f"person, gesture and speed; `--sample {args.sample}`) raced alone at board size "
                 f"(`--scale {BOARD_SCALE}`) and at the size of a finger filling the board "
-                f"(`--scale {FINGER_SCALE}`), and against the bots at board size; 60 s limit. "
+                f"(`--scale {FINGER_SCALE}`) and drawn {WIDE} times wider (`--widen {WIDE}`), "
+                "and against the bots at board size; 60 s limit. "
                 "Held: strokes alone that the last stuck check found held by a piece (the most "
                 "held by one piece in brackets). Made by `python3 app/levelgen/levelgen.py "
                 f"table --sample {args.sample}`.")
     rows.append("")
     rows.append("| # | level | mood | walkers | finish alone | median | finish alone, finger size "
-                "| median, finger size | first vs bots | nobody finished vs bots | held (most by one piece) "
-                "| held, finger size | lowest style at board size |")
-    rows.append("|---|---|---|---|---|---|---|---|---|---|---|---|---|")
-    for b, f, file in zip(board, finger, scenes):
+                "| median, finger size | finish alone, drawn wider | first vs bots "
+                "| nobody finished vs bots | held (most by one piece) | held, finger size "
+                "| lowest style at board size |")
+    rows.append("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+    for b, f, w, file in zip(board, finger, wide, scenes):
         level = json.load(open(os.path.join(CONTENT, file)))
         first = f"{b['firstShare']:.1%}" if "firstShare" in b else "-"
         nobody = str(b["nobodyFinished"]) if "nobodyFinished" in b else "-"
@@ -238,7 +245,8 @@ def table(args):
         rows.append(
             f"| {b['level']} | {b['name']} | {level.get('mood', '-')} | {b['walkers']} | "
             f"{b['finishShare']:.1%} | {b['medianSeconds']:.1f} s | {f['finishShare']:.1%} | "
-            f"{f['medianSeconds']:.1f} s | {first} | {nobody} | {held} ({most}) | {fheld} | "
+            f"{f['medianSeconds']:.1f} s | {w['finishShare']:.1%} | {first} | {nobody} | "
+            f"{held} ({most}) | {fheld} | "
             f"{low} {styles[low]:.0%} |")
     readme = os.path.join(CONTENT, "levels", "README.md")
     text = open(readme).read()
