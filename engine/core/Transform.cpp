@@ -85,9 +85,16 @@ void Transform::SetLocalScale(const glm::vec3& s) {
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
+    // Every change of a placement here or above takes a new, larger stamp, so an unchanged
+    // world stamp means the very same product.
+    const unsigned long long stamp = WorldStamp();
+    if (worldKnown_ && worldStamp_ == stamp) return world_;
     glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) *
                       glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+    worldStamp_ = stamp;
+    worldKnown_ = true;
+    return world_;
 }
 
 glm::mat4 Transform::worldToLocalMatrix() const {

@@ -128,6 +128,11 @@ class Transform {
     TransformWatcher* watcher_ = nullptr;
     void* watcherData_ = nullptr;
     int watchedBelow_ = 0;  // watched transforms here and under
+    // The last world matrix and the world stamp it was made at: a placement read many times a
+    // frame (by the physics, the fading, the camera) is multiplied out once.
+    mutable glm::mat4 world_{1.0f};
+    mutable unsigned long long worldStamp_ = 0;
+    mutable bool worldKnown_ = false;
 };
 
 }  // namespace engine

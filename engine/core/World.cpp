@@ -188,6 +188,7 @@ void World::DestroyNowBatch(const std::vector<GameObject*>& roots) {
             siblings.erase(std::remove(siblings.begin(), siblings.end(), &t), siblings.end());
             if (t.watchedBelow_) t.parent()->CountWatched(-t.watchedBelow_);
             t.parent_ = nullptr;
+            t.worldKnown_ = false;
         }
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                   [](const auto& o) { return o->life_ == nullptr; }),

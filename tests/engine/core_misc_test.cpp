@@ -1,7 +1,10 @@
 // Random draws, listener lists, checked references and transforms.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <glm/gtc/epsilon.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <set>
 
 #include "engine/core/Event.h"
@@ -90,6 +93,60 @@ TEST(TransformTest, WorldValuesThroughParents) {
     c->transform().SetParent(nullptr, true);
     EXPECT_TRUE(glm::all(glm::epsilonEqual(c->transform().position(), glm::vec3(10, 2, 0), 1e-5f)));
     EXPECT_TRUE(glm::all(glm::epsilonEqual(c->transform().lossyScale(), glm::vec3(2), 1e-5f)));
+}
+
+// The world matrix is kept between reads: every kind of change above or at an object must show in
+// the next read, exactly as multiplied out afresh.
+TEST(TransformTest, AKeptWorldMatrixFollowsEveryChangeAboveIt) {
+    World world;
+    GameObject* a = world.CreateObject("a");
+    GameObject* b = world.CreateObject("b", &a->transform());
+    GameObject* c = world.CreateObject("c", &b->transform());
+    GameObject* other = world.CreateObject("other");
+    other->transform().SetLocalPosition({0, 5, 0});
+    // Multiplied out in the same order as the transform does, from the root down.
+    std::function<glm::mat4(const Transform&)> fresh = [&](const Transform& t) {
+        const glm::mat4 local = glm::translate(glm::mat4(1.0f), t.localPosition()) *
+                                glm::mat4_cast(t.localRotation()) *
+                                glm::scale(glm::mat4(1.0f), t.localScale());
+        return t.parent() ? fresh(*t.parent()) * local : local;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"grandparent moved",
+         [&] {
+             a->transform().SetLocalPosition({1, 2, 3});
+         }},
+        {"parent turned",
+         [&] {
+             b->transform().SetEulerAngles({0, 30, 0});
+         }},
+        {"parent scaled",
+         [&] {
+             b->transform().SetLocalScale({2, 1, 1});
+         }},
+        {"itself moved",
+         [&] {
+             c->transform().SetLocalPosition({0, 0, 4});
+         }},
+        {"written back",
+         [&] {
+             c->transform().SetPositionAndRotationUnwatched({3, 3, 3}, glm::quat(1, 0, 0, 0));
+         }},
+        {"parent reparented", [&] { b->transform().SetParent(&other->transform(), false); }},
+        {"new grandparent moved",
+         [&] {
+             other->transform().SetLocalPosition({0, 6, 0});
+         }},
+    };
+    for (const auto& ch : changes) {
+        (void)c->transform().localToWorldMatrix();  // kept
+        ch.change();
+        EXPECT_EQ(c->transform().localToWorldMatrix(), fresh(c->transform())) << ch.what;
+        EXPECT_EQ(c->transform().position(), glm::vec3(fresh(c->transform())[3])) << ch.what;
+    }
 }
 
 TEST(TransformTest, EulerAnglesRoundTrip) {
