@@ -17,8 +17,14 @@
 #include "engine/physics/Collider.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/content/ContentLoader.h"
+#include "game/content/HumanStrokes.h"
 #include "game/data/PersistentData.h"
+#include "game/data/UpgradeConfig.h"
 #include "game/frame/GameManager.h"
+#include "game/level/HeadlessRace.h"
+#include "game/level/LevelScene.h"
+#include "game/level/StrokeRecorder.h"
 #include "game/race/Coin.h"
 #include "game/race/EndgameCoinManager.h"
 #include "game/race/FinishLine.h"
@@ -27,12 +33,6 @@
 #include "game/race/RotatingMill.h"
 #include "game/race/RotatingPlatformController.h"
 #include "game/race/Tristana.h"
-#include "game/content/ContentLoader.h"
-#include "game/level/HeadlessRace.h"
-#include "game/content/HumanStrokes.h"
-#include "game/level/LevelScene.h"
-#include "game/level/StrokeRecorder.h"
-#include "game/data/UpgradeConfig.h"
 #include "tests/platform/TempFolder.h"
 
 namespace {
@@ -113,15 +113,17 @@ TEST(ContentLevelsTest, EveryLevelBuildsWithAllOfItsPiecesAndTogetherTheyUseEver
 }
 
 // A level raced alone by every fifth recording of the leg library: most of them
-// reach the end within two minutes.
+// reach the end within two minutes. The races stop once the count is decided either way.
 class LevelFinishTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(LevelFinishTest, MostOfASampleOfTheRecordingsFinishTheLevel) {
     const auto content = Content();
     const int scene = GetParam();
     if (scene > static_cast<int>(content->levels.size())) GTEST_SKIP() << "no such level";
+    const int sample = static_cast<int>((content->legs.records.size() + 4) / 5);
     int raced = 0, finished = 0;
     for (std::size_t leg = 0; leg < content->legs.records.size(); leg += 5) {
+        if (2 * finished >= sample || 2 * (raced - finished) > sample) break;
         HeadlessRaceOptions o;
         o.level = scene;
         o.bots = false;
@@ -131,8 +133,9 @@ TEST_P(LevelFinishTest, MostOfASampleOfTheRecordingsFinishTheLevel) {
         ++raced;
         if (race.Run().finished) ++finished;
     }
-    EXPECT_GE(2 * finished, raced) << content->levels[scene - 1].name << ": " << finished << " of "
-                                   << raced << " recordings finish";
+    EXPECT_GE(2 * finished, sample)
+        << content->levels[scene - 1].name << ": " << finished << " of the first " << raced
+        << " of " << sample << " recordings finish";
 }
 
 // People's drawings on level 1, as the board records a finger, at the size they
