@@ -82,7 +82,7 @@ void OcclusionFade::Update(Watched& w, const glm::vec3& eye, const std::vector<S
             }
             w.placed = placed;
             w.placedOnce = true;
-            w.toLocal = o.transform().worldToLocalMatrix();
+            w.toLocalKnown = false;
             // The box's corners in the world, and the box on the world's axes
             // around them.
             const glm::mat4 toWorld = o.transform().localToWorldMatrix();
@@ -109,6 +109,10 @@ void OcclusionFade::Update(Watched& w, const glm::vec3& eye, const std::vector<S
                 continue;
             // Into the renderer's own frame, where its bounds are a box on the axes.
             if (!localEyeMade) {
+                if (!w.toLocalKnown) {
+                    w.toLocal = o.transform().worldToLocalMatrix();
+                    w.toLocalKnown = true;
+                }
                 localEye = glm::vec3(w.toLocal * glm::vec4(eye, 1.0f));
                 localEyeMade = true;
             }

@@ -84,7 +84,10 @@ class OcclusionFade : public Component {
         // course pieces never move).
         unsigned long long placed = 0;
         bool placedOnce = false;
+        // Into its own frame; made only when a sight line comes near it (a moving piece far
+        // from the walkers never needs it).
         glm::mat4 toLocal{1.0f};
+        bool toLocalKnown = false;
         glm::vec3 worldLo{0.0f}, worldHi{0.0f};
         double lastHid = -1e9;
         bool hides = false;
