@@ -3,9 +3,9 @@
 
 Plays RACES races in a window on a virtual display (Xvfb, software GL): on each level a loop
 is drawn on the board, the race runs to its end, and Next goes on to the next level (Retry
-plays a lost one again). Prints the program's resident set as each race's level loads (so race
-k shows what the k - 1 races before it left behind) and the peak (the kernel's high-water mark)
-of the whole run. Software GL counts in it: llvmpipe's compiled shaders, its copies of the
+plays a lost one again; after the last level, level 1 comes again). Prints the program's
+resident set as each race's level loads (so race k shows what the k - 1 races before it left
+behind) and the peak (the kernel's high-water mark) of the whole run. Software GL counts in it: llvmpipe's compiled shaders, its copies of the
 textures and the LLVM code it runs (about 55 MB of the library's pages).
 
     bench/window_memory.py [--races 20] [--window 540x960] [--binary build/app/inkstride]
@@ -54,10 +54,11 @@ def script(races):
                         "timeout": 180},
                        {"t": round(t, 3), "type": "click", "target": "ReviewLaterButton"}]
             t += 0.5
-        # Won: on to the next level; lost: the same level again.
-        events += [{"t": round(t, 3), "type": "wait", "target": "NextButton|RetryButton",
-                    "timeout": 180},
-                   {"t": round(t, 3), "type": "click", "target": "NextButton|RetryButton"}]
+        # Won: on to the next level; lost: the same level again; after the last level the
+        # panel offers level 1.
+        after = "NextButton|RetryButton|Level1Button"
+        events += [{"t": round(t, 3), "type": "wait", "target": after, "timeout": 180},
+                   {"t": round(t, 3), "type": "click", "target": after}]
     return events
 
 
