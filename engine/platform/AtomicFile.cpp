@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/DataFolderLock.h"
 
 namespace engine {
 
@@ -190,6 +191,9 @@ bool WriteFileAtomically(const std::filesystem::path& requested,
         if (code) *code = err;
         return false;
     };
+    // A copy of the game that does not own its data folder writes nothing at all.
+    if (!MayWriteDataFolder())
+        return fail("cannot write " + requested.string() + ": " + kAnotherCopyOwnsTheFolder, EBUSY);
     std::filesystem::path path;
     if (!WriteTarget(requested, path))
         return fail(Reason("cannot follow the links of", requested, ELOOP), ELOOP);
@@ -272,6 +276,8 @@ std::string ShortWriteFailure(int code) {
 
 int RemoveStaleTemporaryFiles(const std::filesystem::path& folder, std::chrono::seconds minAge) {
     int removed = 0;
+    // Those of another copy that owns the folder may still be written.
+    if (!MayWriteDataFolder()) return removed;
     const std::time_t now = std::time(nullptr);
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
@@ -306,6 +312,10 @@ std::string AsideName(std::string_view name, std::string_view tag) {
 
 std::optional<std::filesystem::path> MoveFileAside(const std::filesystem::path& path,
                                                    std::string_view tag, std::string* error) {
+    if (!MayWriteDataFolder()) {
+        if (error) *error = "cannot move " + path.string() + " aside: " + kAnotherCopyOwnsTheFolder;
+        return std::nullopt;
+    }
     const std::string base = AsideName(path.filename().string(), tag);
     for (int n = 1; n < 1000; ++n) {
         std::filesystem::path target =

@@ -67,4 +67,8 @@ DataFolderAccess CurrentDataFolderAccess() {
     return Answer().value_or(DataFolderAccess::Owner);
 }
 
+bool MayWriteDataFolder() {
+    return CurrentDataFolderAccess() == DataFolderAccess::Owner;
+}
+
 }  // namespace engine

@@ -23,4 +23,13 @@ DataFolderAccess LockDataFolder(const std::filesystem::path& folder, std::string
 // The answer of LockDataFolder; Owner when it was never called (tests and tools).
 DataFolderAccess CurrentDataFolderAccess();
 
+// May this copy write its data folder and the cloud folder beside it? The one question every
+// writer there asks: whole-file writes, moving a damaged file aside, clearing leftover
+// temporary files, the analytics log, the player profile and the settling of cloud slot
+// versions. False only in a copy that found the folder's lock held by another.
+bool MayWriteDataFolder();
+
+// What a write that was held back reports.
+inline constexpr const char* kAnotherCopyOwnsTheFolder = "another copy of the game is running";
+
 }  // namespace engine

@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/DataFolderLock.h"
 
 namespace engine {
 
@@ -58,6 +59,8 @@ void DesktopAnalytics::NewErrorEvent(AnalyticsSeverity severity, std::string_vie
 }
 
 void DesktopAnalytics::Write(const std::string& line) {
+    // The log belongs to the copy of the game that owns the data folder.
+    if (!MayWriteDataFolder()) return;
     std::string error;
     if (!file_.parent_path().empty() && !EnsureFolder(file_.parent_path(), &error)) {
         if (!std::exchange(warned_, true))

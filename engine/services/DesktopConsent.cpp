@@ -81,7 +81,7 @@ void DesktopConsent::Answer(bool personalisedAds) {
     if (dialog_ == Dialog::None) return;
     answer_ = ConsentAnswer{personalisedAds};
     // A copy of the game that does not own the data folder keeps the answer for this run only.
-    if (CurrentDataFolderAccess() == DataFolderAccess::ReadOnly) {
+    if (!MayWriteDataFolder()) {
         Finish();
         return;
     }

@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/DataFolderLock.h"
 #include "engine/platform/FileWriteQueue.h"
 
 namespace engine {
@@ -309,7 +310,11 @@ void DesktopGameServices::Authenticate(SignInMode mode, SignInDone done) {
         } else {
             json profile = {{"displayName", accountName_}};
             std::string error;
-            if (WriteFileAtomically(folder_ / "profile.json", profile.dump(2) + "\n", &error)) {
+            if (!MayWriteDataFolder()) {
+                // Signed in for this run; the profile is made by the copy that owns the folder.
+                name = accountName_;
+            } else if (WriteFileAtomically(folder_ / "profile.json", profile.dump(2) + "\n",
+                                           &error)) {
                 name = accountName_;
             } else {
                 Warn("cannot create the player profile: " + error);
@@ -384,6 +389,13 @@ SavedGameRequestStatus DesktopGameServices::Open(const std::string& filename,
     }
 
     if (versions.size() > 1 || !versions[winner].plain) {
+        if (!MayWriteDataFolder()) {
+            // Settling renames files in the folder another copy of the game owns: that copy
+            // settles them; this one reads its local save instead.
+            Warn("cloud slot " + filename + " has versions to settle; " +
+                 kAnotherCopyOwnsTheFolder);
+            return SavedGameRequestStatus::InternalError;
+        }
         std::string error;
         for (std::size_t i = 0; i < versions.size(); ++i) {
             if (i == winner) continue;

@@ -31,8 +31,6 @@ void ZeroNegativePlayTime(std::optional<GameData>& copy, const char* which) {
 }
 
 // Brings a value inside its range, with a warning naming the field.
-constexpr const char* kAnotherCopyRuns = "another copy of the game is running";
-
 void Settle(float& value, float sane, const char* field) {
     if (value == sane) return;
     engine::Log::WarningF(
@@ -124,10 +122,10 @@ void PersistentData::SaveFile() {
 
     liveIsStartRecord_ = false;
 
-    if (engine::CurrentDataFolderAccess() == engine::DataFolderAccess::ReadOnly) {
+    if (!engine::MayWriteDataFolder()) {
         // Another copy of the game owns the data folder (and the cloud slot it mirrors): writing
         // here would silently undo its progress. This copy plays on without saving.
-        OnSaveFailed.Invoke(kAnotherCopyRuns);
+        OnSaveFailed.Invoke(engine::kAnotherCopyOwnsTheFolder);
         return;
     }
 
@@ -273,7 +271,7 @@ void PersistentData::SettleData(const GameData& data) {
 }
 
 void PersistentData::SavePrefs() {
-    if (engine::CurrentDataFolderAccess() == engine::DataFolderAccess::ReadOnly) return;
+    if (!engine::MayWriteDataFolder()) return;
     engine::PreferenceStore& prefs = Preferences();
     prefs.SetInt(kVibrationKey, vibration);
     prefs.SetInt(kSoundKey, sound);

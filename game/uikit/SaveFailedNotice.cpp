@@ -12,8 +12,7 @@ void SaveFailedNotice::OnEnable() {
     source_.Reset(data);
     data->OnSaveFailed.Add(this, [this](const std::string& why) { Show(why); });
     // Told at start too, before the first save moment.
-    if (engine::CurrentDataFolderAccess() == engine::DataFolderAccess::ReadOnly)
-        Show("another copy of the game is running");
+    if (!engine::MayWriteDataFolder()) Show(engine::kAnotherCopyOwnsTheFolder);
 }
 
 void SaveFailedNotice::OnDisable() {

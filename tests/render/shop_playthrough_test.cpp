@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -50,11 +51,12 @@ class ShopPlaythroughTest : public ::testing::Test {
         return std::string("'") + INKSTRIDE_SAVE_TOOL + "' " + args;
     }
 
-    // Plays the shop script; what the program printed is kept in `played`.
-    void Play(const std::string& launcher, const std::string& extra) {
+    // Plays the shop script (or another); what the program printed is kept in `played`.
+    void Play(const std::string& launcher, const std::string& extra,
+              const std::string& script = INKSTRIDE_SHOP_SCRIPT) {
         const std::string cmd = "INKSTRIDE_DATA_DIR='" + (dir / "data").string() + "' " + launcher +
                                 " '" + INKSTRIDE_PROGRAM + "' --frames 720 --seed 3 --script '" +
-                                INKSTRIDE_SHOP_SCRIPT + "' " + extra;
+                                script + "' " + extra;
         played.clear();
         EXPECT_EQ(RunCommand(cmd, &played), 0) << played;
     }
@@ -90,11 +92,59 @@ TEST_F(ShopPlaythroughTest, BuysSpeedLocksTheSliderAndEquipsSkinsHeadless) {
     ExpectBoughtAndEquipped();
 }
 
+// Every file under `folder` (names relative to it) with its bytes.
+std::map<std::string, std::string> FolderContents(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[std::filesystem::relative(entry.path(), folder).string()] =
+            std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    return files;
+}
+
+// Names every file of `before` that `now` lacks or holds other bytes in, and every file it adds.
+void ExpectSameFiles(const std::map<std::string, std::string>& before,
+                     const std::map<std::string, std::string>& now, const char* run) {
+    for (const auto& [name, bytes] : before) {
+        auto it = now.find(name);
+        if (it == now.end()) {
+            ADD_FAILURE() << run << ": " << name << " was moved or removed";
+        } else {
+            EXPECT_TRUE(it->second == bytes) << run << ": " << name << " changed";
+        }
+    }
+    for (const auto& [name, bytes] : now)
+        EXPECT_TRUE(before.contains(name)) << run << ": " << name << " was written";
+}
+
 // Two copies on one data folder: while the first runs, the second says so in one line and plays
-// the whole shop script without writing the save; once the first is stopped (TERM, which lets it
-// finish its own saves), the next copy owns the folder again.
+// on without writing anything in the data folder or the cloud folder: it plays the whole shop
+// script signed in to a cloud slot that has a sync tool's second version (no save, no consent
+// answer, no analytics line, the versions left for the owner to settle), and a sign-in from its
+// settings makes no player profile. Once the first is stopped (TERM, which lets it finish its own
+// saves), the next copy owns the folder again.
 TEST_F(ShopPlaythroughTest, ASecondCopyOnTheSameDataFolderPlaysWithoutSaving) {
     const std::string env = "INKSTRIDE_DATA_DIR='" + (dir / "data").string() + "' ";
+    // Adverts that fail to load put lines in the analytics log.
+    const std::string failingAds = "INKSTRIDE_AD_FAILURES=2";
+    const std::filesystem::path cloud = dir / "data" / "cloud";
+    const std::filesystem::path profile = cloud / "profile.json", asideProfile = dir / "profile";
+    // A signed-in player who has played once: the cloud slot and the analytics log exist. The
+    // consent answer is taken away so that each later copy is asked and plays its script.
+    std::filesystem::create_directories(cloud);
+    std::ofstream(profile) << R"({"displayName": "Ada"})";
+    Play(failingAds, "--headless");
+    std::filesystem::path slot;
+    for (const auto& entry : std::filesystem::directory_iterator(cloud))
+        if (entry.path().extension() == ".inkslot") slot = entry.path();
+    ASSERT_FALSE(slot.empty()) << "the shop run mirrored its save to the cloud slot";
+    ASSERT_TRUE(std::filesystem::exists(dir / "data" / "analytics.jsonl"));
+    ASSERT_TRUE(std::filesystem::remove(dir / "data" / "consent.json"));
+    // The first copy runs signed out, so it never opens the slot while the others play.
+    std::filesystem::rename(profile, asideProfile);
+
     const std::filesystem::path firstOut = dir / "first.txt";
     std::string out;
     ASSERT_EQ(RunCommand(env + "'" + INKSTRIDE_PROGRAM +
@@ -110,20 +160,31 @@ TEST_F(ShopPlaythroughTest, ASecondCopyOnTheSameDataFolderPlaysWithoutSaving) {
     for (int i = 0; i < 100 && !std::filesystem::exists(dir / "data" / "inkstride.lock"); ++i)
         ::usleep(50'000);
     ::usleep(300'000);
-    std::ifstream before(Save(), std::ios::binary);
-    const std::string saved((std::istreambuf_iterator<char>(before)), {});
+    std::filesystem::rename(asideProfile, profile);
+    std::filesystem::copy_file(
+        slot, cloud / (slot.stem().string() + ".sync-conflict-20240501-101010-ABCDEFG.inkslot"));
+    const auto before = FolderContents(dir / "data");
 
-    Play("", "--headless");
+    const std::filesystem::path report = dir / "report.json";
+    Play(failingAds, "--headless --report '" + report.string() + "'");
     const std::string line = "another copy of the game is using";
     const std::size_t at = played.find(line);
     EXPECT_NE(at, std::string::npos) << played;
     EXPECT_EQ(played.find(line, at + 1), std::string::npos) << "said once\n" << played;
     EXPECT_NE(played.find("this copy runs without saving"), std::string::npos) << played;
-    std::ifstream after(Save(), std::ios::binary);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), saved)
-        << "the second copy wrote nothing";
-    EXPECT_FALSE(std::filesystem::exists(dir / "data" / "consent.json"))
-        << "its consent answer holds for its own run only";
+    const nlohmann::json upgrade = ReadJson(INKSTRIDE_UPGRADE_FILE);
+    const int base = upgrade["speedUpgradeBaseCost"],
+              increase = upgrade["speedUpgradePriceIncreasePerLevel"];
+    // It played the shop on the saved record (levels 2 and 3 bought) and kept it to itself.
+    EXPECT_EQ(ReadJson(report)["playerCoins"], 1000 - 4 * base - 6 * increase) << played;
+    ExpectSameFiles(before, FolderContents(dir / "data"), "the shop");
+
+    std::filesystem::rename(profile, asideProfile);
+    const auto withoutProfile = FolderContents(dir / "data");
+    Play(failingAds, "--headless --report '" + report.string() + "'", INKSTRIDE_SETTINGS_SCRIPT);
+    EXPECT_EQ(ReadJson(report)["settingsSignedInAs"].get<std::string>().empty(), false) << played;
+    ExpectSameFiles(withoutProfile, FolderContents(dir / "data"), "the sign-in");
+    std::filesystem::rename(asideProfile, profile);
 
     out.clear();
     EXPECT_EQ(RunCommand("kill -TERM " + pid + "; while kill -0 " + pid +
