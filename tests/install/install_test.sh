@@ -19,6 +19,17 @@ for f in bin/inkstride bin/inkstride-sim bin/inkstride-save \
          share/icons/hicolor/scalable/apps/inkstride.svg; do
     [ -e "$p/$f" ] || fail "$f is not installed"
 done
+# The bitmap icons: PNG files of their folder's size, big enough to hold a picture (one flat colour
+# packs into a few hundred bytes).
+for size in 48 128 256; do
+    png=$p/share/icons/hicolor/${size}x${size}/apps/inkstride.png
+    [ -e "$png" ] || fail "the ${size}x${size} icon is not installed"
+    [ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "$png is not a PNG"
+    dims=$(od -An -tu1 -j16 -N8 "$png" | tr -s ' ' | sed 's/^ //')
+    [ "$dims" = "$(printf '0 0 %d %d 0 0 %d %d' $((size / 256)) $((size % 256)) $((size / 256)) $((size % 256)))" ] ||
+        fail "$png is not ${size}x${size} (IHDR: $dims)"
+    [ "$(stat -c %s "$png")" -gt $((size * 20)) ] || fail "$png holds no picture"
+done
 grep -qx 'Exec=inkstride' "$p/share/applications/inkstride.desktop" || fail "the desktop entry runs something else"
 grep -qx 'Icon=inkstride' "$p/share/applications/inkstride.desktop" || fail "the desktop entry names another icon"
 
