@@ -30,7 +30,7 @@ namespace {
 const glm::vec4 kTrack{0.84f, 0.83f, 0.80f, 1.0f};
 const glm::vec4 kUnlocked{1.0f, 0.86f, 0.50f, 1.0f};
 const glm::vec4 kCardColor{1.0f, 1.0f, 1.0f, 1.0f};
-// A skin card of the loadout grid: four a row, five rows in the screen.
+// A skin card of the loadout grid: four a row, four rows a page.
 const glm::vec2 kSkinCard{240.0f, 280.0f};
 
 // The lock slider (its fill shows the unlocked part) with the dragged slider over it: a clear
@@ -163,7 +163,7 @@ LoadoutUI* BuildLoadout(World& world, Transform& canvas, std::shared_ptr<const I
     GridLayoutGroup* grid = uikit::Grid(world, "SkinsGrid", parts.body, {}, kSkinCard, 4, {12, 10});
     grid->gameObject().GetComponent<RectTransform>()->Set(
         {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -110},
-        {4 * kSkinCard.x + 3 * 12, 5 * kSkinCard.y + 4 * 10});
+        {4 * kSkinCard.x + 3 * 12, 4 * kSkinCard.y + 3 * 10});
     Text* prompt = uikit::Label(
         world, "SkinsEmptyPrompt", parts.body, {{0.08f, 0.35f}, {0.92f, 0.65f}},
         "NO SKINS YET\n\nOPEN THE SKIN CASE TO WIN LEGS AND BODIES", th.bodyTextSize, th.hint);
@@ -171,6 +171,22 @@ LoadoutUI* BuildLoadout(World& world, Transform& canvas, std::shared_ptr<const I
     loadout->itemTable = std::move(items);
     loadout->itemCardContainer = &grid->transform();
     loadout->itemCardTemplate = ItemCardTemplate();
+    loadout->cardsPerPage = 4 * 4;
+    // Under the grid: the previous page, "2 / 15", the next page.
+    RectTransform* pages =
+        uikit::ElementAt(world, "SkinsPages", parts.body, {{0.5f, 1}, {0, -1340}, {760, 120}});
+    loadout->pagesRow = &pages->gameObject();
+    Button* previous = uikit::CaptionButtonAt(world, "SkinsPreviousPage", &pages->transform(),
+                                              {{0, 0.5f}, {110, 0}, {220, 110}}, "<", th.blue, 64);
+    Button* next = uikit::CaptionButtonAt(world, "SkinsNextPage", &pages->transform(),
+                                          {{1, 0.5f}, {-110, 0}, {220, 110}}, ">", th.blue, 64);
+    loadout->pageText = uikit::Label(world, "SkinsPageText", &pages->transform(), {}, "1 / 1",
+                                     th.bodyTextSize, th.ink);
+    previous->onClick.Add(loadout, [loadout] { loadout->ShowPage(loadout->page() - 1); });
+    next->onClick.Add(loadout, [loadout] { loadout->ShowPage(loadout->page() + 1); });
+    loadout->previousPageButton = previous;
+    loadout->nextPageButton = next;
+    pages->gameObject().SetActive(false);
     parts.root->SetActive(false);
     return loadout;
 }

@@ -24,6 +24,7 @@
 #include "game/data/BodySkin.h"
 #include "game/data/ItemTable.h"
 #include "game/data/LegSkin.h"
+#include "game/data/UpgradeConfig.h"
 #include "game/shop/LoadoutUI.h"
 #include "game/shop/ModCardBase.h"
 #include "game/shop/ModSliderController.h"
@@ -32,7 +33,6 @@
 #include "game/shop/SkinIcons.h"
 #include "game/shop/SkinPattern.h"
 #include "game/shop/UIItemCard.h"
-#include "game/data/UpgradeConfig.h"
 #include "game/uikit/UiKit.h"
 #include "game/walker/DWalkerItemLoadout.h"
 #include "tests/game/walker_fixture.h"
@@ -425,6 +425,71 @@ TEST_F(ShopTest, SkinPicturesArePaintedWhenACardFirstShowsThemAndKept) {
             EXPECT_FALSE(item->itemIcon->painted()) << item->itemName;
         }
     }
+}
+
+// A catalogue of a few hundred owned skins: the loadout shows them a grid's page at a time, the
+// page buttons walk through them and stop at either end, a card on a later page still equips,
+// and only the page on show has cards.
+TEST_F(ShopTest, HundredsOfOwnedSkinsComeAPageAtATime) {
+    auto table = std::make_shared<ItemTable>();
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < 290; ++i) {
+        auto skin = std::make_shared<LegSkin>(
+            *std::dynamic_pointer_cast<LegSkin>(content->items.itemTable->GetItemById(1001)));
+        skin->itemId = 50'000 + i;
+        skin->itemName = fmt::format("Leg {}", i);
+        table->items.push_back(skin);
+        ids.push_back(skin->itemId);
+    }
+    screens.loadout->itemTable = table;
+    auto ownAll = [&] {
+        Int64List all;
+        for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+            all.Add(*it);  // order of winning
+        record().boughtItems = std::move(all);
+    };
+    ownAll();
+    LoadoutUI& loadout = *screens.loadout;
+    auto page = [&](int p) {
+        const auto from = ids.begin() + 16 * p;
+        return std::vector<std::int64_t>(from, std::min(from + 16, ids.end()));
+    };
+    loadout.OpenThis();
+    ASSERT_TRUE(loadout.pagesRow);
+    EXPECT_TRUE(loadout.pagesRow->activeSelf());
+    EXPECT_EQ(CardIds(), page(0));
+    EXPECT_EQ(loadout.pageText->text, "1 / 19");
+    EXPECT_FALSE(loadout.previousPageButton->interactable);
+    loadout.previousPageButton->onClick.Invoke();
+    EXPECT_EQ(loadout.page(), 0);
+
+    loadout.nextPageButton->onClick.Invoke();
+    EXPECT_EQ(CardIds(), page(1));
+    EXPECT_EQ(loadout.pageText->text, "2 / 19");
+    EXPECT_TRUE(loadout.previousPageButton->interactable);
+    CardFor(50'025)->ButtonPressed();
+    EXPECT_EQ(record().currentLegSkin, 50'025);
+    EXPECT_EQ(CardIds(), page(1)) << "equipping keeps the page";
+    EXPECT_EQ(CardFor(50'025)->actionString(), "Unequip");
+
+    for (int i = 0; i < 25; ++i)
+        loadout.nextPageButton->onClick.Invoke();
+    EXPECT_EQ(loadout.page(), 18);
+    EXPECT_EQ(CardIds(), page(18));
+    EXPECT_EQ(CardIds().size(), 2u);
+    EXPECT_EQ(loadout.pageText->text, "19 / 19");
+    EXPECT_FALSE(loadout.nextPageButton->interactable);
+
+    // Fewer skins than the page held: the page follows; a single page hides the buttons.
+    Own({50'003, 50'004});
+    loadout.UpdateUI();
+    EXPECT_EQ(loadout.page(), 0);
+    EXPECT_EQ(CardIds(), (std::vector<std::int64_t>{50'003, 50'004}));
+    EXPECT_FALSE(loadout.pagesRow->activeSelf());
+    loadout.CloseThis();
+    ownAll();
+    loadout.OpenThis();
+    EXPECT_EQ(CardIds(), page(0)) << "the screen opens on its first page";
 }
 
 TEST(ItemTableTest, GetItemByIdReturnsTheFirstMatchAndNothingForZeroOrMissing) {
