@@ -118,18 +118,22 @@ def main():
                 races.append(s[0])
                 print(f"  race {len(races):2d} ({loaded.group(2)}) starts: {s[0]:7.1f} MB resident",
                       flush=True)
+                # The level after the last race has loaded: the run is over.
+                if len(races) > args.races:
+                    game.terminate()
         game.wait()
         watcher.join()
         xvfb.terminate()
         xvfb.wait()
-    print(f"window {args.window}, {args.races} races, exit code {game.returncode}")
+    print(f"window {args.window}, {min(len(races), args.races)} of {args.races} races")
     if len(races) > 2:
         print(f"resident as races 2 to {len(races)} start: {min(races[1:]):.1f} to "
               f"{max(races[1:]):.1f} MB")
     print(f"peak resident: {peak[0]:.1f} MB")
-    if game.returncode != 0:
+    done = len(races) > args.races
+    if not done:
         print("".join(tail), file=sys.stderr)
-    return game.returncode
+    return 0 if done else 1
 
 
 if __name__ == "__main__":
