@@ -41,7 +41,7 @@ constexpr float kPadPlateThickness = 0.1f;
 
 const std::shared_ptr<engine::Mesh>& CoinMesh() {
     static const std::shared_ptr<engine::Mesh> mesh =
-        engine::Mesh::Coin(kCoinRadius, kCoinThickness, 32);
+        engine::Mesh::Coin(kCoinRadius, kCoinThickness, 20);
     return mesh;
 }
 
@@ -72,7 +72,7 @@ std::shared_ptr<engine::Mesh> BevelledBox(const glm::vec3& size) {
     std::shared_ptr<engine::Mesh>& mesh = made[{size.x, size.y, size.z}];
     if (!mesh) {
         const float thinnest = std::min({size.x, size.y, size.z});
-        mesh = engine::Mesh::RoundedBox(size, std::min(0.15f, thinnest * 0.1f), 4);
+        mesh = engine::Mesh::RoundedBox(size, std::min(0.15f, thinnest * 0.1f), 2);
     }
     return mesh;
 }
@@ -214,8 +214,7 @@ void AddCoinLook(engine::GameObject& coin) {
     coin.AddComponent<engine::MeshFilter>()->mesh = CoinMesh();
     auto* look = coin.AddComponent<engine::MeshRenderer>();
     look->material = CoinMaterial();
-    look->outlineWidth = 0.018f;
-    look->outlineColor = glm::vec4(0.42f, 0.24f, 0.04f, 1.0f);
+    // No outline: a course holds dozens of coins, and the rim already draws their edge.
 }
 
 engine::Template MakeBurstCoinTemplate() {

@@ -103,7 +103,6 @@ struct WalkerBuilder {
         auto* rightLook = right->AddComponent<engine::MeshRenderer>();
         rightLook->material = w.mounts.material;
         rightLook->castShadows = true;
-        rightLook->outlineWidth = kOutline;
         auto* hinge = right->AddComponent<engine::HingeJoint>();
         hinge->SetConnectedBody(bodyRb);
         hinge->SetAxis({0.0f, 0.0f, 1.0f});
@@ -123,7 +122,6 @@ struct WalkerBuilder {
         auto* leftLook = left->AddComponent<engine::MeshRenderer>();
         leftLook->material = w.mounts.material;
         leftLook->castShadows = true;
-        leftLook->outlineWidth = kOutline;
         left->AddComponent<engine::FixedJoint>()->SetConnectedBody(rightRb);
 
         walker->operatorType = s.bot ? OperatorType::Bot : OperatorType::Human;

@@ -27,7 +27,7 @@ constexpr float kFallSpeed = 4.5f;   // falling faster than this (units/s) widen
 constexpr float kBlinkTime = 0.12f;
 
 struct Looks {
-    std::shared_ptr<engine::Mesh> ball = engine::Mesh::Sphere(1.0f, 10, 14);
+    std::shared_ptr<engine::Mesh> ball = engine::Mesh::Sphere(1.0f, 7, 10);
     std::shared_ptr<engine::Mesh> arc = engine::Mesh::Arc(0.09f, 0.045f, 2.0f, 10);
     std::shared_ptr<engine::Mesh> smile = engine::Mesh::Arc(0.07f, 0.035f, 1.9f, 10);
     std::shared_ptr<engine::Material> white = [] {
@@ -205,8 +205,11 @@ void WalkerFace::Place(float) {
     if (blinking()) open = 0.12f;
     if (mood_ == Mood::Lost) open = 0.5f;
     const glm::vec3 up(0.0f, 1.0f, 0.0f);
+    // The nose faces the end-of-race camera only; during the race only the flank is drawn.
+    const bool over = mood_ == Mood::Won || mood_ == Mood::Lost;
     for (Eye& e : eyes_) {
         const Side& side = sides_[static_cast<std::size_t>(e.side)];
+        const bool drawn = shown && (e.side == 0 || over);
         const glm::vec3 at = scale * (side.across * e.at.x + up * e.at.y + side.out * e.surface);
         // The eye's own axes: across, up, out.
         auto size = [&side](glm::vec3 s) {
@@ -222,19 +225,19 @@ void WalkerFace::Place(float) {
             e.pupil->transform().SetLocalPosition(eyeAt);
             e.pupil->transform().SetLocalScale(
                 size({kEye.x * wide, kEye.y * wide * std::max(open, 0.12f), kEye.z}));
-            ShowPart(e.pupil, shown && !happy);
+            ShowPart(e.pupil, drawn && !happy);
         }
         if (e.white) {
             e.white->transform().SetLocalPosition(eyeAt + side.across * (kEye.x * 0.3f * wide) +
                                                   up * (kEye.y * 0.35f * wide * open) +
                                                   side.out * (kEye.z * 0.8f));
             e.white->transform().SetLocalScale(size(kGlint * wide));
-            ShowPart(e.white, shown && !happy && !blinking() && mood_ != Mood::Lost);
+            ShowPart(e.white, drawn && !happy && !blinking() && mood_ != Mood::Lost);
         }
         if (e.happy) {
             e.happy->transform().SetLocalPosition(at + up * 0.02f + side.out * 0.02f);
             e.happy->transform().SetLocalEulerAngles(glm::vec3(0.0f, side.yaw, 0.0f));
-            ShowPart(e.happy, shown && happy);
+            ShowPart(e.happy, drawn && happy);
         }
     }
     const glm::vec2 mouthAt[2] = {{0.29f, -0.12f}, {0.0f, -0.12f}};
@@ -251,6 +254,6 @@ void WalkerFace::Place(float) {
         mouth->transform().SetLocalEulerAngles(glm::vec3(0.0f, side.yaw, sad ? 0.0f : 180.0f));
         const float s = mood_ == Mood::Falling ? 0.55f : (happy ? 1.3f : 1.0f);
         mouth->transform().SetLocalScale(glm::vec3(s));
-        ShowPart(mouth, shown);
+        ShowPart(mouth, shown && (i == 0 || over));
     }
 }

@@ -60,8 +60,8 @@ TEST_F(WalkerFaceTest, TheEyesFollowTheMotionAndWidenInAFall) {
     Move({0, -8, 0}, 20);
     EXPECT_EQ(face->mood(), WalkerFace::Mood::Falling);
     EXPECT_LT(face->gaze().y, -0.5f);
-    // Two eyes on the flank the race sees, two on the nose the end-of-race camera sees.
-    EXPECT_EQ(Shown("Eye"), 4);
+    // Two eyes on the flank the race sees; the nose's pair waits for the end-of-race camera.
+    EXPECT_EQ(Shown("Eye"), 2);
     EXPECT_EQ(Shown("EyeHappy"), 0);
 }
 
@@ -110,7 +110,7 @@ TEST_F(WalkerFaceTest, ItBlinksNowAndThenAndHidesWithTheBody) {
     EXPECT_EQ(Shown("Eye") + Shown("EyeGlint") + Shown("EyeHappy") + Shown("Mouth"), 0);
     look->SetEnabled(true);
     Move({0, 0, 0}, 1);
-    EXPECT_EQ(Shown("Mouth"), 2);
+    EXPECT_EQ(Shown("Mouth"), 1);
 }
 
 TEST_F(WalkerFaceTest, TheWinnerBeamsAndTheLoserDroops) {
@@ -124,6 +124,7 @@ TEST_F(WalkerFaceTest, TheWinnerBeamsAndTheLoserDroops) {
     EXPECT_EQ(face->mood(), WalkerFace::Mood::Won);
     EXPECT_EQ(Shown("EyeHappy"), 4);
     EXPECT_EQ(Shown("Eye"), 0);
+    EXPECT_EQ(Shown("Mouth"), 2);
     crown->SetActive(false);
     face->SetRaceOver(false);
     Move({0, 0, 0}, 2);
