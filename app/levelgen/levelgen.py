@@ -125,7 +125,8 @@ def screen(path, plan, sample):
         why.append(f"median {board['medianSeconds']:.1f} s")
     for figures in (board, finger):
         held = max(figures["heldBy"].values(), default=0)
-        if held > HELD_BOUND * figures["strokes"]:
+        # One stroke of a small sample is within the bound: the full sweep judges it.
+        if held > max(1.0, HELD_BOUND * figures["strokes"]):
             why.append(f"{held} held by one piece")
     if board.get("nobodyFinished", 0) > 0:
         why.append(f"{board['nobodyFinished']} races nobody finished")
@@ -148,7 +149,14 @@ def make(args):
     names = set()
     out_dir = os.path.join(CONTENT, "levels", "generated")
     os.makedirs(out_dir, exist_ok=True)
-    tmp = tempfile.mkdtemp(prefix="levelgen-")
+    with tempfile.TemporaryDirectory(prefix="levelgen-") as tmp:
+        make_places(args, tmp, kept, names, out_dir)
+    scenes["levels"] = authored + kept
+    open(scenes_file, "w").write(json.dumps(scenes, indent=2) + "\n")
+    print(f"{len(kept)} levels kept; content/scenes.json lists {len(scenes['levels'])}")
+
+
+def make_places(args, tmp, kept, names, out_dir):
     for n in range(args.first, args.last + 1):
         plan = place_plan(n)
         mood = MOODS[n % len(MOODS)]
@@ -200,9 +208,6 @@ def make(args):
             break
         if not done:
             print(f"{n:2d}: no candidate kept after {args.attempts} attempts", flush=True)
-    scenes["levels"] = authored + kept
-    open(scenes_file, "w").write(json.dumps(scenes, indent=2) + "\n")
-    print(f"{len(kept)} levels kept; content/scenes.json lists {len(scenes['levels'])}")
 
 
 def table(args):
