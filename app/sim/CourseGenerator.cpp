@@ -439,7 +439,10 @@ class Builder {
 
     json Scenery(float end) {
         json out = json::array();
-        const float fieldY = minTop_ - 0.7f;
+        // The field lies as the authored levels' do, just under the start's ground: a course
+        // that steps down runs below it, with the field behind it, and wide windows still see
+        // land to their edges.
+        const float fieldY = -0.7f;
         out.push_back(
             {{"kind", "field"},
              {"position", Vec(0.5f * end, fieldY, 62.5f)},
