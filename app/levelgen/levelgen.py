@@ -223,8 +223,8 @@ def table(args):
         wide += sweep(levels=chunk, sample=args.sample, bots=False, widen=WIDE)
         print(f"raced levels {chunk[0]} to {chunk[-1]}", file=sys.stderr, flush=True)
     rows = []
-    rows.append(f"All {count} levels, {board[0]['strokes']} of the human strokes (one of each "
-                f"person, gesture and speed; `--sample {args.sample}`) raced alone at board size "
+    rows.append(f"All {count} levels, {board[0]['strokes']} of the human strokes (spread evenly "
+                f"over the file; `--sample {args.sample}`) raced alone at board size "
                 f"(`--scale {BOARD_SCALE}`) and at the size of a finger filling the board "
                 f"(`--scale {FINGER_SCALE}`) and drawn {WIDE} times wider (`--widen {WIDE}`), "
                 "and against the bots at board size; 60 s limit. "
