@@ -27,6 +27,16 @@ void Show(const engine::Ref<engine::Text>& text, bool show) {
     if (text && text->enabled() != show) text->SetEnabled(show);
 }
 
+// A label's rectangle on the screen with the backdrop drawn around it.
+engine::Rect WithBackdrop(const engine::Text& text) {
+    engine::RectTransform* rt = text.rectTransform();
+    engine::Rect r = rt->ScreenBounds();
+    const engine::Rect local = rt->rect();
+    const float scale = local.height > 0.0f ? r.height / local.height : 0.0f;
+    const glm::vec2 pad = text.backdropPadding * scale;
+    return {r.x - pad.x, r.y - pad.y, r.width + 2.0f * pad.x, r.height + 2.0f * pad.y};
+}
+
 }  // namespace
 
 std::string EndPhotoNotes::WinnerLine(const DWalker& winner, float ahead) {
@@ -43,6 +53,18 @@ std::string EndPhotoNotes::WinnerLine(const DWalker& winner, float ahead) {
     if (colour.empty()) colour = "A RIVAL";
     const int metres = std::max(1, static_cast<int>(std::lround(ahead)));
     return fmt::format("{} WON, {} M AHEAD", colour, metres);
+}
+
+int EndPhotoNotes::ChoosePlace(const std::optional<engine::Rect>& over,
+                               const std::optional<engine::Rect>& under,
+                               const std::vector<engine::Rect>& keepOff) {
+    const auto clear = [&](const std::optional<engine::Rect>& r) {
+        return r && std::none_of(keepOff.begin(), keepOff.end(),
+                                 [&](const engine::Rect& k) { return r->Overlaps(k); });
+    };
+    if (clear(over)) return 0;
+    if (clear(under)) return 1;
+    return -1;
 }
 
 void EndPhotoNotes::OnAfterFrame() {
@@ -74,24 +96,33 @@ void EndPhotoNotes::OnAfterFrame() {
         Show(youTag, false);
         return;
     }
-    const glm::vec3 s =
-        cam->WorldToScreenPoint(player->mainBody->position() + glm::vec3(0, 1.6f, 0));
-    const bool onScreen = s.z > 0.0f && s.x >= 0.0f && s.y >= 0.0f &&
-                          s.x <= static_cast<float>(engine::Screen::width()) &&
-                          s.y <= static_cast<float>(engine::Screen::height());
-    const auto local = onScreen ? parent->ScreenToLocal(glm::vec2(s)) : std::nullopt;
-    if (!local) {
-        Show(youTag, false);
-        return;
-    }
-    // The tag's anchor is its parent's middle; its pivot is its bottom, over the body. Near the
-    // photo's edges it would not fit whole (on any window shape): there it stays away.
-    const engine::Rect r = parent->rect();
-    const glm::vec2 at = *local - r.center();
-    if (std::abs(at.x) > kReach.x || std::abs(at.y) > kReach.y) {
-        Show(youTag, false);
-        return;
-    }
-    rect->SetAnchoredPosition(at);
-    Show(youTag, true);
+    // The tag's anchor is its parent's middle. Over the body its pivot is its bottom, under the
+    // body its top. Near the photo's edges it would not fit whole (on any window shape): there
+    // it stays away.
+    const engine::Rect area = parent->rect();
+    const auto placeAt = [&](glm::vec3 offset, float pivotY) -> std::optional<engine::Rect> {
+        const glm::vec3 s = cam->WorldToScreenPoint(player->mainBody->position() + offset);
+        const bool onScreen = s.z > 0.0f && s.x >= 0.0f && s.y >= 0.0f &&
+                              s.x <= static_cast<float>(engine::Screen::width()) &&
+                              s.y <= static_cast<float>(engine::Screen::height());
+        const auto local = onScreen ? parent->ScreenToLocal(glm::vec2(s)) : std::nullopt;
+        if (!local) return std::nullopt;
+        const glm::vec2 at = *local - area.center();
+        if (std::abs(at.x) > kReach.x || std::abs(at.y) > kReach.y) return std::nullopt;
+        rect->pivot = {0.5f, pivotY};
+        youTag->alignment =
+            pivotY > 0.5f ? engine::TextAnchor::UpperCenter : engine::TextAnchor::LowerCenter;
+        rect->SetAnchoredPosition(at);
+        return rect->ScreenBounds();
+    };
+    // The placing banner and the line under it stay readable: the tag keeps off them.
+    std::vector<engine::Rect> keepOff;
+    for (const engine::Text* text : {gameObject().GetComponent<engine::Text>(), winnerNote.Get()})
+        if (text && text->enabled()) keepOff.push_back(WithBackdrop(*text));
+    const glm::vec3 overBody(0, 1.6f, 0), underBody(0, -1.0f, 0);
+    const auto under = placeAt(underBody, 1.0f);
+    const auto over = placeAt(overBody, 0.0f);
+    const int place = ChoosePlace(over, under, keepOff);
+    if (place == 1) placeAt(underBody, 1.0f);
+    Show(youTag, place >= 0);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 class Camera;
@@ -32,6 +35,14 @@ class EndPhotoNotes : public engine::Component {
     // from its body material's name ("bot red" reads "RED"), and the gap in whole metres, at
     // least one.
     static std::string WinnerLine(const DWalker& winner, float ahead);
+
+    // Where the tag goes, given its screen rectangle over the body and under it and what it must
+    // keep off (the placing banner and the line under it): 0 over the body, 1 under it, -1 when
+    // both would cover something (then it hides rather than sit on the text).
+    // A place that is not on the screen (nullopt) is never chosen.
+    static int ChoosePlace(const std::optional<engine::Rect>& over,
+                           const std::optional<engine::Rect>& under,
+                           const std::vector<engine::Rect>& keepOff);
 
   private:
     bool noted_ = false;

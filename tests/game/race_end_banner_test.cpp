@@ -125,6 +125,26 @@ TEST_F(EndBannerSceneTest, ItHidesWhileTheEndScreenIsHiddenAndComesBackWithIt) {
 namespace {
 
 // After a lost race the photo says who won, by the winner's colour, and by how many metres.
+TEST(EndPhotoNotesTest, TheYouTagKeepsOffTheBannerAndItsLine) {
+    const engine::Rect banner{60, 400, 240, 80}, line{80, 360, 200, 30};
+    const engine::Rect clearAbove{150, 500, 70, 25}, onLine{150, 370, 70, 25},
+        clearBelow{150, 300, 70, 25}, onBanner{150, 420, 70, 25};
+    struct Case {
+        const char* what;
+        std::optional<engine::Rect> over, under;
+        int want;
+    };
+    const Case cases[] = {
+        {"over the body is clear", clearAbove, clearBelow, 0},
+        {"over the body it would sit on the winner's line", onLine, clearBelow, 1},
+        {"over the body is off the photo", std::nullopt, clearBelow, 1},
+        {"both places cover text: it hides", onLine, onBanner, -1},
+        {"off the photo both ways", std::nullopt, std::nullopt, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EndPhotoNotes::ChoosePlace(c.over, c.under, {banner, line}), c.want) << c.what;
+}
+
 TEST(EndPhotoNotesTest, TheWinnerLineNamesTheColourAndTheGapInWholeMetres) {
     engine::World world;
     engine::World::BuildScope scope(world);
