@@ -294,6 +294,17 @@ std::vector<LevelSummary> Summarise(const GameContent& content, const std::vecto
     return out;
 }
 
+// The head of a table with a column per level: "| TITLE | 1 | 2 | ... |" and its rule.
+void PrintLevelColumnsHead(const char* title, const std::vector<LevelSummary>& levels) {
+    std::printf("\n| %s |", title);
+    for (const LevelSummary& s : levels)
+        std::printf(" %d |", s.level);
+    std::printf("\n|---|");
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        std::printf("---|");
+    std::printf("\n");
+}
+
 const Failure kFailures[] = {Failure::JammedAtStart, Failure::HeldByPiece, Failure::Fell,
                              Failure::TooSlow};
 
@@ -324,13 +335,7 @@ void PrintTables(const std::vector<LevelSummary>& levels, const PlayabilityOptio
         std::printf("%s\n", row.c_str());
     }
     // Finish share alone by gesture: a column per level.
-    std::printf("\n| gesture |");
-    for (const LevelSummary& s : levels)
-        std::printf(" %d |", s.level);
-    std::printf("\n|---|");
-    for (std::size_t i = 0; i < levels.size(); ++i)
-        std::printf("---|");
-    std::printf("\n");
+    PrintLevelColumnsHead("gesture", levels);
     if (!levels.empty()) {
         for (const auto& [gesture, counts] : levels.front().gestures) {
             std::string row = "| " + gesture + " |";
@@ -343,13 +348,7 @@ void PrintTables(const std::vector<LevelSummary>& levels, const PlayabilityOptio
         }
     }
     // Finish share alone by how wide the drawing is on the board.
-    std::printf("\n| width on the board |");
-    for (const LevelSummary& s : levels)
-        std::printf(" %d |", s.level);
-    std::printf("\n|---|");
-    for (std::size_t i = 0; i < levels.size(); ++i)
-        std::printf("---|");
-    std::printf("\n");
+    PrintLevelColumnsHead("width on the board", levels);
     for (int w = 0; w < 3; ++w) {
         if (levels.empty() || levels.front().widths[w].second == 0) continue;
         std::string row =
