@@ -295,7 +295,7 @@ nlohmann::json LabelsOnScreen(const engine::World& world) {
         const glm::vec4 c = text->drawColor();
         nlohmann::json l;
         l["name"] = text->gameObject().name();
-        l["text"] = text->text;
+        l["text"] = text->shownText();
         l["rect"] = {b.x, b.y, b.width, b.height};
         l["color"] = {c.r, c.g, c.b, c.a};
         l["outline"] = text->outlineWidth > 0.0f && text->outlineColor.a > 0.0f;

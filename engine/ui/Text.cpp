@@ -83,6 +83,15 @@ std::vector<Line> BreakLines(const Widths& width, const std::vector<std::uint32_
 
 }  // namespace
 
+std::string Text::shownText() const {
+    if (!upperCase) return text;
+    std::string shown = text;
+    // Only ASCII letters: every byte of a multi-byte UTF-8 sequence is 0x80 or above.
+    for (char& ch : shown)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return shown;
+}
+
 std::shared_ptr<Font> Text::usedFont() const {
     return font ? font : Font::Default();
 }
@@ -106,7 +115,7 @@ void Text::PaintParts(UiPainter& painter, bool decorations) const {
     const float toLocal = fontSize / static_cast<float>(atlas.pixelSize);
 
     const Rect r = rt->rect();
-    const std::vector<std::uint32_t> cps = DecodeUtf8(text);
+    const std::vector<std::uint32_t> cps = DecodeUtf8(shownText());
     const float pxf = static_cast<float>(atlas.pixelSize);
     const Widths widths = MeasureAll(*f, atlas, cps, pxf);
     const std::vector<Line> lines = BreakLines(widths, cps, wrap, r.width / toLocal);

@@ -27,7 +27,8 @@ enum class TextAnchor {
 // (outlineColor with alpha above 0 and outlineWidth above 0, in canvas units) is drawn around
 // every glyph first, so the label reads over any picture behind it. A backdrop (backdropColor with
 // alpha above 0) is a panel under the lines of text, backdropPadding canvas units around them; it
-// shows, fades and grows with the text.
+// shows, fades and grows with the text. With upperCase on, the letters a to z are drawn as
+// capitals; `text` itself keeps its case (a caption a screen compares stays as it was set).
 class Text : public Graphic {
   public:
     std::string text;
@@ -35,6 +36,7 @@ class Text : public Graphic {
     TextAnchor alignment = TextAnchor::UpperLeft;
     float lineSpacing = 1.0f;
     bool wrap = true;
+    bool upperCase = false;
     std::shared_ptr<Font> font;  // nullptr: the default font
     glm::vec4 outlineColor{0.0f};
     float outlineWidth = 0.0f;
@@ -42,6 +44,9 @@ class Text : public Graphic {
     glm::vec2 backdropPadding{24.0f, 12.0f};
 
     Text() { color = glm::vec4(0.196f, 0.196f, 0.196f, 1.0f); }
+
+    // The text as it is drawn: `text`, in capitals when upperCase is on.
+    std::string shownText() const;
 
     // The font drawn with (the default one when none is set); nullptr when none can be read.
     std::shared_ptr<Font> usedFont() const;

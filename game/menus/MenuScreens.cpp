@@ -91,6 +91,8 @@ MenuScreens BuildMenuScreens(engine::World& world, engine::Transform& canvas,
         if (SettingsUI* s = self.Get()) s->ManualSignIn();
     });
     settings->signInButton.Reset(signIn);
+    // Shown in capitals like every other button of the game; the caption keeps its own case.
+    signInCaption->upperCase = true;
     settings->signInButtonText.Reset(signInCaption);
 
     // The links: the review panel and the team's other games.

@@ -137,6 +137,8 @@ Template ItemCardTemplate() {
         Button* button = uikit::CaptionButtonAt(world, "ItemButton", &face->transform(),
                                                 {{0.5f, 0}, {0, 10}, {kSkinCard.x - 40.0f, 50}}, "",
                                                 th.green, th.smallTextSize, &caption, th.ink);
+        // "Equip" and "Unequip" in capitals, as every button reads.
+        caption->upperCase = true;
         auto* card = root.AddComponent<UIItemCard>();
         card->itemIconImage = icon;
         card->itemNameText = name;

@@ -514,6 +514,21 @@ TEST_F(TextTest, LineBreaksAndWrappingStackLines) {
     EXPECT_GT(Painted(wrapped).width, 150);
 }
 
+// A label in capitals draws what the same words typed in capitals draw, while its text keeps the
+// case it was given; letters outside a to z (and UTF-8 sequences) are left as they are.
+TEST_F(TextTest, UpperCaseDrawsCapitalsAndKeepsTheText) {
+    Text* shown = Label("Sign In \xc3\xa9", TextAnchor::UpperLeft);
+    shown->upperCase = true;
+    const Rect caps = Painted(Label("SIGN IN \xc3\xa9", TextAnchor::UpperLeft));
+    const Rect r = Painted(shown);
+    EXPECT_NEAR(r.width, caps.width, 0.01f);
+    EXPECT_NEAR(r.height, caps.height, 0.01f);
+    EXPECT_EQ(shown->text, "Sign In \xc3\xa9");
+    EXPECT_EQ(shown->shownText(), "SIGN IN \xc3\xa9");
+    shown->upperCase = false;
+    EXPECT_GT(std::abs(Painted(shown).width - caps.width), 1.0f);
+}
+
 // A label scaled with its panel keeps its place and proportion at every scale, also where the
 // size on the screen is below or above the sizes the font bakes (a panel growing in from 0).
 TEST_F(TextTest, ScaledTextShrinksAndGrowsWithItsScale) {

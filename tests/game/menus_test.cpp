@@ -2,6 +2,8 @@
 // screen keeping strokes off the drawing board, the menu bar, settings, the review prompt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 
 #include "engine/core/FrameLoop.h"
@@ -317,6 +319,10 @@ TEST_F(MenusTest, SettingsShowTheSignInStateAndTheVersion) {
         Settings()->OpenThis();
         EXPECT_EQ(TextOf("SignedInAsText"), c.line) << ToString(c.status);
         EXPECT_EQ(TextOf("SignInButtonText"), c.caption) << ToString(c.status);
+        // Drawn in capitals, as every button of the game.
+        std::string caps = c.caption;
+        std::transform(caps.begin(), caps.end(), caps.begin(), ::toupper);
+        EXPECT_EQ(world.Find("SignInButtonText", true)->GetComponent<Text>()->shownText(), caps);
         EXPECT_EQ(world.Find("SignInButton", true)->GetComponent<Button>()->interactable,
                   c.buttonUsable)
             << ToString(c.status);

@@ -341,6 +341,7 @@ TEST_F(ShopTest, EquipAndUnequipEachKindSaveAndRebuildTheCards) {
     screens.loadout->OpenThis();
     for (const auto& card : screens.loadout->activeItemCards()) {
         EXPECT_EQ(card->actionString(), "Equip");
+        EXPECT_EQ(card->actionButtonText->shownText(), "EQUIP");
         EXPECT_FALSE(card->activeItemBorder->enabled());
     }
 
