@@ -243,16 +243,18 @@ engine::Template MakeCaseItemCardTemplate(const std::shared_ptr<CaseItemBase>& i
         inner->rectTransform()->sizeDelta = {-12.0f, -12.0f};
         inner->raycastTarget = false;
         engine::Image* icon = uikit::Panel(world, "Icon", &inner->transform(),
-                                           {{0.1f, 0.3f}, {0.9f, 0.95f}}, proto->itemIcon.color);
+                                           {{0.14f, 0.4f}, {0.86f, 0.95f}}, proto->itemIcon.color);
         icon->sprite = proto->itemIcon.texture;
         icon->raycastTarget = false;
         const std::string caption =
             dynamic_cast<const CoinCaseItem*>(proto.get()) ? "" : proto->itemName;
-        engine::Text* label =
-            uikit::Label(world, "Label", &inner->transform(), {{0.02f, 0.02f}, {0.98f, 0.3f}},
-                         caption, 30.0f, glm::vec4(1.0f));
+        // The name at the smallest readable size, in two lines where it has two words ("Bubblegum
+        // Body"): the cards are wide enough for the longest word of a skin's name.
+        engine::Text* label = uikit::Label(world, "CaseItemLabel", &inner->transform(),
+                                           {{0.02f, 0.05f}, {0.98f, 0.4f}}, caption,
+                                           uikit::theme().smallTextSize, glm::vec4(1.0f));
+        label->lineSpacing = 0.9f;
         if (auto* coins = dynamic_cast<CoinCaseItem*>(copy)) {
-            label->fontSize = uikit::theme().smallTextSize;
             label->color = glm::vec4(1.0f, 0.86f, 0.35f, 1.0f);
             coins->SetCoinAmountText(label);
         }

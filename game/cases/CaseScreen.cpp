@@ -15,6 +15,7 @@
 #include "game/cases/CaseItemCard.h"
 #include "game/cases/CaseOpeningScreenUI.h"
 #include "game/cases/CaseOpeningVisualController.h"
+#include "game/cases/CasesContent.h"
 #include "game/cases/ChestController.h"
 #include "game/cases/ClaimPanel.h"
 #include "game/cases/CoinCaseController.h"
@@ -23,7 +24,6 @@
 #include "game/cases/UIBlueCaseCardSelection.h"
 #include "game/cases/UICaseInfoPanel.h"
 #include "game/cases/UICoinCaseCardSelection.h"
-#include "game/cases/CasesContent.h"
 #include "game/uikit/UIScreen.h"
 #include "game/uikit/UiKit.h"
 
@@ -43,7 +43,8 @@ const glm::vec4 kMuted{0.72f, 0.75f, 0.85f, 1.0f};
 const glm::vec4 kGoldText{1.0f, 0.84f, 0.30f, 1.0f};
 // Green buttons carry ink captions (8:1), as everywhere in the game.
 const glm::vec4 kGreen = uikit::theme().green;
-const glm::vec4 kBlue{0.22f, 0.45f, 0.90f, 1.0f};
+// Deep enough for white captions to stand out (the theme's blue, 6:1).
+const glm::vec4 kBlue = uikit::theme().blue;
 const glm::vec4 kAdPurple{0.55f, 0.30f, 0.85f, 1.0f};
 const glm::vec4 kGrey{0.35f, 0.37f, 0.45f, 1.0f};
 const glm::vec4 kCursor{1.0f, 0.84f, 0.25f, 1.0f};
@@ -108,19 +109,21 @@ CaseOpeningVisualController* BuildStrip(World& world, GameObject& owner, Transfo
     window->raycastTarget = false;
     window->gameObject().AddComponent<engine::RectMask>();
 
-    const float cell = cases.strip.cellWidth;
+    // Cards a little taller than wide: the picture above, a name of two lines below.
+    const glm::vec2 cell{cases.strip.cellWidth, cases.strip.cellWidth * 1.15f};
     GameObject* stripObject = world.CreateObject(prefix + "Strip", &window->transform());
     auto* strip = stripObject->AddComponent<engine::RectTransform>();
-    strip->Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {cell, cell * 1.2f});
+    strip->Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 0.0f}, cell);
     auto* grid = stripObject->AddComponent<engine::GridLayoutGroup>();
-    grid->cellSize = {cell, cell * 1.2f};
+    grid->cellSize = cell;
     grid->spacing = {cases.strip.spacing, 0.0f};
     grid->constraint = engine::GridLayoutGroup::Constraint::FixedRowCount;
     grid->constraintCount = 1;
 
-    // The cursor: a bar through the window's centre with a pointer above and below.
+    // The cursor: a bar down the window's centre with a pointer above and below. The bar stops
+    // above the cards' names, so the name under it stays readable.
     engine::Image* bar =
-        uikit::Panel(world, prefix + "Cursor", &frame->transform(), {{0.5f, 0.0f}, {0.5f, 1.0f}},
+        uikit::Panel(world, prefix + "Cursor", &frame->transform(), {{0.5f, 0.46f}, {0.5f, 1.0f}},
                      glm::vec4(kCursor.r, kCursor.g, kCursor.b, 0.9f));
     bar->rectTransform()->sizeDelta = {10.0f, 24.0f};
     bar->raycastTarget = false;
@@ -277,7 +280,8 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
     Title(world, "SkinCaseTitle", &skinPanel->transform(), {{0.1f, 0.88f}, {0.9f, 0.97f}},
           "SKIN CASE");
     Title(world, "SkinCaseHint", &skinPanel->transform(), {{0.08f, 0.81f}, {0.92f, 0.87f}},
-          "A random skin. One you own already sells for coins.", 38.0f, uikit::theme().hint);
+          "A random skin. One you own already sells for coins.", uikit::theme().smallTextSize,
+          uikit::theme().hint);
     CaseOpeningVisualController* skinStrip =
         BuildStrip(world, *skinPanel, &skinPanel->transform(), {{0.0f, 0.5f}, {1.0f, 0.72f}},
                    "SkinCase", cases);

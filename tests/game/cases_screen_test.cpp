@@ -10,12 +10,12 @@
 #include "engine/ui/CanvasUpdate.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "game/cases/CaseItemCard.h"
 #include "game/cases/ChestController.h"
 #include "game/cases/ClaimPanel.h"
 #include "game/cases/UICaseInfoPanel.h"
-#include "game/cases/CaseItemCard.h"
-#include "game/uikit/UiKit.h"
 #include "game/data/ItemTable.h"
+#include "game/uikit/UiKit.h"
 #include "tests/game/cases_fixture.h"
 
 namespace {
@@ -261,6 +261,56 @@ TEST_F(CaseContentTest, EverySkinOfTheCatalogueCanBeWon) {
             EXPECT_NE(dynamic_cast<CoinCaseItem*>(item.get()), nullptr);
     }
     EXPECT_NEAR(shares, 100.0f, 1e-3f);
+}
+
+// Every skin's name on its card of the strip, at the smallest readable size, stays inside the
+// card's tile and inside the band under the picture: the longest word of any name fits the card's
+// width, and no name needs more than the band's two lines.
+TEST_F(CaseContentTest, EverySkinsNameFitsItsCardOnTheStrip) {
+    const CasesContent& content = Cases();
+    engine::GameObject* canvas = uikit::MakeCanvas(world, "Canvas");
+    runner.Advance(1);
+    auto child = [](engine::GameObject* o, const std::string& name) -> engine::GameObject* {
+        for (engine::Transform* c : o->transform().children())
+            if (c->gameObject().name() == name) return &c->gameObject();
+        return nullptr;
+    };
+    for (const auto& group : content.skinCase.config->probabilityGroups) {
+        for (const auto& item : group.items) {
+            engine::GameObject* card =
+                world.Instantiate(MakeCaseItemCardTemplate(item, CaseCardTier::Common),
+                                  std::nullopt, std::nullopt, &canvas->transform());
+            card->GetComponent<engine::RectTransform>()->sizeDelta = {
+                content.strip.cellWidth, content.strip.cellWidth * 1.15f};
+            engine::GameObject* tile = child(card, "Tile");
+            ASSERT_NE(tile, nullptr);
+            engine::GameObject* labelObject = child(tile, "CaseItemLabel");
+            ASSERT_NE(labelObject, nullptr);
+            const auto* label = labelObject->GetComponent<engine::Text>();
+            if (!label->usedFont()) GTEST_SKIP() << "no font";
+            EXPECT_EQ(label->text, item->itemName);
+            EXPECT_GE(label->fontSize, uikit::theme().smallTextSize);
+            std::vector<engine::Vertex2D> glyphs;
+            engine::UiPainter painter(false, &glyphs);
+            label->PaintGlyphs(painter);
+            ASSERT_FALSE(glyphs.empty()) << item->itemName;
+            glm::vec2 lo = glyphs[0].position, hi = lo;
+            for (const engine::Vertex2D& v : glyphs) {
+                lo = glm::min(lo, v.position);
+                hi = glm::max(hi, v.position);
+            }
+            const engine::Rect tileRect =
+                tile->GetComponent<engine::RectTransform>()->ScreenBounds();
+            const engine::Rect band = label->rectTransform()->ScreenBounds();
+            EXPECT_GE(lo.x, tileRect.x) << item->itemName << " runs over the card's left edge";
+            EXPECT_LE(hi.x, tileRect.x + tileRect.width)
+                << item->itemName << " runs over the card's right edge";
+            EXPECT_GE(lo.y, band.y - 1.0f) << item->itemName << " falls below its band";
+            EXPECT_LE(hi.y, band.y + band.height + 1.0f)
+                << item->itemName << " rises into the picture";
+            world.Destroy(card);
+        }
+    }
 }
 
 TEST_F(CaseContentTest, BadCaseFilesNameTheFieldAndTheProblem) {

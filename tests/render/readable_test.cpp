@@ -131,7 +131,8 @@ class ReadableTest : public ::testing::Test {
         std::vector<std::string> moments;
         std::string script = INKSTRIDE_ANY_WINDOW_SCRIPT;
         std::string content;  // empty: the shipped content
-        std::string only;     // when set, only the labels whose names start with it are read
+        std::string only;     // when set, only the labels whose names start with it (or with
+                              // one of its "|"-separated prefixes) are read
         double minPx = 0.0;   // when set, every label's letters at least this many pixels tall
     };
 
@@ -180,7 +181,10 @@ class ReadableTest : public ::testing::Test {
                 ++index;
                 // Labels in the middle of a fade are passing through; they are read once shown.
                 if (label["color"][3].get<double>() < 0.95) continue;
-                if (label["name"].get<std::string>().rfind(run.only, 0) != 0) continue;
+                if (!Picked(run.only, label["name"].get<std::string>())) continue;
+                // A label its clip cuts (a card passing the edge of the case strip's window) is
+                // read on the cards wholly inside.
+                if (label.contains("clip") && !Inside(label["rect"], label["clip"])) continue;
                 const Contrast c = Measure(pic, mask, index, label);
                 const std::string what = tag + " " + m + ": " + label["name"].get<std::string>() +
                                          " '" + label["text"].get<std::string>() + "'";
@@ -193,6 +197,28 @@ class ReadableTest : public ::testing::Test {
                 ++checked;
             }
             EXPECT_GT(checked, 0) << tag << " " << m << ": no label on the screen";
+        }
+    }
+    // Whether the screen rectangle `r` lies wholly inside `clip` (both x, y, width, height).
+    static bool Inside(const nlohmann::json& r, const nlohmann::json& clip) {
+        constexpr double kSlack = 0.5;
+        return r[0].get<double>() >= clip[0].get<double>() - kSlack &&
+               r[1].get<double>() >= clip[1].get<double>() - kSlack &&
+               r[0].get<double>() + r[2].get<double>() <=
+                   clip[0].get<double>() + clip[2].get<double>() + kSlack &&
+               r[1].get<double>() + r[3].get<double>() <=
+                   clip[1].get<double>() + clip[3].get<double>() + kSlack;
+    }
+    // Whether a label's name starts with one of the "|"-separated prefixes of `only` (an empty
+    // `only` takes every label).
+    static bool Picked(const std::string& only, const std::string& name) {
+        std::size_t from = 0;
+        while (true) {
+            const std::size_t bar = only.find('|', from);
+            const std::string prefix = only.substr(from, bar - from);
+            if (name.rfind(prefix, 0) == 0) return true;
+            if (bar == std::string::npos) return false;
+            from = bar + 1;
         }
     }
     // A name of its own for each run of a test (its data folder and shots): the size, the content
@@ -251,11 +277,17 @@ TEST_F(ReadableTest, TheReviewQuestionStandsOut) {
 }
 
 // On the smallest phone screen, 360 x 640, every label of the level, the end screen and the case
-// screens (their cards on the strip, the hints, the buttons) is at least 14 pixels tall, and reads.
+// screens (their cards on the strip with the skins' names, the hints, the buttons) is at least 14
+// pixels tall, and reads.
 TEST_F(ReadableTest, EveryLabelIsAtLeastFourteenPixelsTallOnASmallPhone) {
     if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
     CheckRuns({{"360x640", kMoments, INKSTRIDE_ANY_WINDOW_SCRIPT, "", "", 14.0},
-               {"360x640", {"CoinCaseOpenButton"}, INKSTRIDE_CASES_SCRIPT, "", "CoinCase", 14.0}});
+               {"360x640",
+                {"CoinCaseOpenButton", "SkinCaseOpenButton"},
+                INKSTRIDE_CASES_SCRIPT,
+                "",
+                "CoinCase|SkinCase|CaseItemLabel",
+                14.0}});
 }
 
 // The share of pixels of two pictures of one size whose channels all differ by at most `tolerance`.
