@@ -1,30 +1,37 @@
 // Contacts and triggers: touching pairs after each step, their begin and end
 // events, and the combined materials of a contact.
-#include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/PhysicsContacts.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <algorithm>
 
+#include "engine/physics/PhysicsSimulation.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {
 
-ColliderRec* PhysicsWorld::Impl::ColliderAt(const btCollisionObject* o, int index) const {
+using Contacts = PhysicsWorld::Impl::Contacts;
+
+// ---------------------------------------------------------------- records
+
+ColliderRec* ColliderAt(const btCollisionObject* o, int index) {
     if (o->getUserIndex() < 0) return static_cast<ColliderRec*>(o->getUserPointer());
     auto* g = static_cast<GroupRec*>(o->getUserPointer());
     if (!g || index < 0 || index >= static_cast<int>(g->children.size())) return nullptr;
     return g->children[index];
 }
 
-GroupRec* PhysicsWorld::Impl::GroupOf(const ColliderRec& c) const {
+GroupRec* GroupOf(const ColliderRec& c) {
     if (c.role == ColliderRole::Child) return c.group;
     return c.body ? c.body->group : nullptr;
 }
 
-void PhysicsWorld::Impl::CollectTouches(std::vector<TouchPoint>& out) {
-    const int n = dispatcher->getNumManifolds();
+// ---------------------------------------------------------------- contacts
+
+void Contacts::CollectTouches(std::vector<TouchPoint>& out) {
+    const int n = sim_.dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
-        const btPersistentManifold* mf = dispatcher->getManifoldByIndexInternal(i);
+        const btPersistentManifold* mf = sim_.dispatcher->getManifoldByIndexInternal(i);
         const int pts = mf->getNumContacts();
         if (pts == 0) continue;
         const btCollisionObject* o0 = mf->getBody0();
@@ -62,7 +69,7 @@ void PhysicsWorld::Impl::CollectTouches(std::vector<TouchPoint>& out) {
     });
 }
 
-glm::vec3 PhysicsWorld::Impl::VelocityAt(const ColliderRec& c, const btVector3& p) const {
+glm::vec3 Contacts::VelocityAt(const ColliderRec& c, const btVector3& p) {
     GroupRec* g = GroupOf(c);
     if (!g || !g->body) return glm::vec3(0.0f);
     if (g->kinematic)
@@ -70,11 +77,11 @@ glm::vec3 PhysicsWorld::Impl::VelocityAt(const ColliderRec& c, const btVector3& 
     return ToGlm(g->v0 + g->w0.cross(p - g->body->getCenterOfMassPosition()));
 }
 
-void PhysicsWorld::Impl::Contacts(std::vector<Event>& events) {
-    std::vector<TouchPoint>& now = touchPoints;
+void Contacts::Find(std::vector<Event>& events) {
+    std::vector<TouchPoint>& now = touchPoints_;
     now.clear();
     CollectTouches(now);
-    std::vector<LivePair>& next = nextTouching;
+    std::vector<LivePair>& next = nextTouching_;
     next.clear();
     size_t i = 0;
     while (i < now.size()) {
@@ -82,9 +89,9 @@ void PhysicsWorld::Impl::Contacts(std::vector<Event>& events) {
         while (k < now.size() && now[k].key == now[i].key)
             ++k;
         const PairKey key = now[i].key;
-        auto it = std::lower_bound(touching.begin(), touching.end(), key,
+        auto it = std::lower_bound(touching_.begin(), touching_.end(), key,
                                    [](const LivePair& x, const PairKey& pk) { return x.key < pk; });
-        if (it != touching.end() && it->key == key) {
+        if (it != touching_.end() && it->key == key) {
             // Still touching: the pair goes on as it was.
             next.push_back(std::move(*it));
             next.back().trigger = now[i].trigger;
@@ -97,25 +104,24 @@ void PhysicsWorld::Impl::Contacts(std::vector<Event>& events) {
         }
         i = k;
     }
-    for (const LivePair& old : touching) {
+    for (const LivePair& old : touching_) {
         auto it = std::lower_bound(next.begin(), next.end(), old.key,
                                    [](const LivePair& x, const PairKey& pk) { return x.key < pk; });
         if (it == next.end() || !(it->key == old.key))
             events.push_back({false, old.trigger, old.a, old.b, {}});
     }
-    touching.swap(next);
+    touching_.swap(next);
     next.clear();
 }
 
-void PhysicsWorld::Impl::Receivers(Collider& c, GameObject* out[2]) {
+void Contacts::Receivers(Collider& c, GameObject* out[2]) {
     out[0] = &c.gameObject();
     out[1] = nullptr;
     if (Rigidbody* rb = c.attachedRigidbody())
         if (&rb->gameObject() != out[0]) out[1] = &rb->gameObject();
 }
 
-Collision PhysicsWorld::Impl::MakeCollision(Collider& self, Collider& other, const Event& e,
-                                            bool selfIsA) {
+Collision Contacts::MakeCollision(Collider& self, Collider& other, const Event& e, bool selfIsA) {
     Collision col;
     col.collider = &other;
     col.rigidbody = other.attachedRigidbody();
@@ -142,7 +148,7 @@ Collision PhysicsWorld::Impl::MakeCollision(Collider& self, Collider& other, con
     return col;
 }
 
-void PhysicsWorld::Impl::Deliver(std::vector<Event>& events) {
+void Contacts::Deliver(std::vector<Event>& events) {
     for (Event& e : events) {
         Collider* a = e.a.Get();
         Collider* b = e.b.Get();

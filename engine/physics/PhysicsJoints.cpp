@@ -1,24 +1,100 @@
 // Joints and motors: fixed joints (welds) and hinges with their motors and limits.
-#include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/PhysicsJoints.h"
 
+#include <algorithm>
+
+#include "engine/physics/PhysicsBodies.h"
+#include "engine/physics/PhysicsSimulation.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {
 
-void PhysicsWorld::Impl::PollJoints() {
+using Joints = PhysicsWorld::Impl::Joints;
+
+// ---------------------------------------------------------------- records
+
+JointRec& Joints::Add(Joint& joint, uint32_t uid) {
+    auto rec = std::make_unique<JointRec>();
+    rec->joint = &joint;
+    rec->uid = uid;
+    rec->hinge = dynamic_cast<HingeJoint*>(&joint) != nullptr;
+    joint.record_ = rec.get();
+    changed_ = true;
+    dirty_ = true;
+    JointRec& added = *rec;
+    joints.push_back(std::move(rec));
+    return added;
+}
+
+void Joints::Remove(JointRec& rec) {
+    rec.removed = true;
+    rec.joint->record_ = nullptr;
+    changed_ = true;
+}
+
+void Joints::Changed(JointRec& rec, bool drive) {
+    if (drive) {
+        stale_ = true;
+    } else {
+        rec.dirty = true;
+        dirty_ = true;
+    }
+}
+
+void Joints::PurgeRemoved() {
+    for (auto& j : joints)
+        if (j->removed) DropConstraint(*j);
+    joints.erase(
+        std::remove_if(joints.begin(), joints.end(), [](const auto& j) { return j->removed; }),
+        joints.end());
+}
+
+void Joints::ForgetRemovedBodies() {
+    for (auto& j : joints)
+        if ((j->owner && j->owner->removed) || (j->connected && j->connected->removed)) {
+            DropConstraint(*j);
+            j->owner = j->connected = nullptr;
+            j->active = false;
+            j->lastConnected = nullptr;
+        }
+}
+
+void Joints::DropOnGroup(uint64_t serial) {
+    for (auto& j : joints)
+        if (j->constraint && (j->builtA == serial || j->builtB == serial)) DropConstraint(*j);
+}
+
+void Joints::DropAll() {
+    for (auto& j : joints)
+        DropConstraint(*j);
+}
+
+void Joints::FindBroken() {
+    for (auto& j : joints)
+        if (j->constraint && !j->constraint->isEnabled()) {
+            j->joint->broken_ = true;
+            j->dirty = true;
+            dirty_ = true;
+            DropConstraint(*j);
+        }
+}
+
+// ---------------------------------------------------------------- the sync
+
+void Joints::Poll(Bodies& bodies) {
     // A joint is looked at again only after one of its setters ran, it broke,
     // or bodies came, went, or left or rejoined the simulation.
-    if (jointsDirty || jointsSeenBodies != bodiesVersion) {
-        jointsDirty = false;
-        jointsSeenBodies = bodiesVersion;
+    if (dirty_ || seenBodies_ != bodies.bodiesVersion) {
+        dirty_ = false;
+        seenBodies_ = bodies.bodiesVersion;
         for (auto& jp : joints)
-            if (jp->dirty || jp->seenBodies != bodiesVersion) PollJoint(*jp);
+            if (jp->dirty || jp->seenBodies != bodies.bodiesVersion) PollJoint(*jp, bodies);
     }
     // Welds and pins are found again only after a fixed joint or a body changed.
-    if (!jointsChanged && weldsVersion == bodiesVersion) return;
-    jointsChanged = false;
-    weldsVersion = bodiesVersion;
-    for (auto& b : bodies) {
+    if (!changed_ && weldsVersion_ == bodies.bodiesVersion) return;
+    changed_ = false;
+    weldsVersion_ = bodies.bodiesVersion;
+    for (auto& b : bodies.bodies) {
         b->weldTarget = nullptr;
         b->pinned = false;
     }
@@ -32,25 +108,25 @@ void PhysicsWorld::Impl::PollJoints() {
         }
     }
     // A change of pinning needs a rebuild: the group turns immovable or free.
-    for (auto& b : bodies)
+    for (auto& b : bodies.bodies)
         if (b->group && !b->excluded) {
             bool pinnedNow = false;
             for (BodyRec* m : b->group->members)
                 pinnedNow = pinnedNow || m->pinned;
-            const bool kinematicNow = pinnedNow || AnyKinematic(*b->group);
+            const bool kinematicNow = pinnedNow || Bodies::AnyKinematic(*b->group);
             if (kinematicNow != b->group->kinematic) b->dirty = true;
         }
 }
 
-void PhysicsWorld::Impl::PollJoint(JointRec& j) {
+void Joints::PollJoint(JointRec& j, Bodies& bodies) {
     j.dirty = false;
     Joint& joint = *j.joint;
     Rigidbody* target = joint.connectedBody_.Get();
     // The bodies it joins are looked up again only when bodies changed.
-    if (j.seenBodies != bodiesVersion || target != j.lastConnected) {
-        j.seenBodies = bodiesVersion;
-        j.foundOwner = BodyOnObject(joint.gameObject());
-        j.foundConnected = target ? LiveBody(target) : nullptr;
+    if (j.seenBodies != bodies.bodiesVersion || target != j.lastConnected) {
+        j.seenBodies = bodies.bodiesVersion;
+        j.foundOwner = bodies.BodyOnObject(joint.gameObject());
+        j.foundConnected = target ? bodies.LiveBody(target) : nullptr;
     }
     BodyRec* ownerBody = j.foundOwner;
     BodyRec* connected = j.foundConnected;
@@ -73,18 +149,18 @@ void PhysicsWorld::Impl::PollJoint(JointRec& j) {
         j.axis = joint.axis_;
         j.autoConfigure = joint.autoConfigure_;
         j.connectedAnchor = joint.connectedAnchor_;
-        jointsStale = true;
+        stale_ = true;
         if (active) TakeFrames(j);
         if (!j.hinge) {
-            topologyDirty = true;
-            jointsChanged = true;
+            bodies.topologyDirty = true;
+            changed_ = true;
             if (ownerBody) ownerBody->dirty = true;
             if (connected) connected->dirty = true;
         }
     }
 }
 
-void PhysicsWorld::Impl::TakeFrames(JointRec& j) {
+void Joints::TakeFrames(JointRec& j) {
     const Transform& ot = j.joint->transform();
     const btTransform ownerPose = PoseOf(ot);
     const glm::vec3 anchorWorld = ot.TransformPoint(j.anchor);
@@ -111,20 +187,20 @@ void PhysicsWorld::Impl::TakeFrames(JointRec& j) {
     }
 }
 
-void PhysicsWorld::Impl::DropConstraint(JointRec& j) {
+void Joints::DropConstraint(JointRec& j) {
     if (j.constraint) {
-        dyn->removeConstraint(j.constraint.get());
+        sim_.dyn->removeConstraint(j.constraint.get());
         j.constraint.reset();
-        jointsStale = true;  // it may be made again
+        stale_ = true;  // it may be made again
     }
     j.builtA = j.builtB = 0;
 }
 
-void PhysicsWorld::Impl::SyncJoints() {
+void Joints::Sync(float dt) {
     // Hinges are handed to Bullet again only after a drive setter ran, a joint
     // was set up anew or lost its constraint, or a body was made again.
-    if (!jointsStale) return;
-    jointsStale = false;
+    if (!stale_) return;
+    stale_ = false;
     for (auto& jp : joints) {
         JointRec& j = *jp;
         if (!j.hinge) continue;
@@ -149,7 +225,7 @@ void PhysicsWorld::Impl::SyncJoints() {
             btRigidBody& rbB = gb ? *gb->body : fixed;
             const btTransform fb = gb ? j.connected->offset * j.frameConnected : j.frameConnected;
             j.constraint = std::make_unique<FreeSpinHinge>(*ga->body, rbB, fa, fb, false);
-            dyn->addConstraint(j.constraint.get(), !h.enableCollision_);
+            sim_.dyn->addConstraint(j.constraint.get(), !h.enableCollision_);
             j.builtA = ga->serial;
             j.builtB = sb;
             j.builtCollision = h.enableCollision_;

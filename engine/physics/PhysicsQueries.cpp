@@ -1,8 +1,8 @@
 // Queries against the simulation: ray casts, and the Bullet objects behind it
 // for tools.
-#include "engine/physics/PhysicsInternal.h"
-
 #include "engine/physics/BulletAccess.h"
+#include "engine/physics/PhysicsBodies.h"
+#include "engine/physics/PhysicsSimulation.h"
 
 namespace engine {
 
@@ -23,24 +23,24 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
     } cb(from, to);
     cb.m_collisionFilterGroup = kGroupDynamic;
     cb.m_collisionFilterMask = kGroupDynamic | kGroupStatic | kGroupKinematic;
-    impl_->dyn->rayTest(from, to, cb);
+    impl_->sim->dyn->rayTest(from, to, cb);
     if (!cb.hasHit()) return false;
     if (hit) {
         hit->point = ToGlm(cb.m_hitPointWorld);
         hit->normal = glm::normalize(ToGlm(cb.m_hitNormalWorld));
         hit->distance = glm::length(hit->point - origin);
-        ColliderRec* c = impl_->ColliderAt(cb.m_collisionObject, cb.child);
+        ColliderRec* c = ColliderAt(cb.m_collisionObject, cb.child);
         hit->collider = c ? c->col : nullptr;
     }
     return true;
 }
 
 btDiscreteDynamicsWorld& BulletWorldOf(PhysicsWorld& physics) {
-    return *physics.impl_->dyn;
+    return *physics.impl_->sim->dyn;
 }
 
 const btRigidBody* BulletBodyOf(const Rigidbody& body) {
-    const BodyRec* rec = PhysicsWorld::Impl::RecOf(body);
+    const BodyRec* rec = PhysicsWorld::Impl::Bodies::RecOf(body);
     return rec && rec->group ? rec->group->body.get() : nullptr;
 }
 

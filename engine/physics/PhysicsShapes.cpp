@@ -1,13 +1,12 @@
-// Shapes: collider records, the Bullet shapes made from them, and the static
-// colliders and triggers that are collision objects of their own.
-#include "engine/physics/PhysicsInternal.h"
+// Shapes: what a collider's shape is made from, the Bullet shapes made from
+// colliders, and the hulls shared within one sync.
+#include "engine/physics/PhysicsShapes.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "engine/core/Log.h"
 #include "engine/geometry/Mesh.h"
-#include "engine/physics/Rigidbody.h"
 
 namespace engine {
 
@@ -81,134 +80,8 @@ glm::mat4 LocalMatrix(const Transform& t) {
     return m;
 }
 
-void PhysicsWorld::Impl::DetachCollider(ColliderRec& c) {
-    if (!c.body) return;
-    auto& list = c.body->colliders;
-    list.erase(std::remove(list.begin(), list.end(), &c), list.end());
-    c.body->dirty = true;
-    c.body = nullptr;
-}
-
-void PhysicsWorld::Impl::AttachCollider(ColliderRec& c, BodyRec* b) {
-    c.body = b;
-    if (!b) return;
-    auto& list = b->colliders;
-    auto it = std::lower_bound(
-        list.begin(), list.end(), &c,
-        [](const ColliderRec* x, const ColliderRec* y) { return x->uid < y->uid; });
-    list.insert(it, &c);
-    b->dirty = true;
-}
-
-void PhysicsWorld::Impl::Resolve(ColliderRec& c) {
-    c.chain.clear();
-    BodyRec* found = nullptr;
-    bool doomed = false;
-    for (const Transform* t = &c.col->transform(); t; t = t->parent()) {
-        const GameObject& o = t->gameObject();
-        auto it = bodyByObject.find(&o);
-        if (it != bodyByObject.end() && !it->second->removed) {
-            found = it->second;
-            break;
-        }
-        c.chain.push_back(t);
-        doomed = doomed || o.IsDestroying();
-    }
-    if (found != c.body) {
-        DetachCollider(c);
-        AttachCollider(c, found);
-    } else if (found) {
-        found->dirty = true;  // its place in the body may have changed
-    }
-    c.chainDoomed = doomed;
-    c.resolved = true;
-    loneAll = true;
-}
-
-void PhysicsWorld::Impl::PollColliders() {
-    if (unresolved || !newBodies.empty()) {
-        unresolved = false;
-        for (auto& cp : colliders) {
-            ColliderRec& c = *cp;
-            bool again = !c.resolved;
-            // A new body between the collider and its old body takes it over.
-            for (size_t i = 0; i < newBodies.size() && !again; ++i)
-                again = std::find(c.chain.begin(), c.chain.end(), newBodies[i]) != c.chain.end();
-            if (again) Resolve(c);
-        }
-    }
-    for (ColliderRec* c : meshColliders) {
-        const Mesh* mesh = static_cast<const MeshCollider*>(c->col)->sharedMesh().get();
-        if (mesh && mesh->version() != c->sig.meshVersion) ColliderChanged(*c);
-    }
-}
-
-void PhysicsWorld::Impl::ColliderChanged(ColliderRec& c) {
-    const ShapeSig sig = SignatureOf(*c.col, c.kind);
-    if (sig == c.sig) return;
-    if (sig.trigger != c.sig.trigger) loneAll = true;  // its role changes
-    c.sig = sig;
-    if (c.body) c.body->dirty = true;
-    c.shapeStale = true;  // static and trigger shapes are made again
-    QueuePlace(c);
-}
-
-// ---------------------------------------------------------------- watching
-
-void PhysicsWorld::Impl::TransformChanged(Transform& watched, const Transform& changed,
-                                          TransformChange what) {
-    const auto* w = static_cast<const WatchRec*>(watched.watcherData());
-    for (BodyRec* b : w->bodies) {
-        b->moved = true;
-        movesPending = true;
-        if (what != TransformChange::Moved) {
-            b->recheck = true;
-            recheckBodies = true;
-        }
-    }
-    for (ColliderRec* c : w->colliders) {
-        if (what == TransformChange::Reparented) {
-            c->resolved = false;
-            unresolved = true;
-        } else if (c->body &&
-                   std::find(c->chain.begin(), c->chain.end(), &changed) != c->chain.end()) {
-            c->body->dirty = true;  // it moved on its body
-        }
-        // Statics and triggers follow their object.
-        if (!c->body || c->sig.trigger) QueuePlace(*c);
-    }
-}
-
-void PhysicsWorld::Impl::Watch(Transform& t, BodyRec* b, ColliderRec* c) {
-    std::unique_ptr<WatchRec>& w = watches[&t];
-    if (!w) {
-        w = std::make_unique<WatchRec>();
-        t.SetWatcher(this, w.get());
-    }
-    if (b) w->bodies.push_back(b);
-    if (c) w->colliders.push_back(c);
-}
-
-void PhysicsWorld::Impl::Unwatch(Transform& t, BodyRec* b, ColliderRec* c) {
-    auto it = watches.find(&t);
-    if (it == watches.end()) return;
-    WatchRec& w = *it->second;
-    w.bodies.erase(std::remove(w.bodies.begin(), w.bodies.end(), b), w.bodies.end());
-    w.colliders.erase(std::remove(w.colliders.begin(), w.colliders.end(), c), w.colliders.end());
-    if (w.bodies.empty() && w.colliders.empty()) {
-        t.SetWatcher(nullptr, nullptr);
-        watches.erase(it);
-    }
-}
-
-void PhysicsWorld::Impl::UnwatchAll() {
-    for (auto& [t, w] : watches)
-        const_cast<Transform*>(t)->SetWatcher(nullptr, nullptr);
-    watches.clear();
-}
-
-bool PhysicsWorld::Impl::BuildShape(ColliderRec& c, const glm::mat4& rel, bool allowConcave,
-                                    Built& out) {
+bool PhysicsWorld::Impl::Shapes::BuildShape(ColliderRec& c, const glm::mat4& rel, bool allowConcave,
+                                            Built& out) {
     Decomposed d;
     if (c.sig.kind != 4) d = Decompose(rel);
     const glm::vec3 s = glm::abs(d.scale);
@@ -306,8 +179,8 @@ bool PhysicsWorld::Impl::BuildShape(ColliderRec& c, const glm::mat4& rel, bool a
 
 // The convex hull of n points (taken through `rel`), placed at their centroid.
 // Hulls with the same points made during one sync are shared.
-bool PhysicsWorld::Impl::HullFrom(const glm::vec3* verts, size_t n, const glm::mat4& rel,
-                                  Built& out, bool share) {
+bool PhysicsWorld::Impl::Shapes::HullFrom(const glm::vec3* verts, size_t n, const glm::mat4& rel,
+                                          Built& out, bool share) {
     if (n == 0) return false;
     // Unique points in the target frame, around their centroid.
     static thread_local std::vector<glm::vec3> pts;
@@ -372,8 +245,8 @@ bool PhysicsWorld::Impl::HullFrom(const glm::vec3* verts, size_t n, const glm::m
 // One hull per piece, in order. Two colliders with the same pieces in the same
 // frame (the two legs of one stroke) share their hulls: the second takes the
 // first one's.
-bool PhysicsWorld::Impl::BuildPieces(ColliderRec& c, const glm::mat4& rel,
-                                     std::vector<Built>& out) {
+bool PhysicsWorld::Impl::Shapes::BuildPieces(ColliderRec& c, const glm::mat4& rel,
+                                             std::vector<Built>& out) {
     auto* pc = static_cast<ConvexPiecesCollider*>(c.col);
     const int count = pc->pieceCount();
     out.reserve(out.size() + static_cast<size_t>(count));
@@ -403,138 +276,14 @@ bool PhysicsWorld::Impl::BuildPieces(ColliderRec& c, const glm::mat4& rel,
     return !out.empty();
 }
 
-std::shared_ptr<btCollisionShape> PhysicsWorld::Impl::FindHull(uint64_t key,
-                                                               const std::vector<btVector3>& pts) {
+std::shared_ptr<btCollisionShape> PhysicsWorld::Impl::Shapes::FindHull(
+    uint64_t key, const std::vector<btVector3>& pts) {
     auto it = hulls.find(key);
     if (it == hulls.end()) return nullptr;
     for (const Hull& h : it->second)
         if (h.points.size() == pts.size() && std::equal(pts.begin(), pts.end(), h.points.begin()))
             return h.shape;
     return nullptr;
-}
-
-void PhysicsWorld::Impl::DropObject(ColliderRec& c) {
-    if (c.object) {
-        dyn->removeCollisionObject(c.object.get());
-        c.object.reset();
-    }
-    c.shape.reset();
-    c.shapeParts.clear();
-    c.triangles.reset();
-    c.role = ColliderRole::None;
-}
-
-void PhysicsWorld::Impl::SyncLoneColliders() {
-    if (loneAll) {
-        // Bodies, groups or roles changed: every collider may have become or
-        // stopped being one of its own.
-        loneAll = false;
-        for (auto& cp : colliders)
-            PlaceLone(*cp);
-        placeDirty.clear();
-        return;
-    }
-    // Only those that moved or changed.
-    for (ColliderRec* c : placeDirty)
-        PlaceLone(*c);
-    placeDirty.clear();
-}
-
-void PhysicsWorld::Impl::PlaceLone(ColliderRec& c) {
-    const bool moved = c.placeDirty;
-    c.placeDirty = false;
-    const bool trigger = c.sig.trigger;
-    const bool enabled = c.col->enabled() && !c.chainDoomed;
-    const bool lone = enabled && (trigger || (!c.body && c.sig.kind != 0));
-    const bool bodyLive = !c.body || (c.body->group && !c.body->excluded);
-    if (!lone || !bodyLive) {
-        if (c.object) DropObject(c);
-        return;
-    }
-    {
-        if (c.object && !c.shapeStale && !moved) return;
-        const Transform& t = c.col->transform();
-        const glm::mat4 world = t.localToWorldMatrix();
-        const Decomposed d = Decompose(world);
-        const glm::vec3 scale = glm::abs(d.scale);
-        const ColliderRole role = trigger ? ColliderRole::Trigger : ColliderRole::Static;
-        // A turning object's scale wobbles in the last bits: only a real change
-        // of scale makes the shape again.
-        const glm::vec3 scaleChange = glm::abs(scale - c.builtScale);
-        const bool rescaled =
-            glm::any(glm::greaterThan(scaleChange, 1e-5f * glm::max(scale, c.builtScale)));
-        if (!c.object || c.shapeStale || rescaled || role != c.role) {
-            c.shapeStale = false;
-            DropObject(c);
-            Built built;
-            const glm::mat4 rel = ToMat(d.pose.inverse()) * world;
-            if (!BuildShape(c, rel, !trigger, built)) {
-                c.builtScale = scale;
-                return;
-            }
-            c.shape = std::move(built.shape);
-            c.shapeParts = std::move(built.parts);
-            c.triangles = std::move(built.triangles);
-            c.shapeLocal = built.local;
-            c.builtScale = scale;
-            c.role = role;
-            c.object = std::make_unique<btCollisionObject>();
-            c.object->setCollisionShape(c.shape.get());
-            c.object->setUserPointer(&c);
-            c.object->setUserIndex(-static_cast<int>(c.uid));
-            c.layer = LayerOf(c.col->gameObject());
-            c.object->setUserIndex2(c.layer);
-            int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
-            if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-            flags |= c.body ? btCollisionObject::CF_KINEMATIC_OBJECT
-                            : btCollisionObject::CF_STATIC_OBJECT;
-            c.object->setCollisionFlags(flags);
-            c.object->setWorldTransform(d.pose * c.shapeLocal);
-            c.object->setActivationState(DISABLE_DEACTIVATION);
-            if (trigger)
-                dyn->addCollisionObject(c.object.get(), kGroupTrigger, kMaskTrigger);
-            else
-                dyn->addCollisionObject(c.object.get(), kGroupStatic, kMaskStatic);
-        } else {
-            const btTransform pose = d.pose * c.shapeLocal;
-            // A ball that only turned (a spinning coin) is where it was.
-            const bool same =
-                c.sig.kind == 2 && pose.getOrigin() == c.object->getWorldTransform().getOrigin();
-            if (!same) {
-                c.object->setWorldTransform(pose);
-                c.object->setInterpolationWorldTransform(pose);
-                dyn->updateSingleAabb(c.object.get());
-            }
-        }
-    }
-}
-
-void PhysicsWorld::Impl::SetLayer(btCollisionObject& o, int layer) {
-    if (o.getUserIndex2() == layer) return;
-    o.setUserIndex2(layer);
-    if (o.getBroadphaseHandle() && !layersChanged) dyn->refreshBroadphaseProxy(&o);
-}
-
-void PhysicsWorld::Impl::RefreshLayers() {
-    const unsigned long long changes = GameObject::LayerChanges();
-    if (changes != seenLayerChanges) {
-        seenLayerChanges = changes;
-        for (auto& g : groups) {
-            g->layer = LayerOf(g->ref->rb->gameObject());
-            SetLayer(*g->body, g->layer);
-        }
-        for (auto& c : colliders)
-            if (c->object) {
-                c->layer = LayerOf(c->col->gameObject());
-                SetLayer(*c->object, c->layer);
-            }
-    }
-    if (!layersChanged) return;
-    layersChanged = false;
-    // Pairs that the new matrix forbids go; pairs it allows are found again.
-    btCollisionObjectArray& all = dyn->getCollisionObjectArray();
-    for (int i = 0; i < all.size(); ++i)
-        dyn->refreshBroadphaseProxy(all[i]);
 }
 
 }  // namespace engine

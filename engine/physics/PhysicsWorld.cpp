@@ -1,63 +1,55 @@
-
-#include "engine/physics/PhysicsInternal.h"
-
+// The world: the parts of the simulation, the order of a step, and the
+// PhysicsWorld's registration of components.
 #include <algorithm>
 
 #include "engine/core/Log.h"
 #include "engine/physics/ConstantForce.h"
+#include "engine/physics/PhysicsBodies.h"
+#include "engine/physics/PhysicsColliders.h"
+#include "engine/physics/PhysicsContacts.h"
+#include "engine/physics/PhysicsJoints.h"
+#include "engine/physics/PhysicsShapes.h"
+#include "engine/physics/PhysicsSimulation.h"
+#include "engine/physics/PhysicsWatches.h"
+#include "engine/physics/PhysicsWriteBack.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/physics/RowSolver.h"
 
 namespace engine {
 
-// ---------------------------------------------------------------- world
+// ---------------------------------------------------------------- the parts
 
-void PhysicsWorld::Impl::MakeSimulation() {
-    config = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
-    broadphase = std::make_unique<btDbvtBroadphase>();
-    solver = MakeConstraintSolver();
-    dyn = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
-                                                    solver.get(), config.get());
-    dyn->setGravity(ToBt(owner.gravity_));
-    dyn->getDispatchInfo().m_deterministicOverlappingPairs = true;
-    dyn->setForceUpdateAllAabbs(false);
-    dyn->setLatencyMotionStateInterpolation(false);
-    dyn->getPairCache()->setOverlapFilterCallback(&layers);
+PhysicsWorld::Impl::Impl(PhysicsWorld& o)
+    : owner(o),
+      sim(std::make_unique<Simulation>()),
+      shapes(std::make_unique<Shapes>()),
+      joints(std::make_unique<Joints>(*sim)),
+      bodies(std::make_unique<Bodies>(o, *sim, *shapes, *joints)),
+      colliders(std::make_unique<Colliders>(*sim, *shapes, *bodies)),
+      watches(std::make_unique<Watches>(*bodies, *colliders)),
+      contacts(std::make_unique<Contacts>(*sim)),
+      writeBack(std::make_unique<WriteBack>()) {
+    sim->Make(owner.gravity_);
+}
+
+PhysicsWorld::Impl::~Impl() {
+    TearDown();
+    watches->UnwatchAll();
 }
 
 void PhysicsWorld::Impl::TearDown() {
-    for (auto& j : joints)
-        DropConstraint(*j);
-    for (auto& g : groups)
-        if (g->body) dyn->removeRigidBody(g->body.get());
-    groups.clear();
-    for (auto& c : colliders)
-        DropObject(*c);
-    for (auto& b : bodies)
-        b->group = nullptr;
-    dyn.reset();
-    solver.reset();
-    broadphase.reset();
-    dispatcher.reset();
-    config.reset();
+    joints->DropAll();
+    bodies->DropAllGroups();
+    colliders->DropAllObjects();
+    sim->Destroy();
 }
 
 void PhysicsWorld::Impl::ResetSimulation() {
     TearDown();
-    MakeSimulation();
-    touching.clear();
-    topologyDirty = true;
-    movesPending = true;
-    for (auto& b : bodies)
-        b->dirty = true;
-    for (auto& c : colliders)
-        c->resolved = false;
-    unresolved = true;
-    loneAll = true;
+    sim->Make(owner.gravity_);
+    contacts->Clear();
+    bodies->Reset();
+    colliders->Reset();
 }
-
-// ---------------------------------------------------------------- bookkeeping
 
 void PhysicsWorld::Impl::Registered() {
     ++registered;
@@ -66,75 +58,27 @@ void PhysicsWorld::Impl::Registered() {
 void PhysicsWorld::Impl::Unregistered() {
     if (--registered == 0) resetPending = true;
     anyRemoved = true;
-    topologyDirty = true;
+    bodies->topologyDirty = true;
 }
 
 void PhysicsWorld::Impl::PurgeRemoved() {
     if (!anyRemoved) return;
     anyRemoved = false;
-    loneAll = true;
-    placeDirty.erase(std::remove_if(placeDirty.begin(), placeDirty.end(),
-                                    [](const ColliderRec* c) { return c->removed; }),
-                     placeDirty.end());
     // Colliders first: their groups and objects go.
-    for (auto& c : colliders) {
-        if (!c->removed) continue;
-        if (c->group) {
-            MarkDirty(c->group);
-            // A collider of many pieces is several children.
-            for (ColliderRec*& child : c->group->children)
-                if (child == c.get()) child = nullptr;
-        }
-        if (c->body) {
-            // Dropped from its body's list below, all at once.
-            c->body->dirty = true;
-            c->body = nullptr;
-        }
-        DropObject(*c);
+    colliders->PurgeRemoved();
+    joints->PurgeRemoved();
+    bodies->PurgeRemovedForces();
+    bodies->PurgeRemoved(*colliders);
+}
+
+void PhysicsWorld::Impl::RefreshLayers() {
+    const unsigned long long changes = GameObject::LayerChanges();
+    if (changes != seenLayerChanges) {
+        seenLayerChanges = changes;
+        bodies->ReadLayers();
+        colliders->ReadLayers();
     }
-    for (auto& b : bodies)
-        if (b->dirty)
-            b->colliders.erase(std::remove_if(b->colliders.begin(), b->colliders.end(),
-                                              [](const ColliderRec* c) { return c->removed; }),
-                               b->colliders.end());
-    colliders.erase(std::remove_if(colliders.begin(), colliders.end(),
-                                   [](const auto& c) { return c->removed; }),
-                    colliders.end());
-    for (auto& j : joints)
-        if (j->removed) DropConstraint(*j);
-    joints.erase(
-        std::remove_if(joints.begin(), joints.end(), [](const auto& j) { return j->removed; }),
-        joints.end());
-    forces.erase(
-        std::remove_if(forces.begin(), forces.end(), [](const auto& f) { return f->removed; }),
-        forces.end());
-    bool bodyGone = false;
-    for (auto& b : bodies) {
-        if (!b->removed) continue;
-        bodyGone = true;
-        if (b->group) DropGroup(b->group);
-        for (ColliderRec* c : b->colliders) {
-            c->body = nullptr;
-            c->resolved = false;
-        }
-        unresolved = true;
-        b->colliders.clear();
-    }
-    if (bodyGone) {
-        for (auto& j : joints)
-            if ((j->owner && j->owner->removed) || (j->connected && j->connected->removed)) {
-                DropConstraint(*j);
-                j->owner = j->connected = nullptr;
-                j->active = false;
-                j->lastConnected = nullptr;
-            }
-        for (auto& b : bodies)
-            if (b->weldTarget && b->weldTarget->removed) b->weldTarget = nullptr;
-        bodies.erase(
-            std::remove_if(bodies.begin(), bodies.end(), [](const auto& b) { return b->removed; }),
-            bodies.end());
-        writeOrderDirty = true;
-    }
+    sim->RefreshPairs();
 }
 
 // ---------------------------------------------------------------- the step
@@ -147,47 +91,38 @@ void PhysicsWorld::Impl::Sync() {
     }
     if (GameObject::DestroyingChanges() != seenDestroying) {
         seenDestroying = GameObject::DestroyingChanges();
-        FindDoomed();
+        if (bodies->FindDoomed()) colliders->loneAll = true;
+        colliders->FindDoomed();
     }
-    if (recheckBodies) RecheckBodies();
-    PollJoints();
-    PollColliders();
-    newBodies.clear();
-    if (topologyDirty) {
-        Regroup();
-        topologyDirty = false;
+    if (bodies->recheckBodies) bodies->RecheckBodies();
+    joints->Poll(*bodies);
+    colliders->Poll();
+    bodies->newBodies.clear();
+    if (bodies->topologyDirty) {
+        bodies->Regroup();
+        bodies->topologyDirty = false;
     } else {
-        RebuildDirtyGroups();
+        bodies->RebuildDirtyGroups();
     }
-    hulls.clear();
-    piecesMade.clear();
-    RefreshWriteOrder();
+    shapes->Clear();
+    writeBack->Refresh(*bodies);
     RefreshLayers();
-    SyncLoneColliders();
-    SyncJoints();
-    ApplyGameMoves();
-    ApplyForces();
+    colliders->SyncLone();
+    joints->Sync(dt);
+    bodies->ApplyGameMoves();
+    bodies->ApplyForces();
 }
 
 void PhysicsWorld::Impl::Step(float stepDt) {
     dt = stepDt;
     Sync();
-    for (auto& g : groups) {
-        g->v0 = g->body->getLinearVelocity();
-        g->w0 = g->body->getAngularVelocity();
-    }
-    dyn->stepSimulation(stepDt, 0, stepDt);
-    for (auto& j : joints)
-        if (j->constraint && !j->constraint->isEnabled()) {
-            j->joint->broken_ = true;
-            j->dirty = true;
-            jointsDirty = true;
-            DropConstraint(*j);
-        }
-    WriteBack();
-    std::vector<Event> events;
-    Contacts(events);
-    Deliver(events);
+    bodies->KeepVelocities();
+    sim->dyn->stepSimulation(stepDt, 0, stepDt);
+    joints->FindBroken();
+    writeBack->Run(*bodies, *colliders);
+    std::vector<Contacts::Event> events;
+    contacts->Find(events);
+    contacts->Deliver(events);
 }
 
 namespace {
@@ -241,7 +176,7 @@ PhysicsWorld::~PhysicsWorld() {
     r.erase(std::remove_if(r.begin(), r.end(), [&](const auto& p) { return p.second == this; }),
             r.end());
     // The components outlive us: they go back to plain data.
-    for (auto& b : impl_->bodies)
+    for (auto& b : impl_->bodies->bodies)
         if (!b->removed) {
             Rigidbody& rb = *b->rb;
             rb.velocity_ = Velocity(rb);
@@ -249,17 +184,17 @@ PhysicsWorld::~PhysicsWorld() {
             rb.physics_ = nullptr;
             rb.record_ = nullptr;
         }
-    for (auto& c : impl_->colliders)
+    for (auto& c : impl_->colliders->colliders)
         if (!c->removed) {
             c->col->physics_ = nullptr;
             c->col->record_ = nullptr;
         }
-    for (auto& j : impl_->joints)
+    for (auto& j : impl_->joints->joints)
         if (!j->removed) {
             j->joint->physics_ = nullptr;
             j->joint->record_ = nullptr;
         }
-    for (auto& f : impl_->forces)
+    for (auto& f : impl_->bodies->forces)
         if (!f->removed) f->cf->physics_ = nullptr;
     impl_.reset();
 }
@@ -276,8 +211,8 @@ PhysicsWorld* PhysicsWorld::Current() {
 
 void PhysicsWorld::SetGravity(const glm::vec3& g) {
     gravity_ = g;
-    impl_->dyn->setGravity(ToBt(g));
-    for (auto& b : impl_->bodies)
+    impl_->sim->dyn->setGravity(ToBt(g));
+    for (auto& b : impl_->bodies->bodies)
         b->dirty = true;
 }
 
@@ -288,7 +223,7 @@ void PhysicsWorld::SetLayersCollide(int layerA, int layerB, bool collide) {
         return;
     }
     if (LayersCollide(layerA, layerB) == collide) return;
-    uint32_t* m = impl_->layers.masks;
+    uint32_t* m = impl_->sim->layers.masks;
     if (collide) {
         m[layerA] |= 1u << layerB;
         m[layerB] |= 1u << layerA;
@@ -296,16 +231,16 @@ void PhysicsWorld::SetLayersCollide(int layerA, int layerB, bool collide) {
         m[layerA] &= ~(1u << layerB);
         m[layerB] &= ~(1u << layerA);
     }
-    impl_->layersChanged = true;
+    impl_->sim->layersChanged = true;
 }
 
 bool PhysicsWorld::LayersCollide(int layerA, int layerB) const {
     if (layerA < 0 || layerA >= kLayerCount || layerB < 0 || layerB >= kLayerCount) return false;
-    return (impl_->layers.masks[layerA] >> layerB) & 1u;
+    return (impl_->sim->layers.masks[layerA] >> layerB) & 1u;
 }
 
 int PhysicsWorld::simulatedBodyCount() const {
-    return static_cast<int>(impl_->groups.size());
+    return static_cast<int>(impl_->bodies->groups.size());
 }
 
 void PhysicsWorld::PhysicsStep(float dt) {
@@ -321,21 +256,10 @@ void PhysicsWorld::SyncToSimulation() {
 // ---------------------------------------------------------------- registration
 
 void PhysicsWorld::Add(Rigidbody& body) {
-    auto rec = std::make_unique<BodyRec>();
-    rec->rb = &body;
-    rec->uid = impl_->nextUid++;
-    rec->scale = body.transform().lossyScale();
-    rec->depth = DepthOf(body.transform());
-    body.record_ = rec.get();
-    impl_->Watch(body.transform(), rec.get(), nullptr);
+    BodyRec& rec = impl_->bodies->Add(body, impl_->nextUid++);
+    impl_->watches->Watch(body.transform(), &rec, nullptr);
     impl_->seenDestroying = ~0ull;  // it may be going already
-    impl_->bodyByObject.emplace(&body.gameObject(), rec.get());
-    impl_->newBodies.push_back(&body.transform());
-    impl_->movesPending = true;  // it may bring a move asked for before
-    ++impl_->bodiesVersion;
-    impl_->bodies.push_back(std::move(rec));
     impl_->Registered();
-    impl_->topologyDirty = true;
 }
 
 void PhysicsWorld::Remove(Rigidbody& body) {
@@ -344,86 +268,48 @@ void PhysicsWorld::Remove(Rigidbody& body) {
     // Keep its motion for a later return.
     body.velocity_ = Velocity(body);
     body.angularVelocity_ = AngularVelocity(body);
-    rec->removed = true;
-    impl_->Unwatch(body.transform(), rec, nullptr);
-    ++impl_->bodiesVersion;
-    auto it = impl_->bodyByObject.find(&body.gameObject());
-    if (it != impl_->bodyByObject.end() && it->second == rec) {
-        impl_->bodyByObject.erase(it);
-        // Another body on the same object takes over.
-        for (auto& b : impl_->bodies)
-            if (!b->removed && &b->rb->gameObject() == &body.gameObject()) {
-                impl_->bodyByObject.emplace(&body.gameObject(), b.get());
-                break;
-            }
-    }
+    impl_->watches->Unwatch(body.transform(), rec, nullptr);
+    impl_->bodies->Remove(*rec);
     body.record_ = nullptr;
     impl_->Unregistered();
 }
 
 void PhysicsWorld::Add(Collider& collider) {
-    auto rec = std::make_unique<ColliderRec>();
-    rec->col = &collider;
-    rec->uid = impl_->nextUid++;
-    rec->kind = KindOf(collider);
-    rec->sig = SignatureOf(collider, rec->kind);
-    collider.record_ = rec.get();
-    impl_->Watch(collider.transform(), nullptr, rec.get());
-    if (rec->kind == 4) impl_->meshColliders.push_back(rec.get());
-    impl_->unresolved = true;
-    impl_->loneAll = true;
-    impl_->colliders.push_back(std::move(rec));
+    ColliderRec& rec = impl_->colliders->Add(collider, impl_->nextUid++);
+    impl_->watches->Watch(collider.transform(), nullptr, &rec);
     impl_->Registered();
-    impl_->topologyDirty = true;
+    impl_->bodies->topologyDirty = true;
 }
 
 void PhysicsWorld::Remove(Collider& collider) {
     auto* rec = static_cast<ColliderRec*>(collider.record_);
     if (!rec) return;
-    rec->removed = true;
-    impl_->Unwatch(collider.transform(), nullptr, rec);
-    auto& meshes = impl_->meshColliders;
-    meshes.erase(std::remove(meshes.begin(), meshes.end(), rec), meshes.end());
+    impl_->watches->Unwatch(collider.transform(), nullptr, rec);
+    impl_->colliders->Remove(*rec);
     collider.record_ = nullptr;
     impl_->Unregistered();
 }
 
 void PhysicsWorld::Add(Joint& joint) {
-    auto rec = std::make_unique<JointRec>();
-    rec->joint = &joint;
-    rec->uid = impl_->nextUid++;
-    rec->hinge = dynamic_cast<HingeJoint*>(&joint) != nullptr;
-    joint.record_ = rec.get();
-    impl_->joints.push_back(std::move(rec));
-    impl_->jointsChanged = true;
-    impl_->jointsDirty = true;
+    impl_->joints->Add(joint, impl_->nextUid++);
     impl_->Registered();
-    impl_->topologyDirty = true;
+    impl_->bodies->topologyDirty = true;
 }
 
 void PhysicsWorld::Remove(Joint& joint) {
     auto* rec = static_cast<JointRec*>(joint.record_);
     if (!rec) return;
-    rec->removed = true;
-    joint.record_ = nullptr;
-    impl_->jointsChanged = true;
+    impl_->joints->Remove(*rec);
     impl_->Unregistered();
 }
 
 void PhysicsWorld::Add(ConstantForce& force) {
-    auto rec = std::make_unique<ForceRec>();
-    rec->cf = &force;
-    impl_->forces.push_back(std::move(rec));
+    impl_->bodies->Add(force);
     impl_->Registered();
 }
 
 void PhysicsWorld::Remove(ConstantForce& force) {
-    for (auto& f : impl_->forces)
-        if (f->cf == &force && !f->removed) {
-            f->removed = true;
-            impl_->Unregistered();
-            return;
-        }
+    if (impl_->bodies->Remove(force)) impl_->Unregistered();
 }
 
 void PhysicsWorld::BodyChanged(Rigidbody& body) {
@@ -431,22 +317,15 @@ void PhysicsWorld::BodyChanged(Rigidbody& body) {
 }
 
 void PhysicsWorld::ColliderChanged(Collider& collider) {
-    if (auto* rec = static_cast<ColliderRec*>(collider.record_)) impl_->ColliderChanged(*rec);
+    if (auto* rec = static_cast<ColliderRec*>(collider.record_)) impl_->colliders->Changed(*rec);
 }
 
 void PhysicsWorld::MoveQueued() {
-    impl_->movesPending = true;
+    impl_->bodies->movesPending = true;
 }
 
 void PhysicsWorld::JointChanged(Joint& joint, bool drive) {
-    auto* rec = static_cast<JointRec*>(joint.record_);
-    if (!rec) return;
-    if (drive) {
-        impl_->jointsStale = true;
-    } else {
-        rec->dirty = true;
-        impl_->jointsDirty = true;
-    }
+    if (auto* rec = static_cast<JointRec*>(joint.record_)) impl_->joints->Changed(*rec, drive);
 }
 
 }  // namespace engine
