@@ -6,35 +6,58 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
-
 jobs=$(nproc)
 
-echo "== the libraries call each other one way only"
+# Each step says how long it took, and the run ends with the list, so a slow CI run shows
+# where its time went.
+step_names=()
+step_times=()
+step_name=""
+step_start=$SECONDS
+step() {  # step "NAME": ends the step before (if any) and starts NAME
+  if [ -n "$step_name" ]; then
+    step_names+=("$step_name")
+    step_times+=($((SECONDS - step_start)))
+    echo "-- $step_name: $((SECONDS - step_start)) s"
+  fi
+  step_name=$1
+  step_start=$SECONDS
+  [ -n "$step_name" ] && echo "== $step_name"
+  return 0
+}
+
+step "setup"
+bash scripts/setup.sh
+
+step "the libraries call each other one way only"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINKSTRIDE_WERROR=ON \
   --graphviz=build/graph/libraries.dot
 python3 scripts/check-layers.py --graphviz build/graph/libraries.dot
 
-echo "== build (RelWithDebInfo)"
+step "build (RelWithDebInfo)"
 cmake --build build -j "$jobs"
-echo "== tests"
+step "tests"
 ctest --test-dir build -j "$jobs" --output-on-failure
 
-echo "== build (AddressSanitizer + UndefinedBehaviorSanitizer)"
+step "build (AddressSanitizer + UndefinedBehaviorSanitizer)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DINKSTRIDE_SANITIZE=ON -DINKSTRIDE_BENCH=OFF \
   -DINKSTRIDE_WERROR=ON
 cmake --build build-asan -j "$jobs"
-echo "== tests under the sanitizers"
+step "tests under the sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -j "$jobs" --output-on-failure
 
-echo "== physics on aarch64 (cross-built, under qemu-user)"
+step "physics on aarch64 (cross-built, under qemu-user)"
 INKSTRIDE_JOBS=$jobs bash scripts/arm64.sh --physics
 
 if [ -x scripts/fuzz-smoke.sh ]; then
-  echo "== fuzz smoke run"
+  step "fuzz smoke run"
   bash scripts/fuzz-smoke.sh
 fi
-echo "== the web build: unit tests under node, the page played in chromium"
+step "the web build: unit tests under node, the page played in chromium"
 bash scripts/web-test.sh
+step ""
+echo "== step times (s)"
+for i in "${!step_names[@]}"; do printf '%6d  %s\n' "${step_times[$i]}" "${step_names[$i]}"; done
+printf '%6d  in all\n' "$SECONDS"
 echo "== all tests passed"

@@ -124,7 +124,7 @@ if [ ! -f "$prefix/include/stb/stb_truetype.h" ]; then
   cp /usr/include/stb/*.h "$prefix/include/stb/"
 fi
 
-echo "web: dependencies ready in $prefix"
+echo "web: dependencies ready in $prefix ($SECONDS s)"
 
 # --- the interface font, cut down to the letters the game can draw ----------------------------
 # Printable ASCII and Latin-1, and every other character that the content or the game's own
