@@ -29,8 +29,15 @@ step() {  # step "NAME": ends the step before (if any) and starts NAME
 step "setup"
 bash scripts/setup.sh
 
+# CI's builds carry line tables only (-g1): a crash's or a sanitizer's backtrace still names
+# every function, file and line, and every file compiles about 30 % faster than with the full
+# debug information (-g changes no generated code). A developer's own build keeps -g.
+ci_debug_info=-g1
+
 step "the libraries call each other one way only"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DINKSTRIDE_WERROR=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $ci_debug_info -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 $ci_debug_info -DNDEBUG" \
   --graphviz=build/graph/libraries.dot
 python3 scripts/check-layers.py --graphviz build/graph/libraries.dot
 
@@ -41,7 +48,7 @@ ctest --test-dir build -j "$jobs" --output-on-failure
 
 step "build (AddressSanitizer + UndefinedBehaviorSanitizer)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DINKSTRIDE_SANITIZE=ON -DINKSTRIDE_BENCH=OFF \
-  -DINKSTRIDE_WERROR=ON
+  -DINKSTRIDE_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG="$ci_debug_info" -DCMAKE_C_FLAGS_DEBUG="$ci_debug_info"
 cmake --build build-asan -j "$jobs"
 step "tests under the sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
