@@ -19,6 +19,7 @@
 #include "game/data/ItemTable.h"
 #include "game/data/LegSkin.h"
 #include "game/shop/SkinIcons.h"
+#include "game/uikit/PictureCanvas.h"
 #include "game/uikit/UiKit.h"
 
 using Orvanth::CaseOpeningToolkit::CaseConfig;
@@ -29,68 +30,7 @@ using Orvanth::CaseOpeningToolkit::Probability::ProbabilityGroup;
 
 namespace {
 
-// A small painter for the generated pictures: shapes with soft edges, rows bottom to top.
-class Canvas {
-  public:
-    explicit Canvas(int size)
-        : tex_(std::make_shared<engine::Texture2D>(size, size, engine::Texture2D::Format::Rgba8)) {
-        std::fill(tex_->pixels().begin(), tex_->pixels().end(), 0);
-    }
-    int size() const { return tex_->width(); }
-
-    // Paints where coverage(x, y) > 0 (x, y in pixels from the lower left), over what is there.
-    template <typename Coverage>
-    void Fill(glm::vec4 color, Coverage coverage) {
-        const int n = size();
-        auto& px = tex_->pixels();
-        for (int y = 0; y < n; ++y) {
-            for (int x = 0; x < n; ++x) {
-                const float a =
-                    std::clamp(coverage(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f),
-                               0.0f, 1.0f) *
-                    color.a;
-                if (a <= 0.0f) continue;
-                std::uint8_t* p = &px[static_cast<std::size_t>((y * n + x) * 4)];
-                const float da = p[3] / 255.0f;
-                const float oa = a + da * (1.0f - a);
-                for (int c = 0; c < 3; ++c) {
-                    const float src = color[c];
-                    const float dst = p[c] / 255.0f;
-                    const float out = oa > 0.0f ? (src * a + dst * da * (1.0f - a)) / oa : 0.0f;
-                    p[c] = static_cast<std::uint8_t>(
-                        std::lround(std::clamp(out, 0.0f, 1.0f) * 255.0f));
-                }
-                p[3] = static_cast<std::uint8_t>(std::lround(oa * 255.0f));
-            }
-        }
-    }
-    void Ellipse(glm::vec2 c, glm::vec2 r, glm::vec4 color) {
-        Fill(color, [=](float x, float y) {
-            const float d = std::hypot((x - c.x) / r.x, (y - c.y) / r.y);
-            return (1.0f - d) * std::min(r.x, r.y) + 0.5f;
-        });
-    }
-    void Box(glm::vec2 lo, glm::vec2 hi, float radius, glm::vec4 color) {
-        Fill(color, [=](float x, float y) {
-            const glm::vec2 c = (lo + hi) * 0.5f;
-            const glm::vec2 half = (hi - lo) * 0.5f - glm::vec2(radius);
-            const glm::vec2 q = glm::abs(glm::vec2(x, y) - c) - half;
-            const float outside = glm::length(glm::max(q, glm::vec2(0.0f))) +
-                                  std::min(std::max(q.x, q.y), 0.0f) - radius;
-            return 0.5f - outside;
-        });
-    }
-    void Ring(glm::vec2 c, float r, float width, glm::vec4 color) {
-        Fill(color, [=](float x, float y) {
-            const float d = std::abs(std::hypot(x - c.x, y - c.y) - r);
-            return width * 0.5f - d + 0.5f;
-        });
-    }
-    std::shared_ptr<engine::Texture2D> Done() { return tex_; }
-
-  private:
-    std::shared_ptr<engine::Texture2D> tex_;
-};
+using Canvas = sprites::PictureCanvas;
 
 const glm::vec4 kGold{0.99f, 0.80f, 0.22f, 1.0f};
 const glm::vec4 kGoldRim{0.78f, 0.52f, 0.08f, 1.0f};

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "engine/core/FrameLoop.h"
 #include "engine/core/World.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Image.h"
 #include "game/frame/GameManager.h"
 #include "game/frame/Pooler.h"
 #include "game/level/LoadingScene.h"
@@ -51,6 +53,33 @@ TEST_F(FrameTest, ManagerSurvivesLoadsAndADuplicateRemovesItself) {
     EXPECT_EQ(world.FindObjectsOfType<GameManager>().size(), 1u);
     EXPECT_EQ(world.FindObjectsOfType<::Pooler>().size(), 1u);
     EXPECT_EQ(first->Pooler, pooler);
+}
+
+// While the loading scene waits for its quarter second, its bar fills with the wait and the
+// hero's legs turn; then the level opens (scene 1 for a new player).
+TEST_F(FrameTest, TheLoadingSceneShowsItsWaitAndOpensTheLevel) {
+    GameObject* fillObject = world.Find("LoadingFill", true);
+    GameObject* leg = world.Find("FrontLeg", true);
+    ASSERT_NE(fillObject, nullptr);
+    ASSERT_NE(leg, nullptr);
+    const Image* fill = fillObject->GetComponent<Image>();
+    EXPECT_EQ(fill->type, Image::Type::Filled);
+    float last = fill->fillAmount;
+    const glm::quat firstTurn = leg->transform().localRotation();
+    EXPECT_GT(last, 0.0f);
+    EXPECT_LT(last, 0.2f);
+    for (int frame = 0; frame < 10; ++frame) {
+        runner.Step(1.0 / 60.0);
+        EXPECT_GT(fill->fillAmount, last) << "frame " << frame;
+        last = fill->fillAmount;
+    }
+    EXPECT_GT(last, 0.6f);
+    EXPECT_LE(last, 1.0f);
+    // A sixth of a second at the legs' pace is a turn of more than 30 degrees.
+    EXPECT_LT(std::abs(glm::dot(firstTurn, leg->transform().localRotation())), 0.99f);
+    EXPECT_EQ(world.activeSceneIndex(), 0);
+    runner.Advance(30);
+    EXPECT_EQ(world.activeSceneIndex(), 1);
 }
 
 TEST_F(FrameTest, SharedWaitsAreOnTheirClocks) {

@@ -290,6 +290,20 @@ TEST_F(ReadableTest, EveryLabelIsAtLeastFourteenPixelsTallOnASmallPhone) {
                 14.0}});
 }
 
+// The loading scene's title, line and progress label over its sky and meadow, on the smallest
+// phone (at least 14 pixels tall) and in landscape: its first frame.
+TEST_F(ReadableTest, TheLoadingSceneReads) {
+    if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
+    CheckRuns(
+        {{"360x640", {"Tagline"}, INKSTRIDE_ANY_WINDOW_SCRIPT, "", "Title|Tagline|Loading", 14.0},
+         {"1920x1080",
+          {"Tagline"},
+          INKSTRIDE_ANY_WINDOW_SCRIPT,
+          "",
+          "Title|Tagline|Loading",
+          14.0}});
+}
+
 // The share of pixels of two pictures of one size whose channels all differ by at most `tolerance`.
 double SameShare(const test_picture::Picture& a, const test_picture::Picture& b, int tolerance) {
     if (a.width != b.width || a.height != b.height || a.width == 0) return 0.0;
