@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 #include "game/frame/GameManager.h"
 #include "game/frame/Refs.h"
@@ -65,6 +66,23 @@ bool EndBanner::ScreenBounds(const engine::Camera& camera, const engine::GameObj
     return any;
 }
 
+bool EndBanner::Footprint(engine::Rect* out) const {
+    std::vector<engine::Text*> texts;
+    gameObject().GetComponentsInChildren<engine::Text>(texts);
+    std::vector<engine::Vertex2D> drawn;
+    engine::UiPainter painter(false, &drawn);
+    for (const engine::Text* t : texts)
+        if (t->enabled() && t->gameObject().activeInHierarchy()) t->Paint(painter);
+    if (drawn.empty()) return false;
+    glm::vec2 lo = drawn[0].position, hi = lo;
+    for (const engine::Vertex2D& v : drawn) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+    }
+    if (out) *out = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    return true;
+}
+
 void EndBanner::OnAfterFrame() {
     auto* text = gameObject().GetComponent<engine::Text>();
     auto* rect = gameObject().GetComponent<engine::RectTransform>();
@@ -75,6 +93,7 @@ void EndBanner::OnAfterFrame() {
         hidden_ = hide;
         transform().SetLocalScale(glm::vec3(hide ? 0.0f : 1.0f));
     }
+    if (hide) return;
     engine::RectTransform* parent = rect->parentRect();
     if (!parent) return;
     GameManager* gm = GameManager::Instance;
@@ -94,20 +113,37 @@ void EndBanner::OnAfterFrame() {
         if (ScreenBounds(*cam, *w, &r)) taken.push_back(r);
     }
 
-    // The slots on the screen: the parent's screen rectangle, the banner's width as it is.
+    // The places on the screen: what the banner draws now, moved to each slot's height and to
+    // each side. Without text yet it is as wide as its rectangle.
     const engine::Rect area = parent->ScreenBounds();
     const engine::Rect own = parent->rect();
     const float unit = own.height > 0.0f ? area.height / own.height : 1.0f;
-    const float x0 = area.x + area.width * rect->anchorMin.x;
-    const float width = area.width * (rect->anchorMax.x - rect->anchorMin.x);
+    const engine::Rect box = rect->ScreenBounds();
+    engine::Rect drawn;
+    if (!Footprint(&drawn)) drawn = box;
+    // The drawn banner relative to its rectangle's middle, which the slot's height sets.
+    const glm::vec2 middle(box.x + box.width * 0.5f, box.y + box.height * 0.5f);
+    const glm::vec2 offset = glm::vec2(drawn.x, drawn.y) - middle;
+    const float margin = 20.0f * unit;
+    const float centreX = area.x + area.width * 0.5f * (rect->anchorMin.x + rect->anchorMax.x);
+    // How far the banner moves to stand at the right or the left edge (0 where it is too wide).
+    const float toRight =
+        std::max(0.0f, area.x + area.width - margin - drawn.width - (centreX + offset.x));
+    const float toLeft = std::min(0.0f, area.x + margin - (centreX + offset.x));
+    const float shifts[] = {0.0f, toRight, toLeft};
+    const int sides[] = {0, 1, -1};
     std::vector<engine::Rect> placed;
-    for (float s : slots)
-        placed.push_back(
-            {x0, area.y + area.height * s - height * unit * 0.5f, width, height * unit});
+    for (float shift : shifts)
+        for (float s : slots)
+            placed.push_back({centreX + shift + offset.x, area.y + area.height * s + offset.y,
+                              drawn.width, drawn.height});
     const int chosen = ChooseSlot(placed, taken);
     if (chosen < 0) return;
-    slot_ = chosen;
-    const float at = slots[static_cast<std::size_t>(chosen)];
-    rect->Set({rect->anchorMin.x, at}, {rect->anchorMax.x, at}, {0.5f, 0.5f}, {0.0f, 0.0f},
-              {rect->sizeDelta.x, height});
+    const std::size_t count = slots.size();
+    slot_ = static_cast<int>(static_cast<std::size_t>(chosen) % count);
+    side_ = sides[static_cast<std::size_t>(chosen) / count];
+    const float at = slots[static_cast<std::size_t>(slot_)];
+    const float shift = shifts[static_cast<std::size_t>(chosen) / count];
+    rect->Set({rect->anchorMin.x, at}, {rect->anchorMax.x, at}, {0.5f, 0.5f},
+              {unit > 0.0f ? shift / unit : 0.0f, 0.0f}, {rect->sizeDelta.x, height});
 }

@@ -13,10 +13,13 @@ class GameObject;
 
 // Keeps the end-of-race placing banner off the walkers in the photo: every frame it is shown, it
 // measures where each walker's character lands on the screen (the drawn meshes of its main body:
-// body, face and crown, through the camera) and moves the banner to the first of its slots that
-// covers none of them (the least covered one when every slot covers some). The legs are left
-// out: drawn large they can fill the photo, and a banner over a leg hides no one. While the end
-// screen's buttons are hidden (HIDE), the banner hides with them.
+// body, face and crown, through the camera) and where the banner itself is drawn (its panel and
+// the lines under it), and moves it to the first of its places that covers none of them (the
+// least covered one when every place covers some). The places are its slots, each in the middle
+// of the window, then each at the window's right edge, then at its left edge: a walker filling
+// the middle of a narrow photo leaves a side free. The legs are left out: drawn large they can
+// fill the photo, and a banner over a leg hides no one. While the end screen's buttons are hidden
+// (HIDE), the banner hides with them.
 class EndBanner : public engine::Component {
   public:
     // The camera of the photo; the level's main camera when unset.
@@ -41,11 +44,17 @@ class EndBanner : public engine::Component {
     // the corners of their bounds; nothing when it draws nothing in front of the camera.
     static bool ScreenBounds(const engine::Camera& camera, const engine::GameObject& walker,
                              engine::Rect* out);
-    // The slot chosen last (-1 before the first).
+    // Where the banner is drawn on the screen now: its panel and the lines under it (its child
+    // labels), outline and backdrop included; nothing while it draws nothing.
+    bool Footprint(engine::Rect* out) const;
+    // The slot chosen last (-1 before the first), and the side: 0 the middle, 1 the right edge,
+    // -1 the left edge.
     int slot() const { return slot_; }
+    int side() const { return side_; }
     bool hidden() const { return hidden_; }
 
   private:
     int slot_ = -1;
+    int side_ = 0;
     bool hidden_ = false;
 };

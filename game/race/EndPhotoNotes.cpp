@@ -13,15 +13,12 @@
 #include "engine/ui/Text.h"
 #include "game/frame/GameManager.h"
 #include "game/frame/Refs.h"
+#include "game/race/EndBanner.h"
 #include "game/race/GameState.h"
 #include "game/race/LevelManager.h"
 #include "game/walker/DWalker.h"
 
 namespace {
-
-// How far from the canvas's middle the tag may stand, in canvas units: inside the narrowest
-// window the game lays out for.
-constexpr glm::vec2 kReach{300.0f, 560.0f};
 
 void Show(const engine::Ref<engine::Text>& text, bool show) {
     if (text && text->enabled() != show) text->SetEnabled(show);
@@ -108,7 +105,14 @@ void EndPhotoNotes::OnAfterFrame() {
         const auto local = onScreen ? parent->ScreenToLocal(glm::vec2(s)) : std::nullopt;
         if (!local) return std::nullopt;
         const glm::vec2 at = *local - area.center();
-        if (std::abs(at.x) > kReach.x || std::abs(at.y) > kReach.y) return std::nullopt;
+        // The whole tag inside the window, whatever its shape: beside the point by half its
+        // width, above it (pivot at the bottom) or below it (pivot at the top) by its height.
+        const glm::vec2 tag = rect->rect().size();
+        const glm::vec2 half = area.size() * 0.5f;
+        const float top = pivotY > 0.5f ? at.y : at.y + tag.y;
+        const float bottom = pivotY > 0.5f ? at.y - tag.y : at.y;
+        if (std::abs(at.x) + tag.x * 0.5f > half.x || top > half.y || bottom < -half.y)
+            return std::nullopt;
         rect->pivot = {0.5f, pivotY};
         youTag->alignment =
             pivotY > 0.5f ? engine::TextAnchor::UpperCenter : engine::TextAnchor::LowerCenter;
@@ -117,8 +121,15 @@ void EndPhotoNotes::OnAfterFrame() {
     };
     // The placing banner and the line under it stay readable: the tag keeps off them.
     std::vector<engine::Rect> keepOff;
-    for (const engine::Text* text : {gameObject().GetComponent<engine::Text>(), winnerNote.Get()})
-        if (text && text->enabled()) keepOff.push_back(WithBackdrop(*text));
+    engine::Rect drawn;
+    if (const auto* banner = gameObject().GetComponent<EndBanner>();
+        banner && banner->Footprint(&drawn)) {
+        keepOff.push_back(drawn);
+    } else {
+        for (const engine::Text* text :
+             {gameObject().GetComponent<engine::Text>(), winnerNote.Get()})
+            if (text && text->enabled()) keepOff.push_back(WithBackdrop(*text));
+    }
     const glm::vec3 overBody(0, 1.6f, 0), underBody(0, -1.0f, 0);
     const auto under = placeAt(underBody, 1.0f);
     const auto over = placeAt(overBody, 0.0f);

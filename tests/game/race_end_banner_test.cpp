@@ -68,9 +68,10 @@ class EndBannerSceneTest : public ::testing::Test {
         banner->walkers.emplace_back(body);
         return body;
     }
-    // Whether the banner's rectangle on the screen overlaps any walker's.
+    // Whether the banner, as drawn on the screen, overlaps any walker's character.
     bool Covers() const {
-        const engine::Rect own = label->rectTransform()->ScreenBounds();
+        engine::Rect own;
+        EXPECT_TRUE(banner->Footprint(&own));
         for (const auto& w : banner->walkers) {
             engine::Rect r;
             if (EndBanner::ScreenBounds(*camera, *w, &r) && own.Overlaps(r)) return true;
@@ -105,6 +106,25 @@ TEST_F(EndBannerSceneTest, TheBannerMovesOffTheWalkersItWouldCover) {
     Frames(2);
     EXPECT_EQ(banner->slot(), 0);
     EXPECT_FALSE(Covers());
+}
+
+// Walkers across the middle of the photo at every slot's height: the banner stands at a side,
+// clear of them, and comes back to the middle once the middle is free.
+TEST_F(EndBannerSceneTest, WithTheMiddleTakenAtEveryHeightTheBannerGoesToASide) {
+    for (const float y : {0.72f, 0.59f, 0.47f})
+        Walker(camera->ScreenToWorldPoint({180.0f, 640.0f * y, 10.0f}));
+    Frames(2);
+    EXPECT_NE(banner->side(), 0);
+    EXPECT_FALSE(Covers());
+    engine::Rect drawn;
+    ASSERT_TRUE(banner->Footprint(&drawn));
+    EXPECT_GE(drawn.x, 0.0f);
+    EXPECT_LE(drawn.x + drawn.width, 360.0f);
+    for (const auto& w : banner->walkers)
+        w->GetComponent<engine::MeshRenderer>()->SetEnabled(false);
+    Frames(2);
+    EXPECT_EQ(banner->side(), 0);
+    EXPECT_EQ(banner->slot(), 0);
 }
 
 TEST_F(EndBannerSceneTest, ItHidesWhileTheEndScreenIsHiddenAndComesBackWithIt) {
