@@ -60,6 +60,7 @@
 #include "game/menus/SettingsUI.h"
 #include "game/race/LevelManager.h"
 #include "game/shop/SkinIcons.h"
+#include "game/sound/SoundBank.h"
 #include "game/sound/SoundBoard.h"
 #include "game/uikit/UIScreen.h"
 #include "game/walker/DWalker.h"
@@ -96,7 +97,8 @@ constexpr const char* kUsage =
     "  --stepped-clock        every frame moves game time and real time on by exactly 1/60 s,\n"
     "                         as a headless run does, however long it took to draw, so a\n"
     "                         scripted window run draws the same frames on any machine; the\n"
-    "                         frames follow one another as fast as they are drawn\n"
+    "                         frames follow one another as fast as they are drawn, and the\n"
+    "                         sound device plays in step with them\n"
     "  --realtime             keep wall-clock pace (60 fps) headless or on the stepped clock,\n"
     "                         instead of running flat out\n"
     "  --verbose              print information lines of the log\n"
@@ -623,6 +625,10 @@ int main(int argc, char** argv) {
     // none); a headless run opens no device and keeps the mixer's stream on the frame clock.
     engine::Mixer& mixer = engine::Audio::Shared();
     mixer.EnableStartLog(!opt.report.empty());
+    // On the stepped clock the device plays in step with the frames, not with the wall clock,
+    // and the music starts on the frame that asks for it, however long the loop takes to make.
+    engine::Audio::FollowGameClock(opt.steppedClock);
+    SoundBank::SetMusicWaits(opt.steppedClock);
     if (window) engine::Audio::OpenDevice();
     // The device stops (and a disk driver's file is complete) before the program's statics go.
     struct CloseAudio {

@@ -6,6 +6,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/audio/Mixer.h"
@@ -41,6 +42,13 @@ void QuietAlsa() {
 
 namespace engine {
 
+namespace {
+bool& FollowSetting() {
+    static bool follow = false;
+    return follow;
+}
+}  // namespace
+
 std::unique_ptr<AudioDevice> AudioDevice::Open(Mixer& mixer, std::string* why) {
     QuietAlsa();
     auto fail = [&](std::string text) -> std::unique_ptr<AudioDevice> {
@@ -57,6 +65,10 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(Mixer& mixer, std::string* why) {
     want.callback = &AudioDevice::Callback;
     std::unique_ptr<AudioDevice> device(new AudioDevice());
     device->mixer_ = &mixer;
+#ifndef __EMSCRIPTEN__
+    // The page's audio runs on its only thread, where waiting for the game would stop both.
+    device->follow_ = FollowSetting();
+#endif
     want.userdata = device.get();
     SDL_AudioSpec have{};
     const SDL_AudioDeviceID id =
@@ -71,6 +83,7 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(Mixer& mixer, std::string* why) {
     const char* driver = SDL_GetCurrentAudioDriver();
     device->driver_ = driver ? driver : "";
     device->bufferFrames_ = std::max<int>(have.samples, 256);
+    device->blockFrames_ = std::max<int>(have.samples, 1);
     device->buffer_ =
         std::make_unique<float[]>(static_cast<std::size_t>(device->bufferFrames_) * 2);
     mixer.SetOutputRate(have.freq);
@@ -79,6 +92,7 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(Mixer& mixer, std::string* why) {
 }
 
 AudioDevice::~AudioDevice() {
+    Release();
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -89,6 +103,14 @@ void AudioDevice::Callback(void* self, unsigned char* stream, int bytes) {
     auto* d = static_cast<AudioDevice*>(self);
     auto* out = reinterpret_cast<Sint16*>(stream);
     int frames = bytes / static_cast<int>(2 * sizeof(Sint16));
+    if (d->follow_) {
+        // The block waits until the game's clock has covered it.
+        std::unique_lock lock(d->stepMutex_);
+        d->blockFrames_ = std::max(frames, 1);
+        d->stepChanged_.wait(lock,
+                             [&] { return d->released_ || d->covered_ >= d->mixed_ + frames; });
+    }
+    const int blockFrames = frames;
     while (frames > 0) {
         const int n = std::min(frames, d->bufferFrames_);
         d->mixer_->Render(d->buffer_.get(), n);
@@ -98,6 +120,43 @@ void AudioDevice::Callback(void* self, unsigned char* stream, int bytes) {
         }
         frames -= n;
     }
+    if (d->follow_) {
+        // Counted once mixed, so the game's next commands cannot reach this block.
+        {
+            std::lock_guard lock(d->stepMutex_);
+            d->mixed_ += blockFrames;
+        }
+        d->stepChanged_.notify_all();
+    }
+}
+
+void AudioDevice::GameAdvanced(double seconds) {
+    if (!follow_) return;
+    carry_ += seconds * rate_;
+    const long long frames = static_cast<long long>(std::floor(carry_));
+    carry_ -= static_cast<double>(frames);
+    std::unique_lock lock(stepMutex_);
+    if (released_) return;
+    covered_ += frames;
+    stepChanged_.notify_all();
+    // Until the device cannot mix another whole block of what is covered. A device that stops
+    // pulling (a driver that hangs) must not stop the game: after two seconds it goes on alone.
+    const bool mixed = stepChanged_.wait_for(lock, std::chrono::seconds(2), [&] {
+        return released_ || covered_ - mixed_ < blockFrames_;
+    });
+    if (mixed) return;
+    released_ = true;
+    lock.unlock();
+    stepChanged_.notify_all();
+    Log::Warning("sound: the device stopped taking sound; the game goes on without waiting for it");
+}
+
+void AudioDevice::Release() {
+    {
+        std::lock_guard lock(stepMutex_);
+        released_ = true;
+    }
+    stepChanged_.notify_all();
 }
 
 namespace {
@@ -136,8 +195,15 @@ const AudioDevice* Audio::Device() {
     return DeviceSlot().get();
 }
 
+void Audio::FollowGameClock(bool on) {
+    FollowSetting() = on;
+}
+
 void AudioSystem::EndFrame() {
-    if (Audio::HasDevice() && &mixer_ == &Audio::Shared()) return;
+    if (Audio::HasDevice() && &mixer_ == &Audio::Shared()) {
+        DeviceSlot()->GameAdvanced(static_cast<double>(World::Current().clock().unscaledDeltaTime));
+        return;
+    }
     carry_ += static_cast<double>(World::Current().clock().unscaledDeltaTime) * mixer_.outputRate();
     const int frames = static_cast<int>(std::floor(carry_));
     carry_ -= frames;

@@ -1,5 +1,6 @@
 #include "game/sound/SoundBank.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -45,6 +46,14 @@ std::string SoundBank::MoodOfLevel(int level) const {
     return moods[static_cast<std::size_t>(level - 1) % moods.size()];
 }
 
+namespace {
+std::atomic<bool> musicWaits{false};
+}  // namespace
+
+void SoundBank::SetMusicWaits(bool on) {
+    musicWaits = on;
+}
+
 engine::ClipPtr SoundBank::Music(const std::string& mood) {
     if (!recipes_->moods.contains(mood)) return nullptr;
     auto it = music_.find(mood);
@@ -56,8 +65,9 @@ engine::ClipPtr SoundBank::Music(const std::string& mood) {
                                     .share())
                  .first;
         // Without a worker the loop is made at the next ask, a frame later than this one.
-        if (kMusicLaunch == std::launch::deferred) return nullptr;
+        if (kMusicLaunch == std::launch::deferred && !musicWaits) return nullptr;
     }
+    if (musicWaits) it->second.wait();
     const std::future_status status = it->second.wait_for(std::chrono::seconds(0));
     if (status == std::future_status::timeout) return nullptr;
     return it->second.get();  // ready, or deferred: made here and now

@@ -31,6 +31,10 @@ class SoundBank {
     engine::ClipPtr Music(const std::string& mood);
     // Waits until the mood's loop is made (tests and tools).
     engine::ClipPtr WaitForMusic(const std::string& mood);
+    // For runs on a stepped clock, where a frame's wall time does not count: the frame that first
+    // asks for a loop waits until it is made, so the music starts on the same frame on every
+    // machine. Off by default: a level never waits for its music.
+    static void SetMusicWaits(bool on);
 
     // The effect's clip, made from its recipe.
     static engine::ClipPtr MakeEffect(const SoundRecipes& recipes, SoundEffect e);

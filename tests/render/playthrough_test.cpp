@@ -256,14 +256,19 @@ TEST_F(PlaythroughTest, TheAdvertRewardSoundsAndTheSoundSwitchSilencesEffects) {
 }
 
 // The disk audio driver writes what the device would play: 16-bit stereo at the report's rate.
+// Before the stream begins, the file holds the silence SDL writes while it opens the device
+// paused (a block or so, however many the audio thread wrote before the game started it);
+// lead is that much, so that positions here are the stream's, as the report gives them.
 struct DiskOutput {
     std::vector<std::int16_t> samples;
     int rate = 48000;
-    long long Frames() const { return static_cast<long long>(samples.size()) / 2; }
-    // RMS of both channels over [from, from + seconds), in full-scale units.
+    long long lead = 0;
+    long long Frames() const { return static_cast<long long>(samples.size()) / 2 - lead; }
+    // RMS of both channels over [from, from + seconds) of the stream, in full-scale units.
     double Rms(long long from, double seconds) const {
-        const long long to = std::min(Frames(), from + static_cast<long long>(seconds * rate));
-        from = std::max(0LL, from);
+        const long long to =
+            std::min(Frames(), from + static_cast<long long>(seconds * rate)) + lead;
+        from = std::max(0LL, from) + lead;
         if (to <= from) return 0.0;
         double sum = 0.0;
         for (long long i = from * 2; i < to * 2; ++i)
@@ -285,6 +290,16 @@ DiskOutput ReadDiskOutput(const std::filesystem::path& file, const nlohmann::jso
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     out.samples.resize(bytes.size() / 2);
     std::memcpy(out.samples.data(), bytes.data(), out.samples.size() * 2);
+    // The first sound heard is the earliest cue: the silence before it in the file, less the
+    // stream's own before it, is the lead (to within the few samples a sound may start at zero).
+    long long first = -1;
+    for (const auto& c : report.value("sounds", nlohmann::json::array()))
+        if (c.value("outputSample", -1LL) >= 0 && (first < 0 || c["outputSample"] < first))
+            first = c["outputSample"];
+    const auto heard =
+        std::find_if(out.samples.begin(), out.samples.end(), [](std::int16_t v) { return v != 0; });
+    if (first >= 0 && heard != out.samples.end())
+        out.lead = std::max(0LL, (heard - out.samples.begin()) / 2 - first);
     return out;
 }
 
@@ -293,19 +308,17 @@ class SoundWindowTest : public PlaythroughTest {
     void SetUp() override {
         PlaythroughTest::SetUp();
         if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
-#ifdef INKSTRIDE_SANITIZED
-        // The device plays on the wall clock, the game at 60 frames a second of it: where the
-        // sanitized build cannot keep that pace, the output and the game part.
-        GTEST_SKIP() << "the sound device's timing needs the game at full speed";
-#endif
     }
-    // A run in the window with the given audio driver, writing to dir/audio.raw.
+    // A run in the window with the given audio driver, writing to dir/audio.raw. On the stepped
+    // clock the device plays in step with the frames, so the run goes flat out and the file
+    // holds the same sound at any speed of the machine; the disk driver's own wait for the
+    // time a block lasts is off (SDL_DISKAUDIODELAY=0).
     nlohmann::json PlayWithDriver(const std::string& driver, int frames, std::string* output,
                                   const std::string& env = "") {
-        return Play(
-            env + " SDL_AUDIODRIVER=" + driver + " SDL_DISKAUDIOFILE='" +
-                (dir / "audio.raw").string() + "' ASAN_OPTIONS=detect_leaks=0 " + OnOwnDisplay(),
-            "--stepped-clock --draw-screenshots-only --realtime", INKSTRIDE_SCRIPT, frames, output);
+        return Play(env + " SDL_AUDIODRIVER=" + driver +
+                        " SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILE='" + (dir / "audio.raw").string() +
+                        "' ASAN_OPTIONS=detect_leaks=0 " + OnOwnDisplay(),
+                    "--stepped-clock --draw-screenshots-only", INKSTRIDE_SCRIPT, frames, output);
     }
 };
 
@@ -319,6 +332,7 @@ TEST_F(SoundWindowTest, TheRaceIsHeardAtItsEventsAndSilentBetweenWithTheMusicOff
     EXPECT_TRUE(CuesOf(r, "music").empty());
     const DiskOutput out = ReadDiskOutput(dir / "audio.raw", r);
     ASSERT_GT(out.Frames(), out.rate * 15) << log;
+    EXPECT_LT(out.lead, out.rate / 2) << "silence before the stream";
 
     // Each event is heard where its sound landed in the output; before the countdown's first
     // tick and between its ticks (the walker still hangs, the music is off) it is silent.
@@ -337,11 +351,12 @@ TEST_F(SoundWindowTest, TheRaceIsHeardAtItsEventsAndSilentBetweenWithTheMusicOff
         const long long at = ticks[i]["outputSample"];
         EXPECT_LT(out.Rms(at - out.rate / 4, 0.2), 0.002) << "before tick " << i;
         EXPECT_GT(out.Rms(at, 0.05), 20.0 * out.Rms(at - out.rate / 4, 0.2)) << "tick " << i;
-        // The ticks are 0.7 s apart in the output as in the game.
+        // The ticks are 0.7 s apart in the output as in the game (the device plays in step with
+        // the frames: to within its block of 10 ms).
         if (i > 0) {
             const double apart =
                 static_cast<double>(at - ticks[i - 1]["outputSample"].get<long long>()) / out.rate;
-            EXPECT_NEAR(apart, 0.7, 0.1) << "tick " << i;
+            EXPECT_NEAR(apart, 0.7, 0.011) << "tick " << i;
         }
     }
 }
