@@ -40,6 +40,7 @@ PlayabilityRun RaceOne(const std::shared_ptr<const GameContent>& content,
     ro.level = t.level;
     ro.playerStroke = stroke;
     ro.bots = t.mode == 1;
+    ro.drawn = false;  // no pictures are taken of these races
     // Against the bots every stroke meets its own draw of bot legs and hesitations.
     ro.seed = t.mode == 1 ? o.seed + static_cast<std::uint64_t>(t.stroke) : o.seed;
     ro.timeLimit = o.timeLimit;

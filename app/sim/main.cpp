@@ -25,11 +25,11 @@
 #include "game/content/BotLegs.h"
 #include "game/content/ContentLoader.h"
 #include "game/content/HumanStrokes.h"
+#include "game/data/UpgradeConfig.h"
 #include "game/level/HeadlessRace.h"
 #include "game/level/RaceHashes.h"
 #include "game/level/StrokeRecorder.h"
 #include "game/race/LevelManager.h"
-#include "game/data/UpgradeConfig.h"
 #include "game/walker/DWalker.h"
 
 namespace {
@@ -378,6 +378,7 @@ std::vector<Solo> PlaySolo(const std::shared_ptr<const GameContent>& content, co
         ro.levelOverride = level;
         ro.playerStroke = strokes[i];
         ro.bots = false;
+        ro.drawn = false;  // the simulator takes no pictures
         ro.seed = o.seed;
         ro.timeLimit = o.timeLimit;
         ro.speedSlider = o.speedSlider;
@@ -577,6 +578,7 @@ int Run(const Options& o) {
     HeadlessRaceOptions ro;
     ro.level = o.level;
     ro.levelOverride = level;
+    ro.drawn = false;  // the simulator takes no pictures
     std::string strokeName;
     if (o.humanStroke >= 0) {
         if (!o.playabilitySet) throw UsageError{"--human-stroke needs --playability FILE"};

@@ -22,9 +22,9 @@
 #include "engine/ui/Text.h"
 #include "game/data/PersistentData.h"
 #include "game/frame/GameManager.h"
-#include "game/race/LevelManager.h"
 #include "game/level/LevelScene.h"
 #include "game/level/LoadingScene.h"
+#include "game/race/LevelManager.h"
 #include "game/walker/DWalker.h"
 
 namespace {
@@ -108,6 +108,7 @@ HeadlessRace::HeadlessRace(std::shared_ptr<const GameContent> content, HeadlessR
 
     LevelBuildOptions build;
     build.bots = options_.bots;
+    build.drawn = options_.drawn;
     std::vector<engine::SceneInfo> scenes = MakeGameScenes(content_, build);
     if (options_.levelOverride) {
         auto level = std::make_shared<LevelContent>(*options_.levelOverride);

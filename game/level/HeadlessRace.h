@@ -28,6 +28,9 @@ struct HeadlessRaceOptions {
     std::vector<glm::vec3> playerStroke;
     // Off: the level races the player alone.
     bool bots = true;
+    // Off: no picture is ever taken of this race, so what only moves drawn
+    // meshes is left out (LevelBuildOptions::drawn); the race runs the same.
+    bool drawn = true;
     std::uint64_t seed = 1;
     // Race seconds (game time from the start) after which a race that has not
     // ended is given up.

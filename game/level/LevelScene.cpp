@@ -394,7 +394,7 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
     engine::GameObject* managerObject = world.CreateObject("LevelManager");
     auto* manager = managerObject->AddComponent<LevelManager>();
     manager->BotTemplate =
-        MakeBotTemplate(content.walker, content.bot, content.items, content.upgrade);
+        MakeBotTemplate(content.walker, content.bot, content.items, content.upgrade, options.drawn);
     manager->player2SpawnPos = level.player2SpawnPos;
     manager->player3SpawnPos = level.player3SpawnPos;
     manager->mapSettings = level.mapSettings;
@@ -439,10 +439,12 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
     ui.coinCounter->level.Reset(manager);
     ui.minimapColours->level.Reset(manager);
 
-    engine::Template walker = MakeWalkerTemplate(content.walker, content.items, content.upgrade);
+    engine::Template walker =
+        MakeWalkerTemplate(content.walker, content.items, content.upgrade, options.drawn);
     engine::GameObject* player = world.Instantiate(walker, level.playerSpawn);
     player->SetName("Player DWalker");
-    KeepWalkersInView(world, *cameras.main, *player, fading)->level.Reset(manager);
+    if (options.drawn)
+        KeepWalkersInView(world, *cameras.main, *player, fading)->level.Reset(manager);
 }
 
 void FillGameLibraries(GameManager& manager, const GameContent& content) {

@@ -14,6 +14,11 @@ struct LevelBuildOptions {
     // Off: no bots come; the level races the player's walker alone (its player
     // count becomes 1), as the simulator's solo runs want.
     bool bots = true;
+    // Off: nothing of the level is ever drawn (a headless race that takes no
+    // pictures), so what only moves drawn meshes is not made: the walkers'
+    // faces and the fade that keeps the walkers in sight. The race runs the
+    // same either way.
+    bool drawn = true;
 };
 
 // Builds a level scene into the world: the camera rig with the follow camera,

@@ -16,7 +16,7 @@ const std::vector<RaceHashCase>& RaceHashCases() {
 }
 
 HeadlessRaceResult PlayRaceHashCase(const std::shared_ptr<const GameContent>& content, int scene,
-                                    const RaceHashCase& race) {
+                                    const RaceHashCase& race, bool drawn) {
     if (race.leg < 0 || race.leg >= static_cast<int>(content->legs.records.size()))
         throw std::runtime_error(fmt::format("the leg library has no recording {} (it holds {})",
                                              race.leg, content->legs.records.size()));
@@ -25,6 +25,7 @@ HeadlessRaceResult PlayRaceHashCase(const std::shared_ptr<const GameContent>& co
     options.playerStroke = content->legs.records[static_cast<std::size_t>(race.leg)].worldPositions;
     options.bots = race.bots;
     options.seed = race.seed;
+    options.drawn = drawn;
     HeadlessRace headless(content, options);
     return headless.Run();
 }

@@ -21,9 +21,10 @@ struct RaceHashCase {
 // The cases played on every level.
 const std::vector<RaceHashCase>& RaceHashCases();
 
-// Plays one case on scene `scene` (1 and up) of the content.
+// Plays one case on scene `scene` (1 and up) of the content; drawn as
+// HeadlessRaceOptions::drawn (the hash is the same either way).
 HeadlessRaceResult PlayRaceHashCase(const std::shared_ptr<const GameContent>& content, int scene,
-                                    const RaceHashCase& race);
+                                    const RaceHashCase& race, bool drawn = true);
 
 // One row of the stored table: the level's file and name, the case, the hash ("%016x") and,
 // to show what moved, whether the player finished, the race seconds and the placing.

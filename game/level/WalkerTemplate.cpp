@@ -35,6 +35,7 @@ struct Shared {
     std::shared_ptr<engine::Mesh> mountMesh;
     engine::Template respawnAppearEffect;
     engine::Template shockwave;
+    bool faces = true;
     // Bots only.
     bool bot = false;
     std::string bodyTag;
@@ -89,7 +90,7 @@ struct WalkerBuilder {
         AddVisual(*crown, w.crown);
         crown->SetActive(false);
         static std::uint32_t faces = 0;
-        WalkerFace::Build(*body, crown, ++faces);
+        if (s.faces) WalkerFace::Build(*body, crown, ++faces);
 
         // The right mount carries the motor hinge; the left one is welded to it.
         engine::GameObject* right = world.CreateObject("LegMountRight", &root.transform());
@@ -177,15 +178,18 @@ std::shared_ptr<Shared> MakeShared(const WalkerContent& walker, const ItemsConte
 }  // namespace
 
 engine::Template MakeWalkerTemplate(const WalkerContent& walker, const ItemsContent& items,
-                                    std::shared_ptr<const UpgradeConfig> upgrade) {
-    std::shared_ptr<const Shared> s = MakeShared(walker, items, std::move(upgrade));
+                                    std::shared_ptr<const UpgradeConfig> upgrade, bool faces) {
+    std::shared_ptr<Shared> made = MakeShared(walker, items, std::move(upgrade));
+    made->faces = faces;
+    std::shared_ptr<const Shared> s = made;
     return {"DWalker", [s](engine::GameObject& root) { WalkerBuilder::Build(root, *s); }};
 }
 
 engine::Template MakeBotTemplate(const WalkerContent& walker, const BotContent& bot,
                                  const ItemsContent& items,
-                                 std::shared_ptr<const UpgradeConfig> upgrade) {
+                                 std::shared_ptr<const UpgradeConfig> upgrade, bool faces) {
     std::shared_ptr<Shared> s = MakeShared(walker, items, std::move(upgrade));
+    s->faces = faces;
     s->bot = true;
     s->bodyTag = bot.bodyTag;
     s->bodyMaterial = bot.bodyMaterial;

@@ -15,8 +15,10 @@ struct UpgradeConfig;
 // so that the two turn as one axle. Body and mounts start kinematic, so the
 // walker hangs still until the race controller starts it. The walker, its
 // tuning and its skin loadout sit on the root object.
+// faces off: the walker gets no face (a race that is never drawn).
 engine::Template MakeWalkerTemplate(const WalkerContent& walker, const ItemsContent& items,
-                                    std::shared_ptr<const UpgradeConfig> upgrade);
+                                    std::shared_ptr<const UpgradeConfig> upgrade,
+                                    bool faces = true);
 
 // The bot walker (content/bot.json): the same machine driven by a BotOperator,
 // with the bot's body tag and material. Its skin loadout is there for the
@@ -24,7 +26,7 @@ engine::Template MakeWalkerTemplate(const WalkerContent& walker, const ItemsCont
 // the level's loadout.
 engine::Template MakeBotTemplate(const WalkerContent& walker, const BotContent& bot,
                                  const ItemsContent& items,
-                                 std::shared_ptr<const UpgradeConfig> upgrade);
+                                 std::shared_ptr<const UpgradeConfig> upgrade, bool faces = true);
 
 // A template that only shows something (crown, effects).
 struct VisualContent;

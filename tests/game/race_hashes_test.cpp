@@ -84,6 +84,31 @@ TEST_P(LevelRaceHashTest, EveryRaceEndsWhereTheTableSays) {
     EXPECT_GT(played, 0);
 }
 
+// A race nobody draws leaves out the walkers' faces and the sight-line fade; every body still
+// ends where the drawn race puts it (the authored levels, against the bots, with their mills,
+// lifts and turntables).
+TEST(RaceHashTest, ARaceThatIsNeverDrawnEndsWhereTheTableSays) {
+    ASSERT_TRUE(Table().is_object()) << INKSTRIDE_RACE_HASHES << " does not read";
+    int played = 0;
+    for (std::size_t i = 0; i < Content()->levels.size(); ++i) {
+        const LevelContent& level = Content()->levels[i];
+        if (level.file.find("generated") != std::string::npos) continue;
+        const RaceHashCase c = RaceHashCases().front();
+        for (const nlohmann::json& row : Table()["races"]) {
+            if (row.value("level", "") != RaceHashRow(level, c, {}).at("level") ||
+                row.value("leg", -1) != c.leg || row.value("seed", 0ull) != c.seed ||
+                row.value("bots", false) != c.bots)
+                continue;
+            const HeadlessRaceResult undrawn =
+                PlayRaceHashCase(Content(), static_cast<int>(i) + 1, c, false);
+            EXPECT_EQ(RaceHashRow(level, c, undrawn).at("hash"), row.at("hash"))
+                << level.name << " undrawn ends elsewhere than drawn";
+            ++played;
+        }
+    }
+    EXPECT_GE(played, 13);
+}
+
 std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
     std::string name = info.param.substr(0, info.param.rfind('.'));
     for (char& ch : name)
