@@ -34,9 +34,11 @@ void KinematicFollower::OnPhysicsStep() {
     if (!leader || !rb) return;
     if (_path.empty()) Record();
     const double at = engine::Time::time() - kLag;
-    std::size_t i = 1;
-    while (i < _path.size() && _path[i].time < at)
-        ++i;
+    // The first sample at or after `at`. The samples' times only grow and the
+    // lag is short, so it is looked for from the newest back.
+    std::size_t i = _path.size();
+    while (i > 1 && _path[i - 1].time >= at)
+        --i;
     glm::vec3 position = _path.back().position;
     glm::quat rotation = _path.back().rotation;
     if (at <= _path.front().time) {
