@@ -94,6 +94,9 @@ class Transform {
     // Reparents; with worldPositionStays the world placement is kept, otherwise
     // the local values are kept. nullptr makes it a root.
     void SetParent(Transform* parent, bool worldPositionStays = true);
+    // Moves this object to the end of its parent's children: a canvas draws it (and everything
+    // under it) over its siblings.
+    void SetAsLastSibling();
     int childCount() const { return static_cast<int>(children_.size()); }
     Transform* GetChild(int i) const { return children_.at(i); }
     const std::vector<Transform*>& children() const { return children_; }

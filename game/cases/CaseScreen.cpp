@@ -420,6 +420,9 @@ ChestController* BuildChest(World& world, Transform& parent, const CasesContent&
     World::BuildScope scope(world);
     engine::RectTransform* holder = uikit::ElementAt(
         world, "Chest", &parent, {{0.0f, 1.0f}, {125.0f, -280.0f}, {190.0f, 170.0f}});
+    // In a wide window it stands larger on the desk left of the board.
+    uikit::PlaceWhenWide(holder->gameObject(),
+                         {{0.25f, 0.0f}, {-270.0f, 450.0f}, {330.0f, 295.0f}});
     auto* chest = holder->gameObject().AddComponent<ChestController>();
     engine::Image* picture =
         Picture(world, "ChestButton", &holder->transform(), {}, ChestPicture());

@@ -390,6 +390,8 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
         BuildDrawingBoard(world, *ui.root, content.board, cameras.main, cameras.draw, library);
 
     BuildStuckPrompt(world, *ui.root, content.board, board);
+    // The menu bar over the board's desk: in a wide window its buttons stand on the desk.
+    if (ui.bar) ui.bar->transform().SetAsLastSibling();
 
     engine::GameObject* managerObject = world.CreateObject("LevelManager");
     auto* manager = managerObject->AddComponent<LevelManager>();

@@ -90,12 +90,18 @@ MenuBar* BuildMenuBar(engine::World& world, engine::Transform& parent, EndgameUI
             if (MenuBar* b = self.Get()) b->Open(key);
         });
     };
-    add(MenuBar::kUpgrades,
+    // In a wide window UPGRADES and SKINS stand on the desk right of the board, larger.
+    engine::Button* upgrades =
         uikit::CaptionButtonAt(world, "UpgradesButton", t, {topRight, {-220, -190}, {380, 120}},
-                               "UPGRADES", th.gold, th.buttonTextSize, nullptr, th.ink));
-    add(MenuBar::kSkins,
+                               "UPGRADES", th.gold, th.buttonTextSize, nullptr, th.ink);
+    uikit::PlaceWhenWide(upgrades->gameObject(),
+                         {{0.75f, 0.0f}, {270.0f, 560.0f}, {480.0f, 150.0f}});
+    add(MenuBar::kUpgrades, upgrades);
+    engine::Button* skins =
         uikit::CaptionButtonAt(world, "SkinsButton", t, {topRight, {-220, -330}, {380, 120}},
-                               "SKINS", th.blue, th.buttonTextSize, nullptr, th.paper));
+                               "SKINS", th.blue, th.buttonTextSize, nullptr, th.paper);
+    uikit::PlaceWhenWide(skins->gameObject(), {{0.75f, 0.0f}, {270.0f, 370.0f}, {480.0f, 150.0f}});
+    add(MenuBar::kSkins, skins);
     add(MenuBar::kSettings,
         uikit::IconButton(world, "SettingsButton", t, {topLeft, {90, -90}, {130, 130}},
                           uikit::GearIcon(), th.ink, th.paper));

@@ -240,6 +240,10 @@ EndgameUI* BuildEndgameUIPanel(engine::World& world, engine::Transform& parent,
                                  "HIDE", th.smallTextSize, &EndgameUI::HideUI));
     ui->showuihiddeni.Reset(PanelButton(world, ui, "ShowUIButton", t, {400, 120}, {200, 110},
                                         th.grey, "SHOW", th.smallTextSize, &EndgameUI::ShowUI));
+    // In a wide window HIDE and SHOW go to the window's lower right corner, beside the photo
+    // rather than under the middle of it.
+    for (GameObject* corner : {ui->hideui.Get(), ui->showuihiddeni.Get()})
+        uikit::PlaceWhenWide(*corner, {{1.0f, 0.0f}, {-190.0f, 110.0f}, {240.0f, 120.0f}});
     ui->next_txt.Reset(nextText);
     ui->bonus_txt.Reset(bonusText);
 

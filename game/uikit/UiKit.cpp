@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -49,6 +50,40 @@ class FitInParent : public Component {
         if (transform().localScale() != glm::vec3(s, s, 1.0f))
             transform().SetLocalScale({s, s, 1.0f});
     }
+};
+
+// Puts its piece at `wide` while the canvas is a wide window, and back where it was built
+// otherwise (the built place is read once, when it first becomes active).
+class WidePlacement : public Component {
+  public:
+    Spot wide;
+
+    void OnEnable() override { Place(); }
+    void OnAfterFrame() override { Place(); }
+
+  private:
+    struct Placement {
+        glm::vec2 anchorMin, anchorMax, pivot, position, size;
+    };
+    void Place() {
+        auto* rt = gameObject().GetComponent<RectTransform>();
+        if (!rt) return;
+        if (!built_)
+            built_ = Placement{rt->anchorMin, rt->anchorMax, rt->pivot, rt->anchoredPosition(),
+                               rt->sizeDelta};
+        const bool isWide = IsWide(*rt);
+        if (isWide == wideNow_ && placed_) return;
+        if (isWide)
+            rt->Set(wide.anchor, wide.anchor, {0.5f, 0.5f}, wide.position, wide.size);
+        else
+            rt->Set(built_->anchorMin, built_->anchorMax, built_->pivot, built_->position,
+                    built_->size);
+        wideNow_ = isWide;
+        placed_ = true;
+    }
+    std::optional<Placement> built_;
+    bool wideNow_ = false;
+    bool placed_ = false;
 };
 
 // Shows a switch's state: the "ON" plate while it is on, the "OFF" beneath it while off.
@@ -343,6 +378,16 @@ Toggle* ToggleRow(World& world, const std::string& name, Transform& list,
     look->onPlate.Reset(&knob->gameObject());
     look->offLabel.Reset(&off->gameObject());
     return toggle;
+}
+
+bool IsWide(const RectTransform& rect) {
+    const auto* canvas = rect.gameObject().GetComponentInParent<Canvas>();
+    const auto* root = canvas ? canvas->gameObject().GetComponent<RectTransform>() : nullptr;
+    return root && root->rect().width >= kWideCanvasWidth;
+}
+
+void PlaceWhenWide(GameObject& piece, Spot wide) {
+    piece.AddComponent<WidePlacement>()->wide = wide;
 }
 
 void KeepInside(GameObject& piece, glm::vec2 size) {

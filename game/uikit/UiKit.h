@@ -177,6 +177,17 @@ engine::Toggle* ToggleRow(engine::World& world, const std::string& name, engine:
 engine::Text* Balance(engine::World& world, const std::string& name, engine::Transform* parent,
                       Spot spot, float fontSize = 54.0f);
 
+// A canvas this wide or wider (canvas units; the reference is 1080) is a wide window: a
+// landscape phone or a desktop window, with room for a column of desk beside the board.
+inline constexpr float kWideCanvasWidth = 2000.0f;
+
+// Moves a piece to `wide` (its parent's anchor point, offset and size) while its canvas is a wide
+// window, and back to where it was built (anchors, pivot, position and size) otherwise. Buttons
+// that stand at the bottom middle of a phone go to the sides in landscape this way.
+void PlaceWhenWide(engine::GameObject& piece, Spot wide);
+// Whether `rect`'s canvas is a wide window (see kWideCanvasWidth).
+bool IsWide(const engine::RectTransform& rect);
+
 // Keeps a piece made for `size` canvas units whole inside its parent: where the parent is
 // smaller (a wide window), the piece and its children are scaled down together.
 void KeepInside(engine::GameObject& piece, glm::vec2 size);

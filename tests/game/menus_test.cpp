@@ -14,6 +14,7 @@
 #include "engine/platform/Haptics.h"
 #include "engine/platform/OpenUrl.h"
 #include "engine/platform/PreferenceStore.h"
+#include "engine/render/Screen.h"
 #include "engine/services/DesktopReview.h"
 #include "engine/services/NoAccountGameServices.h"
 #include "engine/services/ScriptedGameServices.h"
@@ -21,6 +22,7 @@
 #include "engine/time/Random.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiSystem.h"
@@ -269,6 +271,54 @@ TEST_F(MenusTest, BarShowsBeforeTheRaceHidesWhenPlacingStartsAndReturnsAtTheEnd)
     world.Find("ShowUIButton", true)->GetComponent<Button>()->Press();
     Step();
     EXPECT_TRUE(BarShown());
+}
+
+// In a wide window (a desktop or a phone on its side) UPGRADES and SKINS stand on the desk right
+// of the board and the chest left of it, where a touch reaches them; after the race HIDE keeps to
+// the window's lower right corner. Back in a tall window everything returns to its place.
+TEST_F(MenusTest, InAWideWindowTheButtonsStandOnTheDeskBesideTheBoard) {
+    const glm::ivec2 tall(Screen::width(), Screen::height());
+    Open(1);
+    auto bounds = [&](const char* name) {
+        GameObject* o = world.Find(name, true);
+        EXPECT_NE(o, nullptr) << name;
+        return o ? o->GetComponent<RectTransform>()->ScreenBounds() : Rect{};
+    };
+    const Rect tallUpgrades = bounds("UpgradesButton");
+    Screen::SetSize(1920, 1080);
+    runner.Advance(2);
+    const Rect paper = bounds("DrawingBox");
+    for (const char* name : {"UpgradesButton", "SkinsButton"}) {
+        const Rect r = bounds(name);
+        EXPECT_GE(r.x, paper.x + paper.width) << name;
+        EXPECT_LE(r.x + r.width, 1920.0f) << name;
+        EXPECT_GE(r.y, 0.0f) << name;
+        EXPECT_LE(r.y + r.height, paper.y + paper.height) << name << " is not on the desk";
+    }
+    const Rect chest = bounds("Chest");
+    EXPECT_LE(chest.x + chest.width, paper.x);
+    EXPECT_LE(chest.y + chest.height, paper.y + paper.height);
+    // A touch on SKINS opens its screen: the desk under it does not take the touch.
+    const glm::vec2 onSkins = bounds("SkinsButton").center();
+    InputFeed::TouchDown(0, onSkins);
+    Step();
+    InputFeed::TouchUp(0, onSkins);
+    Step();
+    ASSERT_NE(UIScreen::Topmost(), nullptr);
+    EXPECT_EQ(UIScreen::Topmost()->gameObject().name(), "SkinsScreen");
+    Back();
+
+    EndRace();
+    const Rect hide = bounds("HideUIButton");
+    EXPECT_GE(hide.x, 1920.0f * 0.8f);
+    EXPECT_LE(hide.y + hide.height, 1080.0f * 0.2f);
+
+    Screen::SetSize(tall.x, tall.y);
+    runner.Advance(2);
+    const Rect upgrades = bounds("UpgradesButton");
+    EXPECT_NEAR(upgrades.x, tallUpgrades.x, 0.5f);
+    EXPECT_NEAR(upgrades.y, tallUpgrades.y, 0.5f);
+    EXPECT_LE(bounds("HideUIButton").x + bounds("HideUIButton").width, static_cast<float>(tall.x));
 }
 
 TEST_F(MenusTest, BarButtonsOpenWhatIsAttachedAndHideWithoutIt) {
