@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/GridLayoutGroup.h"
@@ -32,6 +34,23 @@ const glm::vec4 kUnlocked{1.0f, 0.86f, 0.50f, 1.0f};
 const glm::vec4 kCardColor{1.0f, 1.0f, 1.0f, 1.0f};
 // A skin card of the loadout grid: four a row, four rows a page.
 const glm::vec2 kSkinCard{240.0f, 280.0f};
+// The empty places of a page of skins: a shade darker than the panel, with a faint edge.
+const glm::vec4 kSlotEdge{0.86f, 0.84f, 0.78f, 1.0f};
+const glm::vec4 kSlotFace{0.94f, 0.92f, 0.86f, 1.0f};
+
+// Shows the page's empty places while the loadout has cards to show, and hides them behind the
+// prompt of an empty inventory.
+class SlotsWhileOwned : public Component {
+  public:
+    Ref<GameObject> slots;
+    Ref<GameObject> emptyPrompt;
+
+    void OnFrame() override {
+        if (!slots) return;
+        const bool show = !(emptyPrompt && emptyPrompt->activeSelf());
+        if (slots->activeSelf() != show) slots->SetActive(show);
+    }
+};
 
 // The lock slider (its fill shows the unlocked part) with the dragged slider over it: a clear
 // track, the chosen part in green and a handle.
@@ -162,14 +181,33 @@ LoadoutUI* BuildLoadout(World& world, Transform& canvas, std::shared_ptr<const I
     uikit::BindClose(parts, loadout);
     loadout->balanceText =
         uikit::Balance(world, "SkinsBalance", parts.body, {{0.5f, 1}, {0, -40}, {320, 80}});
+    // A page's sixteen places, drawn under the cards: a page with few skins reads as a page of
+    // an album with room for more, not as an empty panel.
+    const glm::vec2 gridSize{4 * kSkinCard.x + 3 * 12, 4 * kSkinCard.y + 3 * 10};
+    GridLayoutGroup* slots =
+        uikit::Grid(world, "SkinsSlots", parts.body, {}, kSkinCard, 4, {12, 10});
+    slots->gameObject().GetComponent<RectTransform>()->Set({0.5f, 1}, {0.5f, 1}, {0.5f, 1},
+                                                           {0, -110}, gridSize);
+    for (int i = 0; i < 16; ++i) {
+        // As large as a card's frame, which sits inside its cell.
+        RectTransform* place = uikit::Element(world, "SkinsSlot", &slots->transform());
+        Image* edge = uikit::Panel(world, "SkinsSlotEdge", &place->transform(), {}, kSlotEdge);
+        edge->rectTransform()->sizeDelta = {-14.0f, -14.0f};
+        edge->raycastTarget = false;
+        Image* face = uikit::Panel(world, "SkinsSlotFace", &edge->transform(), {}, kSlotFace);
+        face->rectTransform()->sizeDelta = {-10.0f, -10.0f};
+        face->raycastTarget = false;
+    }
     GridLayoutGroup* grid = uikit::Grid(world, "SkinsGrid", parts.body, {}, kSkinCard, 4, {12, 10});
-    grid->gameObject().GetComponent<RectTransform>()->Set(
-        {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -110},
-        {4 * kSkinCard.x + 3 * 12, 4 * kSkinCard.y + 3 * 10});
+    grid->gameObject().GetComponent<RectTransform>()->Set({0.5f, 1}, {0.5f, 1}, {0.5f, 1},
+                                                          {0, -110}, gridSize);
     Text* prompt = uikit::Label(
         world, "SkinsEmptyPrompt", parts.body, {{0.08f, 0.35f}, {0.92f, 0.65f}},
         "NO SKINS YET\n\nOPEN THE SKIN CASE TO WIN LEGS AND BODIES", th.bodyTextSize, th.hint);
     loadout->emptyInventoryPrompt = &prompt->gameObject();
+    auto* slotsShown = parts.root->AddComponent<SlotsWhileOwned>();
+    slotsShown->slots.Reset(&slots->gameObject());
+    slotsShown->emptyPrompt.Reset(&prompt->gameObject());
     loadout->itemTable = std::move(items);
     loadout->itemCardContainer = &grid->transform();
     loadout->itemCardTemplate = ItemCardTemplate();

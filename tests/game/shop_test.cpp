@@ -322,6 +322,16 @@ TEST_F(ShopTest, NothingOwnedShowsThePromptAndTheBalance) {
     EXPECT_TRUE(CardIds().empty());
     EXPECT_TRUE(screens.loadout->emptyInventoryPrompt->activeSelf());
     EXPECT_EQ(screens.loadout->balanceText->text, "42");
+    // The page's empty places show only under cards, never behind the prompt.
+    Frames(1);
+    engine::GameObject* slots = world.Find("SkinsSlots", true);
+    ASSERT_NE(slots, nullptr);
+    EXPECT_FALSE(slots->activeSelf());
+    Own({1001});
+    screens.loadout->UpdateUI();
+    Frames(1);
+    EXPECT_TRUE(slots->activeSelf());
+    EXPECT_EQ(slots->transform().childCount(), 16);
 }
 
 TEST_F(ShopTest, CardsFollowTheCatalogueAndAnIdWithoutEntryGetsNoCard) {
