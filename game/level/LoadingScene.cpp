@@ -24,7 +24,6 @@
 #include "game/sound/SoundBoard.h"
 #include "game/uikit/PictureCanvas.h"
 #include "game/uikit/SaveFailedNotice.h"
-#include "game/uikit/Sprites.h"
 #include "game/uikit/UiKit.h"
 #include "game/walker/CosmeticLibrary.h"
 #include "game/walker/LegLibrary.h"
@@ -143,11 +142,26 @@ class LoadingCue : public engine::Component {
     float waited_ = 0.0f;
 };
 
+// A white disc with an edge softened over a few pixels, large enough to stretch over a hill or
+// a cloud without showing steps.
+std::shared_ptr<engine::Texture2D> SoftBlobPicture() {
+    static std::shared_ptr<engine::Texture2D> blob;
+    if (!blob) {
+        sprites::PictureCanvas c(256);
+        c.Fill(glm::vec4(1.0f), [](float x, float y) {
+            const float d = std::hypot(x - 128.0f, y - 128.0f);
+            return (124.0f - d) / 4.0f;
+        });
+        blob = c.Done();
+    }
+    return blob;
+}
+
 // A soft round blob of `color` over `area`: hills and clouds.
 void Blob(engine::World& world, const std::string& name, engine::Transform* parent,
           uikit::Area area, glm::vec4 color) {
     engine::Image* blob = uikit::Panel(world, name, parent, area, color);
-    blob->sprite = sprites::Disc();
+    blob->sprite = SoftBlobPicture();
     blob->raycastTarget = false;
 }
 
@@ -224,7 +238,7 @@ void BuildLoadingScene(engine::World& world) {
                                     uikit::Spot{{0.78f, 0.925f}, {0.0f, 0.0f}, {560.0f, 90.0f}}}) {
         engine::Image* cloud =
             uikit::PanelAt(world, "Cloud", page, spot, glm::vec4(1.0f, 1.0f, 1.0f, 0.8f), false);
-        cloud->sprite = sprites::Disc();
+        cloud->sprite = SoftBlobPicture();
     }
     Blob(world, "Hill", page, {{-0.25f, 0.18f}, {0.55f, 0.40f}}, kFarHill);
     Blob(world, "Hill", page, {{0.40f, 0.20f}, {1.30f, 0.43f}}, kFarHill);
