@@ -61,7 +61,8 @@ struct Theme {
     glm::vec4 muted{0.62f, 0.64f, 0.70f, 1.0f};
     // Small print and hints on paper: quieter than ink, still 5:1 on it.
     glm::vec4 hint{0.38f, 0.40f, 0.46f, 1.0f};
-    glm::vec4 red{0.88f, 0.30f, 0.28f, 1.0f};
+    // The close button's: deep enough for its white "X" to stand out (5:1).
+    glm::vec4 red{0.78f, 0.20f, 0.18f, 1.0f};
     // A button that cannot be pressed: a flat light grey with a dark grey caption (still 4.6:1,
     // so it reads, but nothing about it says "press me").
     glm::vec4 disabledPlate{0.78f, 0.79f, 0.82f, 1.0f};

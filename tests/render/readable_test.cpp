@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -135,6 +136,9 @@ class ReadableTest : public ::testing::Test {
                               // one of its "|"-separated prefixes) are read
         double minPx = 0.0;   // when set, every label's letters at least this many pixels tall
     };
+    // The save record (JSON, as inkstride-save writes it) a run starts from, by the run's tag;
+    // runs without one start as a new player.
+    std::map<std::string, std::string> saves;
 
     // Plays the runs side by side, then checks every shot of each, with its labels.
     void CheckRuns(const std::vector<Run>& runs) {
@@ -145,6 +149,18 @@ class ReadableTest : public ::testing::Test {
             for (const std::string& m : run.moments)
                 shots += " --screenshot-at '" + m + ":" + (dir / (tag + "-" + Name(m))).string() +
                          ".png'";
+            if (const auto save = saves.find(tag); save != saves.end()) {
+                const std::filesystem::path data = dir / ("data-" + tag);
+                std::filesystem::create_directories(data);
+                std::ofstream(data / "save.json") << save->second;
+                std::string out;
+                ASSERT_EQ(RunCommand("'" + std::string(INKSTRIDE_SAVE_TOOL) + "' write '" +
+                                         (data / "save.json").string() + "' '" +
+                                         (data / "gamedata.sav").string() + "'",
+                                     &out),
+                          0)
+                    << out;
+            }
             const std::string cmd =
                 (run.content.empty() ? "" : "INKSTRIDE_CONTENT_DIR='" + run.content + "' ") +
                 "INKSTRIDE_DATA_DIR='" + (dir / ("data-" + tag)).string() +
@@ -302,6 +318,43 @@ TEST_F(ReadableTest, TheLoadingSceneReads) {
           "",
           "Title|Tagline|Loading",
           14.0}});
+}
+
+// SKINS with every skin of the catalogue owned, on its first page (sixteen cards, one leg skin
+// and one body skin equipped) and on its second, on the smallest phone and in landscape: the
+// cards' names, their EQUIP and UNEQUIP, the page number and the balance.
+TEST_F(ReadableTest, TheSkinsPagesRead) {
+    if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
+    nlohmann::json save = {{"TotalTimePlayed", 0},
+                           {"reviewedAlready", false},
+                           {"playerCoins", 5000.0},
+                           {"levelLeftOffIndex", 1},
+                           {"currentLegSkin", 1003},
+                           {"currentBodySkin", 2006},
+                           {"speedUpgradeLevel", 0},
+                           {"speedSliderValue", 0.0},
+                           {"stabilityUpgradeLevel", 0},
+                           {"stabilitySliderValue", 0.0},
+                           {"lastTimeDailyCoinCaseOpened", 0},
+                           {"lastTimeDailyCoinCaseOpenWithAdClaimed", 0},
+                           {"lastTimeBlueCaseOpenWithAdClaimed", 0}};
+    std::vector<long long> owned;
+    for (long long id = 1001; id <= 1009; ++id)
+        owned.push_back(id);
+    for (long long id = 2001; id <= 2009; ++id)
+        owned.push_back(id);
+    save["boughtItems"] = {{"items", owned}, {"capacity", 32}, {"version", owned.size()}};
+    std::vector<Run> runs;
+    for (const std::string size : {"360x640", "1920x1080"}) {
+        runs.push_back({size,
+                        {"SkinsPageText", "4.5"},
+                        INKSTRIDE_SKINS_SCRIPT,
+                        "",
+                        "SkinsPage|SkinsBalance|SkinsScreen|Name|ItemButton",
+                        size == "360x640" ? 14.0 : 0.0});
+        saves[Tag(runs.back())] = save.dump();
+    }
+    CheckRuns(runs);
 }
 
 // The share of pixels of two pictures of one size whose channels all differ by at most `tolerance`.
