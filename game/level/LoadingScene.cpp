@@ -111,12 +111,17 @@ std::shared_ptr<engine::Texture2D> WalkerPicture() {
 std::shared_ptr<engine::Texture2D> LegPicture(glm::vec4 ink) {
     sprites::PictureCanvas c(256);
     const glm::vec2 centre{138.0f, 116.0f};
-    c.Fill(ink, [&](float x, float y) {
-        const glm::vec2 d{x - centre.x, y - centre.y};
-        const float angle = std::atan2(d.y, d.x);
-        const float radius = 84.0f + 9.0f * std::sin(angle * 3.0f + 0.6f);
-        return 11.0f - std::abs(glm::length(d) - radius) + 0.5f;
-    });
+    // Radius 84 give or take 9, 11 pixels of ink either side of it.
+    const glm::vec2 reach(84.0f + 9.0f + 12.0f);
+    c.Fill(
+        ink,
+        [&](float x, float y) {
+            const glm::vec2 d{x - centre.x, y - centre.y};
+            const float angle = std::atan2(d.y, d.x);
+            const float radius = 84.0f + 9.0f * std::sin(angle * 3.0f + 0.6f);
+            return 11.0f - std::abs(glm::length(d) - radius) + 0.5f;
+        },
+        centre - reach, centre + reach);
     c.Ellipse({128.0f, 128.0f}, {16.0f, 16.0f}, glm::vec4(0.30f, 0.31f, 0.36f, 1.0f));
     c.Ellipse({128.0f, 128.0f}, {7.0f, 7.0f}, glm::vec4(0.62f, 0.63f, 0.68f, 1.0f));
     return c.Done();
