@@ -17,9 +17,9 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/window/Window.h"
-#include "game/race/LevelManager.h"
 #include "game/content/ContentLoader.h"
 #include "game/level/HeadlessRace.h"
+#include "game/race/LevelManager.h"
 
 namespace {
 
@@ -139,6 +139,7 @@ void BM_RenderedLevelFrame(benchmark::State& state, const std::string& name, boo
     state.counters["meshes"] = race->renderer.lastFrame().meshes;
     state.counters["canvas_triangles"] = static_cast<double>(race->ui.lastTriangleCount());
     state.counters["shadow_casters"] = race->renderer.lastFrame().shadowCasters;
+    state.counters["culled"] = race->renderer.lastFrame().culled;
     state.counters["particles"] = race->renderer.lastFrame().particles;
 }
 BENCHMARK_CAPTURE(BM_RenderedLevelFrame, Gauntlet, std::string("Gauntlet"), true)

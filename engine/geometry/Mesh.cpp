@@ -98,20 +98,24 @@ void Mesh::SplitForFlatShading() {
     RecalculateNormals();
 }
 
+void Mesh::UpdateBounds() const {
+    if (boundsVersion_ == version_) return;
+    boundsVersion_ = version_;
+    boundsMin_ = boundsMax_ = vertices_.empty() ? glm::vec3(0.0f) : vertices_[0];
+    for (const auto& p : vertices_) {
+        boundsMin_ = glm::min(boundsMin_, p);
+        boundsMax_ = glm::max(boundsMax_, p);
+    }
+}
+
 glm::vec3 Mesh::boundsMin() const {
-    if (vertices_.empty()) return glm::vec3(0.0f);
-    glm::vec3 m = vertices_[0];
-    for (const auto& p : vertices_)
-        m = glm::min(m, p);
-    return m;
+    UpdateBounds();
+    return boundsMin_;
 }
 
 glm::vec3 Mesh::boundsMax() const {
-    if (vertices_.empty()) return glm::vec3(0.0f);
-    glm::vec3 m = vertices_[0];
-    for (const auto& p : vertices_)
-        m = glm::max(m, p);
-    return m;
+    UpdateBounds();
+    return boundsMax_;
 }
 
 std::shared_ptr<Mesh> Mesh::Box(glm::vec3 size) {

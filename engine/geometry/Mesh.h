@@ -33,7 +33,8 @@ class Mesh {
     void SplitForFlatShading();
     void Clear();
 
-    // Axis-aligned bounds of the vertices.
+    // Axis-aligned bounds of the vertices (kept until the mesh changes, so the renderer can
+    // ask every frame).
     glm::vec3 boundsMin() const;
     glm::vec3 boundsMax() const;
 
@@ -65,6 +66,9 @@ class Mesh {
     std::vector<glm::vec2> uv_;
     std::vector<int> triangles_;
     unsigned long version_ = 0;
+    void UpdateBounds() const;
+    mutable unsigned long boundsVersion_ = ~0ul;
+    mutable glm::vec3 boundsMin_{0.0f}, boundsMax_{0.0f};
 };
 
 }  // namespace engine

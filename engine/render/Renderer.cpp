@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <string>
@@ -207,6 +208,36 @@ float Alpha(const MeshRenderer& mr) {
     return std::clamp(a * mr.opacity, 0.0f, 1.0f);
 }
 
+// The six planes of a view's clip volume in world space (normals pointing inwards), taken from
+// its view-projection matrix.
+struct ViewVolume {
+    std::array<glm::vec4, 6> planes;
+    explicit ViewVolume(const glm::mat4& viewProj) {
+        const glm::mat4 m = glm::transpose(viewProj);
+        planes = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+    }
+    // True when the mesh's bounds box, placed by `model` and grown by `margin` world units on
+    // every side, lies wholly outside one of the planes: nothing of it can reach the picture.
+    bool Misses(const Mesh& mesh, const glm::mat4& model, float margin) const {
+        const glm::vec3 lo = mesh.boundsMin(), hi = mesh.boundsMax();
+        const glm::vec3 centre(model * glm::vec4((lo + hi) * 0.5f, 1.0f));
+        const glm::vec3 half = (hi - lo) * 0.5f;
+        const glm::mat3 a(glm::abs(glm::vec3(model[0])), glm::abs(glm::vec3(model[1])),
+                          glm::abs(glm::vec3(model[2])));
+        const glm::vec3 extent = a * half + glm::vec3(margin);
+        for (const glm::vec4& p : planes) {
+            const glm::vec3 n(p);
+            if (glm::dot(n, centre) + p.w + glm::dot(glm::abs(n), extent) < 0.0f) return true;
+        }
+        return false;
+    }
+};
+
+// The matrix a renderer's mesh is drawn with: its placement and its drawn scale.
+glm::mat4 DrawnModel(const MeshRenderer& mr) {
+    return glm::scale(mr.transform().localToWorldMatrix(), mr.drawScale);
+}
+
 bool Draws(const Camera& camera, const GameObject& object) {
     const int layer = object.layer();
     return layer < 0 || layer > 31 || (camera.cullingMask & (1u << layer)) != 0;
@@ -389,7 +420,7 @@ void Renderer::DrawCamera(const Camera& camera) {
         int count = 0;
         const unsigned vao = gpu::MeshArray(mf->mesh, &count);
         if (!vao || count == 0) return;
-        const glm::mat4 model = glm::scale(mr->transform().localToWorldMatrix(), mr->drawScale);
+        const glm::mat4 model = DrawnModel(*mr);
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
         const Material* m = mr->material.get();
         glm::vec4 color = m ? m->color : glm::vec4(1.0f, 0.0f, 1.0f, 1.0f);
@@ -415,10 +446,19 @@ void Renderer::DrawCamera(const Camera& camera) {
         if (!outline) ++stats_.meshes;
     };
     glDisable(GL_BLEND);
+    // Meshes wholly outside the view are left out before the driver transforms their every
+    // vertex only to clip them away: most of a course lies off the screen at any moment.
+    const ViewVolume view(viewProj);
     for (MeshRenderer* mr : renderers) {
         if (!mr->enabled() || !Draws(camera, mr->gameObject())) continue;
         const float alpha = Alpha(*mr);
         if (alpha <= 0.0f) continue;
+        const MeshFilter* mf = mr->gameObject().GetComponent<MeshFilter>();
+        if (!mf || !mf->mesh) continue;
+        if (view.Misses(*mf->mesh, DrawnModel(*mr), std::max(mr->outlineWidth, 0.0f))) {
+            ++stats_.culled;
+            continue;
+        }
         if (alpha < 0.999f) {
             // Sorted by the distance of the object's origin along the view.
             transparent.emplace_back(glm::dot(mr->transform().position() - eye, viewForward), mr);
@@ -631,16 +671,19 @@ bool Renderer::RenderShadowMap(const Camera& camera, const Light& light,
     glPolygonOffset(1.5f, 3.0f);
     glUseProgram(shadowProgram_);
     const GLint uLightModel = glGetUniformLocation(shadowProgram_, "uLightModel");
+    // Only casters inside the light's box can reach the map.
+    const ViewVolume box(lightViewProj);
     for (MeshRenderer* mr : renderers) {
         if (!mr->enabled() || !mr->castShadows || !Draws(camera, mr->gameObject())) continue;
         if (mr->material && mr->material->color.a < 0.999f) continue;
         MeshFilter* mf = mr->gameObject().GetComponent<MeshFilter>();
         if (!mf || !mf->mesh) continue;
+        const glm::mat4 model = DrawnModel(*mr);
+        if (box.Misses(*mf->mesh, model, 0.0f)) continue;
         int count = 0;
         const unsigned vao = gpu::MeshArray(mf->mesh, &count);
         if (!vao || count == 0) continue;
-        const glm::mat4 m =
-            lightViewProj * glm::scale(mr->transform().localToWorldMatrix(), mr->drawScale);
+        const glm::mat4 m = lightViewProj * model;
         glUniformMatrix4fv(uLightModel, 1, GL_FALSE, glm::value_ptr(m));
         glBindVertexArray(vao);
         glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);

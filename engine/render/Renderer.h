@@ -41,6 +41,7 @@ class Renderer : public FrameSystem {
         int shadowCasters = 0;
         int particles = 0;
         int transparent = 0;  // see-through meshes (also counted in meshes)
+        int culled = 0;       // meshes left out for lying wholly outside the view
     };
     const Stats& lastFrame() const { return stats_; }
 

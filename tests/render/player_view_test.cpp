@@ -287,6 +287,51 @@ TEST(SeeThroughTest, SeeThroughMeshesBlendFarthestFirstAndShowOnlyTheirNearestSu
                   });
 }
 
+// Meshes wholly outside the camera's view are left out of the frame; one reaching into it, if
+// only by its outline, is drawn. The view is 60 degrees tall on a 540 x 960 window, so at depth 7
+// it reaches 2.27 to either side (2.29 at 7.05).
+TEST(ViewCullingTest, OnlyMeshesThatReachIntoTheViewAreDrawn) {
+    DRAW_ON_A_DISPLAY();
+    auto window = FlatWindow();
+    ASSERT_TRUE(window);
+    struct Case {
+        const char* what;
+        glm::vec3 at;
+        glm::vec3 size;
+        float outline;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"in the middle", {0.0f, 0.0f, 7.0f}, glm::vec3(1.0f), 0.0f, true},
+        {"behind the camera", {0.0f, 0.0f, -5.0f}, glm::vec3(1.0f), 0.0f, false},
+        {"far to the right", {40.0f, 0.0f, 7.0f}, glm::vec3(1.0f), 0.0f, false},
+        {"far above", {0.0f, 30.0f, 7.0f}, glm::vec3(1.0f), 0.0f, false},
+        {"across the left edge", {-3.5f, 0.0f, 7.0f}, {4.0f, 1.0f, 1.0f}, 0.0f, true},
+        {"just outside the right edge", {2.85f, 0.0f, 7.0f}, {1.0f, 1.0f, 0.1f}, 0.0f, false},
+        {"just outside, its outline in", {2.85f, 0.0f, 7.0f}, {1.0f, 1.0f, 0.1f}, 0.1f, true},
+    };
+    for (const Case& c : cases) {
+        FlatScene scene;
+        scene.Add(c.what, engine::Mesh::Box(c.size), c.at, {0, 1, 0, 1}, 1.0f);
+        scene.world.FindObjectsOfType<engine::MeshRenderer>().front()->outlineWidth = c.outline;
+        engine::Renderer renderer;
+        renderer.Render();
+        EXPECT_EQ(renderer.lastFrame().meshes, c.drawn ? 1 : 0) << c.what;
+        EXPECT_EQ(renderer.lastFrame().culled, c.drawn ? 0 : 1) << c.what;
+    }
+    // What is drawn still shows: the box in the middle is green on the screen.
+    FlatScene scene;
+    scene.Add("green box", engine::Mesh::Box(glm::vec3(1.0f)), {0.0f, 0.0f, 7.0f}, {0, 1, 0, 1},
+              1.0f);
+    scene.Add("far box", engine::Mesh::Box(glm::vec3(1.0f)), {40.0f, 0.0f, 7.0f}, {1, 0, 0, 1},
+              1.0f);
+    engine::Renderer renderer;
+    renderer.Render();
+    const std::optional<engine::RgbaImage> image = engine::CaptureWholeScreen();
+    ASSERT_TRUE(image);
+    ExpectColours(scene, *image, {{"the box in view", {0.0f, 0.0f, 6.5f}, {0, 255, 0}}});
+}
+
 // Half-clear particles around a faded pane and over one another: the one in front of the pane
 // blends over it (it does not cut a hole in it), the one behind shows through it, and of two on
 // one sight line the nearer blends over the farther whichever was emitted first.
