@@ -30,10 +30,22 @@ class Light : public Component {
 // from the horizon colour at the bottom of the view to the sky colour at its top. The rim light is
 // added at the edges of lit surfaces as they turn away from the camera, so that dark surfaces still
 // show their shape.
+//
+// A gradient sky follows the view: the horizon colour lies along the true horizon and the sky
+// colour overhead, whichever way the camera looks, with a glow round the sun. Over it, each
+// drawn where its alpha is above 0 (the alpha says how strongly): a layer of soft clouds high
+// up, and two ranges of hills along the horizon, a hazy far one and a nearer one. Fog blends what
+// lies far from the camera towards the fog colour: nothing up to the range's start, the fog
+// colour's alpha of it from the range's end on.
 struct RenderSettings {
     static glm::vec3& ambientLight();
     static glm::vec4& skyColor();
     static glm::vec4& skyHorizonColor();
+    static glm::vec4& skyCloudColor();
+    static glm::vec4& skyFarRidgeColor();
+    static glm::vec4& skyNearRidgeColor();
+    static glm::vec4& fogColor();
+    static glm::vec2& fogRange();
     static glm::vec3& rimLight();
     // Puts both back to their defaults (scene loads and tests).
     static void Reset();

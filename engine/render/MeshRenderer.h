@@ -30,6 +30,11 @@ class MeshRenderer : public Component {
     // mesh grown along its normals behind the mesh itself. Solid meshes only.
     float outlineWidth = 0.0f;
     glm::vec4 outlineColor{0.13f, 0.11f, 0.16f, 1.0f};
+    // While drawn see-through by its opacity, a box-shaped mesh keeps the edges of its bounds
+    // box this many pixels wide nearly solid and lets its faces go clearer than the opacity
+    // alone would, so a piece faded out of the way right before the camera reads as its
+    // outline rather than a pale pane over the view (0: faded evenly).
+    float fadedEdgePixels = 0.0f;
 };
 
 }  // namespace engine

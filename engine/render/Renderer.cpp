@@ -88,6 +88,11 @@ uniform float uOutline;
 uniform highp sampler2DShadow uShadowMap;
 uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
+uniform float uEdgePixels;
+uniform vec3 uBoundsLo;
+uniform vec3 uBoundsHi;
+uniform vec4 uFog;
+uniform vec2 uFogRange;
 out vec4 fragColor;
 // How much of the light reaches this point: nine filtered looks into the shadow map (each one
 // already blends four texels), so the shadow's edge is soft even on software GL.
@@ -145,6 +150,20 @@ void main() {
     }
     vec3 lit = base.rgb * (ambient + uLightColor * diffuse + uEmission) + uLightColor * highlight + rim;
     fragColor = vec4(mix(lit, base.rgb, uUnlit), base.a);
+    if (uFog.a > 0.0) {
+        float far = smoothstep(uFogRange.x, uFogRange.y, length(vWorld - uEye));
+        fragColor.rgb = mix(fragColor.rgb, uFog.rgb, uFog.a * far);
+    }
+    if (uEdgePixels > 0.0) {
+        // How many pixels this point lies from the bounds box's sides, along each axis; where it
+        // is near two of them it is on an edge of the box.
+        vec3 d = min(vLocal - uBoundsLo, uBoundsHi - vLocal) / max(fwidth(vLocal), vec3(1e-6));
+        vec3 near = 1.0 - smoothstep(vec3(uEdgePixels - 1.0), vec3(uEdgePixels), d);
+        float e = max(min(near.x, near.y), max(min(near.x, near.z), min(near.y, near.z)));
+        // The edges no more than half solid, so a walker behind one still shows through it.
+        fragColor = vec4(mix(fragColor.rgb, fragColor.rgb * 0.8, e),
+                         mix(base.a * 0.3, min(0.4, base.a * 1.6), e));
+    }
 }
 )";
 
@@ -187,19 +206,58 @@ void main() {}
 // The sky: one triangle over the whole viewport, the horizon colour at the bottom blending into
 // the sky colour at the top.
 const char* kSkyVertex = R"(
-out float vHeight;
+out vec2 vClip;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vHeight = p.y * 0.5;
-    gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+    vClip = p * 2.0 - 1.0;
+    gl_Position = vec4(vClip, 1.0, 1.0);
 }
 )";
 const char* kSkyFragment = R"(
-in float vHeight;
+in vec2 vClip;
 uniform vec4 uHorizon;
 uniform vec4 uZenith;
+uniform vec4 uClouds;
+uniform vec4 uFarRidge;
+uniform vec4 uNearRidge;
+uniform mat4 uInverseViewProj;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
 out vec4 fragColor;
-void main() { fragColor = mix(uHorizon, uZenith, smoothstep(0.0, 1.0, vHeight)); }
+float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float Noise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    vec2 u = f * f * (3.0 - 2.0 * f);
+    return mix(mix(Hash(i), Hash(i + vec2(1.0, 0.0)), u.x),
+               mix(Hash(i + vec2(0.0, 1.0)), Hash(i + vec2(1.0, 1.0)), u.x), u.y);
+}
+// The height of a range of hills (as the sine of its elevation) towards a compass direction.
+float Ridge(vec2 towards, float base, float k) {
+    float a = atan(towards.x, towards.y);
+    return base + base * (0.55 * sin(a * (3.0 + k) + 1.7 * k) + 0.3 * sin(a * (7.0 + k) + 0.4) +
+                          0.15 * sin(a * (17.0 + 2.0 * k)));
+}
+void main() {
+    vec4 n = uInverseViewProj * vec4(vClip, -1.0, 1.0);
+    vec4 f = uInverseViewProj * vec4(vClip, 1.0, 1.0);
+    vec3 d = normalize(f.xyz / f.w - n.xyz / n.w);
+    vec3 c = mix(uHorizon.rgb, uZenith.rgb, smoothstep(-0.02, 0.6, d.y));
+    float s = max(dot(d, uSunDir), 0.0);
+    c += uSunColor * (0.25 * pow(s, 6.0) + 0.6 * pow(s, 300.0));
+    if (uClouds.a > 0.0 && d.y > 0.0) {
+        // A flat layer of clouds overhead: smaller and thinner towards the horizon.
+        vec2 q = d.xz / (d.y + 0.08) * 1.6;
+        float puff = Noise(q) * 0.65 + Noise(q * 2.3 + 7.1) * 0.35;
+        float cover = smoothstep(0.55, 0.75, puff) * smoothstep(0.0, 0.25, d.y);
+        c = mix(c, uClouds.rgb, uClouds.a * cover);
+    }
+    vec2 towards = normalize(d.xz + vec2(1e-5));
+    float far = Ridge(towards, 0.05, 0.0);
+    c = mix(c, uFarRidge.rgb, uFarRidge.a * (1.0 - smoothstep(far - 0.003, far + 0.003, d.y)));
+    float near = Ridge(towards, 0.028, 1.0);
+    c = mix(c, uNearRidge.rgb, uNearRidge.a * (1.0 - smoothstep(near - 0.003, near + 0.003, d.y)));
+    fragColor = vec4(c, 1.0);
+}
 )";
 
 // How solid the renderer draws: its material's alpha times its own opacity.
@@ -344,14 +402,7 @@ void Renderer::DrawCamera(const Camera& camera) {
             break;
     }
 
-    if (camera.clearFlags == Camera::ClearFlags::Sky && RenderSettings::skyHorizonColor().a > 0.0f)
-        DrawSky();
-
     const glm::mat4 viewProj = camera.projectionMatrix() * camera.worldToCameraMatrix();
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
-
     // The first active light; none leaves the ambient light alone.
     glm::vec3 lightDir(0.0f, -1.0f, 0.0f), lightColor(0.0f);
     const Light* light = nullptr;
@@ -362,6 +413,12 @@ void Renderer::DrawCamera(const Camera& camera) {
         light = l;
         break;
     }
+    if (camera.clearFlags == Camera::ClearFlags::Sky && RenderSettings::skyHorizonColor().a > 0.0f)
+        DrawSky(viewProj, -lightDir, lightColor);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
     const std::vector<MeshRenderer*> renderers = World::Current().FindObjectsOfType<MeshRenderer>();
     glm::mat4 shadowMatrix(1.0f);
     const bool shadowed = light && light->shadows && light->shadowStrength > 0.0f &&
@@ -385,6 +442,9 @@ void Renderer::DrawCamera(const Camera& camera) {
     const GLint uShininess = glGetUniformLocation(meshProgram_, "uShininess");
     const GLint uEmission = glGetUniformLocation(meshProgram_, "uEmission");
     const GLint uOutline = glGetUniformLocation(meshProgram_, "uOutline");
+    const GLint uEdgePixels = glGetUniformLocation(meshProgram_, "uEdgePixels");
+    const GLint uBoundsLo = glGetUniformLocation(meshProgram_, "uBoundsLo");
+    const GLint uBoundsHi = glGetUniformLocation(meshProgram_, "uBoundsHi");
     glUniformMatrix4fv(glGetUniformLocation(meshProgram_, "uViewProj"), 1, GL_FALSE,
                        glm::value_ptr(viewProj));
     glUniform3fv(glGetUniformLocation(meshProgram_, "uLightDir"), 1, glm::value_ptr(lightDir));
@@ -401,6 +461,10 @@ void Renderer::DrawCamera(const Camera& camera) {
                 camera.orthographic ? 1.0f : 0.0f);
     glUniform3fv(glGetUniformLocation(meshProgram_, "uRim"), 1,
                  glm::value_ptr(RenderSettings::rimLight()));
+    glUniform4fv(glGetUniformLocation(meshProgram_, "uFog"), 1,
+                 glm::value_ptr(RenderSettings::fogColor()));
+    glUniform2fv(glGetUniformLocation(meshProgram_, "uFogRange"), 1,
+                 glm::value_ptr(RenderSettings::fogRange()));
     glUniformMatrix4fv(glGetUniformLocation(meshProgram_, "uShadowMatrix"), 1, GL_FALSE,
                        glm::value_ptr(shadowMatrix));
     glUniform1i(glGetUniformLocation(meshProgram_, "uShadowMap"), 1);
@@ -441,6 +505,16 @@ void Renderer::DrawCamera(const Camera& camera) {
         glUniform1f(uUnlit, m && m->unlit ? 1.0f : 0.0f);
         glUniform1f(uEmission, m ? m->emission : 0.0f);
         glUniform1f(uOutline, outline ? mr->outlineWidth : 0.0f);
+        // Edges scale with the picture, so they read alike on a small and a large screen.
+        const float edge =
+            alpha < 0.999f && mr->fadedEdgePixels > 0.0f
+                ? mr->fadedEdgePixels * std::max(1.0f, static_cast<float>(h) / 960.0f)
+                : 0.0f;
+        glUniform1f(uEdgePixels, edge);
+        if (edge > 0.0f) {
+            glUniform3fv(uBoundsLo, 1, glm::value_ptr(mf->mesh->boundsMin()));
+            glUniform3fv(uBoundsHi, 1, glm::value_ptr(mf->mesh->boundsMax()));
+        }
         glBindVertexArray(vao);
         glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
         if (!outline) ++stats_.meshes;
@@ -592,11 +666,23 @@ void Renderer::DrawCamera(const Camera& camera) {
     drawFlecks(transparent.size());
 }
 
-void Renderer::DrawSky() {
+void Renderer::DrawSky(const glm::mat4& viewProj, const glm::vec3& sunDir,
+                       const glm::vec3& sunColor) {
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glUseProgram(skyProgram_);
+    const glm::mat4 inverse = glm::inverse(viewProj);
+    glUniformMatrix4fv(glGetUniformLocation(skyProgram_, "uInverseViewProj"), 1, GL_FALSE,
+                       glm::value_ptr(inverse));
+    glUniform3fv(glGetUniformLocation(skyProgram_, "uSunDir"), 1, glm::value_ptr(sunDir));
+    glUniform3fv(glGetUniformLocation(skyProgram_, "uSunColor"), 1, glm::value_ptr(sunColor));
+    glUniform4fv(glGetUniformLocation(skyProgram_, "uClouds"), 1,
+                 glm::value_ptr(RenderSettings::skyCloudColor()));
+    glUniform4fv(glGetUniformLocation(skyProgram_, "uFarRidge"), 1,
+                 glm::value_ptr(RenderSettings::skyFarRidgeColor()));
+    glUniform4fv(glGetUniformLocation(skyProgram_, "uNearRidge"), 1,
+                 glm::value_ptr(RenderSettings::skyNearRidgeColor()));
     glUniform4fv(glGetUniformLocation(skyProgram_, "uHorizon"), 1,
                  glm::value_ptr(RenderSettings::skyHorizonColor()));
     glUniform4fv(glGetUniformLocation(skyProgram_, "uZenith"), 1,

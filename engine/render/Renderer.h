@@ -53,7 +53,8 @@ class Renderer : public FrameSystem {
     };
     bool Prepare();
     void DrawCamera(const Camera& camera);
-    void DrawSky();
+    // The sky's gradient, sun glow, clouds and far hills behind everything the camera draws.
+    void DrawSky(const glm::mat4& viewProj, const glm::vec3& sunDir, const glm::vec3& sunColor);
     // Draws the shadow casters' depth as the light sees them; the matrix takes world points to
     // the map (x, y in 0..1, depth in 0..1). False when there can be no shadow map.
     bool RenderShadowMap(const Camera& camera, const Light& light,

@@ -332,6 +332,75 @@ TEST(ViewCullingTest, OnlyMeshesThatReachIntoTheViewAreDrawn) {
     ExpectColours(scene, *image, {{"the box in view", {0.0f, 0.0f, 6.5f}, {0, 255, 0}}});
 }
 
+// The sky follows the view: the horizon's colour and the hills along it stay on the true
+// horizon whichever way the camera pitches, the top of a view looking up is the sky's own
+// colour, and fog blends a far box into the fog colour while a near one keeps its own.
+TEST(SkyTest, TheHorizonAndItsHillsFollowTheViewAndFogHazesWhatIsFar) {
+    DRAW_ON_A_DISPLAY();
+    auto window = FlatWindow();
+    ASSERT_TRUE(window);
+    engine::RenderSettings::Reset();
+    engine::RenderSettings::skyColor() = {0.0f, 0.0f, 1.0f, 1.0f};
+    engine::RenderSettings::skyHorizonColor() = {1.0f, 1.0f, 1.0f, 1.0f};
+    engine::RenderSettings::skyNearRidgeColor() = {1.0f, 0.0f, 0.0f, 1.0f};
+    engine::RenderSettings::fogColor() = {1.0f, 1.0f, 0.0f, 1.0f};
+    engine::RenderSettings::fogRange() = {20.0f, 40.0f};
+    FlatScene scene;
+    scene.camera->clearFlags = engine::Camera::ClearFlags::Sky;
+    scene.Add("near box", engine::Mesh::Box(glm::vec3(1.0f)), {-1.0f, 0.0f, 8.0f}, {0, 1, 0, 1},
+              1.0f);
+    scene.Add("far box", engine::Mesh::Box(glm::vec3(8.0f)), {12.0f, 0.0f, 60.0f}, {0, 1, 0, 1},
+              1.0f);
+    auto shotLooking = [&](float pitchDown) {
+        scene.camera->transform().SetEulerAngles({pitchDown, 0.0f, 0.0f});
+        engine::Renderer renderer;
+        renderer.Render();
+        std::optional<engine::RgbaImage> image = engine::CaptureWholeScreen();
+        return image ? *image : engine::RgbaImage();
+    };
+    // Straight ahead, a point just below the horizon is in the near hills, red.
+    const engine::RgbaImage level = shotLooking(0.0f);
+    ASSERT_GT(level.width, 0);
+    ExpectColours(scene, level,
+                  {
+                      {"the hills on the horizon", {-20.0f, -1.0f, 100.0f}, {255, 0, 0}},
+                      {"the near box", {-1.0f, 0.0f, 7.5f}, {0, 255, 0}},
+                      {"the far box in the fog", {12.0f, 0.0f, 56.0f}, {255, 255, 0}},
+                  });
+    // Looking up steeply, the whole view is sky and its top the sky's own blue.
+    const engine::RgbaImage up = shotLooking(-80.0f);
+    ExpectColours(scene, up, {{"overhead", {0.0f, 100.0f, 4.0f}, {0, 0, 255}}});
+    // Pitched down, the hills are still on the horizon, now higher up the screen.
+    const engine::RgbaImage down = shotLooking(20.0f);
+    ExpectColours(scene, down, {{"the hills, pitched", {-20.0f, -1.0f, 100.0f}, {255, 0, 0}}});
+    engine::RenderSettings::Reset();
+}
+
+// A faded box that keeps its edges: the edges are drawn stronger than its faces, and both let
+// what is behind show through.
+TEST(SeeThroughTest, AFadedBoxKeepsItsEdgesStrongerThanItsFaces) {
+    DRAW_ON_A_DISPLAY();
+    auto window = FlatWindow();
+    ASSERT_TRUE(window);
+    FlatScene scene;
+    scene.Add("faded white box", engine::Mesh::Box({2.0f, 2.0f, 0.2f}), {0.0f, 0.0f, 7.0f},
+              {1, 1, 1, 1}, 0.25f);
+    scene.world.FindObjectsOfType<engine::MeshRenderer>().front()->fadedEdgePixels = 3.0f;
+    engine::Renderer renderer;
+    renderer.Render();
+    const std::optional<engine::RgbaImage> image = engine::CaptureWholeScreen();
+    ASSERT_TRUE(image);
+    // Over black: the face's grey is its alpha. The edge point sits a pixel inside the box's side.
+    const glm::ivec3 face = scene.At(*image, {0.0f, 0.0f, 6.9f});
+    const glm::vec3 corner = scene.camera->WorldToScreenPoint({1.0f, 0.0f, 6.9f});
+    const glm::vec3 edgeAt =
+        scene.camera->ScreenToWorldPoint({corner.x - 1.0f, corner.y, corner.z});
+    const glm::ivec3 edge = scene.At(*image, edgeAt);
+    EXPECT_LT(face.x, 40) << "the face is clearer than its opacity";
+    EXPECT_GT(edge.x, face.x * 3) << "edge " << edge.x << ", face " << face.x;
+    EXPECT_LT(edge.x, 128) << "the edge lets half of what is behind through";
+}
+
 // Half-clear particles around a faded pane and over one another: the one in front of the pane
 // blends over it (it does not cut a hole in it), the one behind shows through it, and of two on
 // one sight line the nearer blends over the farther whichever was emitted first.
