@@ -34,6 +34,7 @@
 #include "game/level/CourseBuilder.h"
 #include "game/level/GroundMarks.h"
 #include "game/level/LegTemplate.h"
+#include "game/level/LevelMood.h"
 #include "game/level/LoadingScene.h"
 #include "game/level/Scenery.h"
 #include "game/level/WalkerTemplate.h"
@@ -106,10 +107,8 @@ LevelCameras BuildCameras(engine::World& world, const GameContent& content,
     sun->shadowStrength = 0.55f;
     sun->shadowDistance = 14.0f;
     sun->shadowRadius = 18.0f;
-    // A pale haze at the horizon under a deeper blue, and a cool rim that outlines dark legs.
-    engine::RenderSettings::skyColor() = {0.36f, 0.60f, 0.90f, 1.0f};
-    engine::RenderSettings::skyHorizonColor() = {0.80f, 0.89f, 0.97f, 1.0f};
-    engine::RenderSettings::rimLight() = {0.42f, 0.46f, 0.55f};
+    // The level's mood: its sky, sun, shade and haze, with a rim that outlines dark legs.
+    ApplyMoodLook(MoodLook(level.mood), *sun);
     return {camera, draw, framing};
 }
 
@@ -163,8 +162,14 @@ BotsInView* KeepWalkersInView(engine::World& world, engine::Camera& camera,
     fade->fadedOpacity = 0.25f;
     fade->fadeSeconds = 0.25f;
     fade->holdSeconds = 0.3f;
-    for (engine::MeshRenderer* r : fading)
+    for (engine::MeshRenderer* r : fading) {
         fade->Watch(r);
+        // A box piece (a mill's blade, a wall) faded right before the camera keeps its edges, so
+        // it reads as a blade passing, not a pane over the view.
+        const auto* filter = r->gameObject().GetComponent<engine::MeshFilter>();
+        const std::string shape = filter && filter->mesh ? filter->mesh->name : std::string();
+        if (shape == "Box" || shape == "RoundedBox") r->fadedEdgePixels = 3.0f;
+    }
     auto* bots = view->AddComponent<BotsInView>();
     bots->fade.Reset(fade);
     return bots;

@@ -11,11 +11,13 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <tuple>
 
 #include "engine/core/FrameLoop.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/content/ContentLoader.h"
 #include "game/content/HumanStrokes.h"
@@ -23,6 +25,7 @@
 #include "game/data/UpgradeConfig.h"
 #include "game/frame/GameManager.h"
 #include "game/level/HeadlessRace.h"
+#include "game/level/LevelMood.h"
 #include "game/level/LevelScene.h"
 #include "game/level/StrokeRecorder.h"
 #include "game/race/Coin.h"
@@ -231,6 +234,36 @@ int LevelCount() {
 INSTANTIATE_TEST_SUITE_P(Levels, LevelFinishTest, ::testing::Range(1, LevelCount() + 1));
 
 // The shipped Gauntlet holds every kind of piece; each case breaks one of them.
+// Every level names its mood, each mood the levels may name has a sky of its own, and a level's
+// scene puts its mood's sky and sun up.
+TEST(ContentLevelsTest, EveryLevelHasAMoodAndEachMoodItsOwnSky) {
+    const auto content = Content();
+    std::set<std::string> used;
+    for (const LevelContent& level : content->levels) {
+        EXPECT_FALSE(level.mood.empty()) << level.name;
+        used.insert(level.mood);
+    }
+    std::set<std::string> moods(std::begin(kSceneryMoods), std::end(kSceneryMoods));
+    EXPECT_EQ(used, moods) << "the levels together use every mood";
+    std::set<std::tuple<float, float, float>> horizons;
+    for (const char* mood : kSceneryMoods) {
+        const LevelMoodLook& look = MoodLook(mood);
+        EXPECT_STREQ(look.mood, mood);
+        horizons.insert({look.horizon.r, look.horizon.g, look.horizon.b});
+    }
+    EXPECT_EQ(horizons.size(), moods.size()) << "no two moods share a sky";
+    EXPECT_STREQ(MoodLook("").mood, "meadow");
+    EXPECT_STREQ(MoodLook("no such mood").mood, "meadow");
+
+    engine::World world;
+    engine::Light* sun = world.CreateObject("Sun")->AddComponent<engine::Light>();
+    ApplyMoodLook(MoodLook("dusk"), *sun);
+    EXPECT_EQ(engine::RenderSettings::skyHorizonColor(), MoodLook("dusk").horizon);
+    EXPECT_EQ(engine::RenderSettings::fogColor(), MoodLook("dusk").fog);
+    EXPECT_EQ(sun->color, MoodLook("dusk").sun);
+    engine::RenderSettings::Reset();
+}
+
 TEST(ContentLevelsTest, ABrokenPieceBurstOrPoolIsNamedWithItsField) {
     std::ifstream in(ContentFolder() / "levels" / "gauntlet.json");
     const json gauntlet = json::parse(in);
