@@ -18,7 +18,7 @@ step() {  # step "NAME": ends the step before (if any) and starts NAME
   if [ -n "$step_name" ]; then
     step_names+=("$step_name")
     step_times+=($((SECONDS - step_start)))
-    echo "-- $step_name: $((SECONDS - step_start)) s"
+    echo "== $step_name: done in $((SECONDS - step_start)) s"
   fi
   step_name=$1
   step_start=$SECONDS

@@ -11,12 +11,12 @@ jobs=${INKSTRIDE_JOBS:-$(nproc)}
 export INKSTRIDE_JOBS=$jobs
 
 bash scripts/web.sh --no-serve --tests
-echo "-- web: set up and built in $SECONDS s"
+echo "== web: set up and built in $SECONDS s"
 
 echo "== web: unit tests under node"
 ctest --test-dir build-web/game -j "$jobs" --output-on-failure
 
-echo "-- web: unit tests done at $SECONDS s"
+echo "== web: unit tests done at $SECONDS s"
 echo "== web: the page in chromium, as a phone"
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
@@ -38,4 +38,4 @@ if ! cmp -s tests/web/package-lock.json "$npm_dir/package-lock.json" ||
   (cd "$npm_dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
 fi
 node --test tests/web/
-echo "-- web: the page played, done at $SECONDS s"
+echo "== web: the page played, done at $SECONDS s"

@@ -88,10 +88,11 @@ fetch() {  # fetch SOURCE-PACKAGE: unpacks it under deps/src once, prints its fo
 }
 
 dep_flags="-O2"
-build_dep() {  # build_dep NAME SOURCE-DIR CMAKE-ARGS...: once, into the prefix
-  local name=$1 src=$2
-  shift 2
+build_dep() {  # build_dep NAME SOURCE-PACKAGE CMAKE-ARGS...: once, into the prefix
+  local name=$1 src
   [ -f "$prefix/.built-$name" ] && return 0
+  src=$(fetch "$2")
+  shift 2
   echo "web: building $name for the web"
   rm -rf "$deps/build/$name"
   emcmake cmake -S "$src" -B "$deps/build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -105,18 +106,44 @@ build_dep() {  # build_dep NAME SOURCE-DIR CMAKE-ARGS...: once, into the prefix
   touch "$prefix/.built-$name"
 }
 
+# The machine's cache of these libraries, shared by all its clones: what they are built from is
+# the toolchain, the source packages' versions and this script's lines for them, so a clean
+# clone on a machine that built them once takes them from there (INKSTRIDE_WEB_CACHE names
+# another folder; empty, no cache). A machine without it builds them as above.
+dep_packages=(libsdl2 bullet fmtlib glm nlohmann-json3)
+[ "$tests" = 1 ] && dep_packages+=(googletest)
+cache_root=${INKSTRIDE_WEB_CACHE-${XDG_CACHE_HOME:-$HOME/.cache}/inkstride/web-deps}
+cache_entry=
+if [ -n "$cache_root" ]; then
+  cache_key=$(
+    dpkg-query -W emscripten libstb-dev 2>/dev/null
+    for p in "${dep_packages[@]}"; do
+      echo "$p $(apt-cache showsrc --only-source "$p" 2>/dev/null | awk '/^Version:/{print $2}' | sort | tr '\n' ' ')"
+    done
+    sed -n '/^dep_flags=/,/^echo "web: dependencies ready/p' "$root/scripts/web.sh"
+  )
+  cache_entry=$cache_root/$(printf '%s' "$cache_key" | sha256sum | cut -c1-24)
+  if [ ! -f "$prefix/.complete" ] && [ -f "$cache_entry/prefix/.complete" ]; then
+    rm -rf "$prefix"
+    mkdir -p "$deps"
+    cp -a "$cache_entry/prefix" "$prefix"
+    touch "$cache_entry"
+    echo "web: dependencies taken from the machine's cache ($cache_entry)"
+  fi
+fi
+
 mkdir -p "$prefix"
-build_dep sdl2 "$(fetch libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
+build_dep sdl2 libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF \
   -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF
-build_dep bullet "$(fetch bullet)" -DBUILD_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF \
+build_dep bullet bullet -DBUILD_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF \
   -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF \
   -DBUILD_PYBULLET=OFF -DINSTALL_LIBS=ON -DUSE_DOUBLE_PRECISION=OFF -DUSE_GRAPHICAL_BENCHMARK=OFF \
   -DBUILD_BULLET3=OFF -DINSTALL_CMAKE_FILES=ON
-build_dep fmt "$(fetch fmtlib)" -DFMT_DOC=OFF -DFMT_TEST=OFF -DFMT_INSTALL=ON
-build_dep glm "$(fetch glm)" -DGLM_TEST_ENABLE=OFF -DBUILD_TESTING=OFF
-build_dep json "$(fetch nlohmann-json3)" -DJSON_BuildTests=OFF -DJSON_Install=ON
+build_dep fmt fmtlib -DFMT_DOC=OFF -DFMT_TEST=OFF -DFMT_INSTALL=ON
+build_dep glm glm -DGLM_TEST_ENABLE=OFF -DBUILD_TESTING=OFF
+build_dep json nlohmann-json3 -DJSON_BuildTests=OFF -DJSON_Install=ON
 if [ "$tests" = 1 ]; then
-  build_dep gtest "$(fetch googletest)" -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=ON
+  build_dep gtest googletest -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=ON
 fi
 # stb is headers only: the same headers serve every target.
 if [ ! -f "$prefix/include/stb/stb_truetype.h" ]; then
@@ -124,6 +151,21 @@ if [ ! -f "$prefix/include/stb/stb_truetype.h" ]; then
   cp /usr/include/stb/*.h "$prefix/include/stb/"
 fi
 
+touch "$prefix/.complete"
+# Into the cache once, whole or not at all: a copy is made beside it and renamed into place
+# (another run that got there first keeps its own).
+if [ -n "$cache_entry" ] && [ ! -f "$cache_entry/prefix/.complete" ]; then
+  mkdir -p "$cache_root"
+  new_entry=$(mktemp -d "$cache_root/.new.XXXXXX")
+  if cp -a "$prefix" "$new_entry/prefix"; then
+    mv -T "$new_entry" "$cache_entry" 2>/dev/null || rm -rf "$new_entry"
+  else
+    rm -rf "$new_entry"
+  fi
+  # The three entries used last stay; older ones (other versions) go.
+  find "$cache_root" -mindepth 1 -maxdepth 1 -type d ! -name '.new.*' -printf '%T@ %p\n' |
+    sort -rn | tail -n +4 | cut -d' ' -f2- | xargs -r rm -rf
+fi
 echo "web: dependencies ready in $prefix ($SECONDS s)"
 
 # --- the interface font, cut down to the letters the game can draw ----------------------------
