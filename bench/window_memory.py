@@ -3,10 +3,16 @@
 
 Plays RACES races in a window on a virtual display (Xvfb, software GL): on each level a loop
 is drawn on the board, the race runs to its end, and Next goes on to the next level (Retry
-plays a lost one again; after the last level, level 1 comes again). Prints the program's
-resident set as each race's level loads (so race k shows what the k - 1 races before it left
-behind) and the peak (the kernel's high-water mark) of the whole run. Software GL counts in it: llvmpipe's compiled shaders, its copies of the
-textures and the LLVM code it runs (about 55 MB of the library's pages).
+plays a lost one again; after the last level, level 1 comes again). The game runs on the
+stepped clock, so a busy machine draws the same frames, only slower.
+
+Prints, for each race, the program's resident set as its level loads (so race k shows what the
+k - 1 races before it left behind), the same without the GL driver's mappings, and the peak of
+the race (the kernel's high-water mark from its level's load to the next one's); then the
+resident set at start (the loading scene) and the peak of the whole run. Software GL counts in
+the resident set: the LLVM library llvmpipe runs (about 55 MB of its pages), its gallium
+driver and the shaders it compiles (anonymous executable pages) are the "GL driver's mappings",
+which a phone's GL does not have; its copies of the textures sit in the heap and stay counted.
 
     bench/window_memory.py [--races 20] [--window 540x960] [--binary build/app/inkstride]
 """
@@ -62,6 +68,42 @@ def script(races):
     return events
 
 
+# The GL driver's own mappings: software GL (llvmpipe) maps the LLVM library and its gallium
+# driver, and keeps the shaders it compiles in anonymous executable pages; a phone's GL has
+# none of that in the game's process.
+GL_DRIVER = re.compile(r"libLLVM|libz3|libsensors|_dri\.so|libgallium|libglapi|libGLX_mesa|"
+                       r"libEGL_mesa|libGLdispatch|libGLX\.so|libGL\.so|libEGL\.so|libdrm")
+
+
+def driver_resident(pid):
+    """Resident MB of the GL driver's mappings (its libraries and its compiled shaders)."""
+    try:
+        with open(f"/proc/{pid}/smaps") as f:
+            text = f.read()
+    except OSError:
+        return None
+    total, counted = 0, False
+    for line in text.splitlines():
+        head = re.match(r"[0-9a-f]+-[0-9a-f]+ (\S+) \S+ \S+ \S+\s*(.*)$", line)
+        if head:
+            perms, path = head.group(1), head.group(2)
+            counted = bool(GL_DRIVER.search(path)) or (not path and "x" in perms)
+            continue
+        if counted and line.startswith("Rss:"):
+            total += int(line.split()[1])
+    return total / 1024.0
+
+
+def reset_peak(pid):
+    """Starts the kernel's high-water mark again from the present resident set."""
+    try:
+        with open(f"/proc/{pid}/clear_refs", "w") as f:
+            f.write("5")
+        return True
+    except OSError:
+        return False
+
+
 def status(pid):
     try:
         with open(f"/proc/{pid}/status") as f:
@@ -95,11 +137,12 @@ def main():
         # (the read end stays open while the server runs)
         env = dict(os.environ, DISPLAY=":" + display, XDG_DATA_HOME=tmp)
         game = subprocess.Popen([args.binary, "--window", args.window, "--script", path,
-                                 "--no-ads", "--verbose",
+                                 "--no-ads", "--verbose", "--stepped-clock",
                                  "--frames", str(60 * 90 * (args.races + 1))],
                                 env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                 text=True)
         races, tail, peak = [], [], [0.0]
+        pending, at_start = None, None
 
         def watch():
             while game.poll() is None:
@@ -113,24 +156,52 @@ def main():
         for line in game.stdout:
             tail = (tail + [line])[-20:]
             loaded = re.search(r"scene (\d+) \((.*)\) loaded", line)
+            if not loaded:
+                continue
             s = status(game.pid)
-            if loaded and int(loaded.group(1)) > 0 and s:
-                races.append(s[0])
-                print(f"  race {len(races):2d} ({loaded.group(2)}) starts: {s[0]:7.1f} MB resident",
-                      flush=True)
-                # The level after the last race has loaded: the run is over.
-                if len(races) > args.races:
-                    game.terminate()
+            driver = driver_resident(game.pid)
+            if not s or driver is None:
+                continue
+            if int(loaded.group(1)) == 0:
+                # The loading scene: the window is open and the game's content read.
+                if at_start is None:
+                    at_start = (s[0], driver)
+                continue
+            peak[0] = max(peak[0], s[1])
+            if pending:
+                # The high-water mark since the race's level loaded: the race and its end.
+                pending["peak"] = max(s[1], pending["start"])
+                races.append(pending)
+                print(f"  race {len(races):2d} ({pending['level']}): {pending['start']:6.1f} MB "
+                      f"resident as it starts, {pending['start'] - pending['driver']:6.1f} MB "
+                      f"without the GL driver's {pending['driver']:5.1f} MB; "
+                      f"peak {pending['peak']:6.1f} MB", flush=True)
+            reset_peak(game.pid)
+            pending = {"level": loaded.group(2), "start": s[0], "driver": driver}
+            # The level after the last race has loaded: the run is over.
+            if len(races) >= args.races:
+                game.terminate()
         game.wait()
         watcher.join()
         xvfb.terminate()
         xvfb.wait()
-    print(f"window {args.window}, {min(len(races), args.races)} of {args.races} races")
-    if len(races) > 2:
-        print(f"resident as races 2 to {len(races)} start: {min(races[1:]):.1f} to "
-              f"{max(races[1:]):.1f} MB")
-    print(f"peak resident: {peak[0]:.1f} MB")
-    done = len(races) > args.races
+    print(f"window {args.window}, {len(races)} of {args.races} races")
+    if at_start:
+        print(f"resident at start (the loading scene): {at_start[0]:.1f} MB, "
+              f"{at_start[0] - at_start[1]:.1f} MB without the GL driver's mappings")
+    if races:
+        later = races[1:] or races
+        first = 2 if len(races) > 1 else 1
+        print(f"resident as races {first} to {len(races)} start: "
+              f"{min(r['start'] for r in later):.1f} to {max(r['start'] for r in later):.1f} MB; "
+              f"without the GL driver's mappings: "
+              f"{min(r['start'] - r['driver'] for r in later):.1f} to "
+              f"{max(r['start'] - r['driver'] for r in later):.1f} MB")
+        print(f"peak of a race: {min(r['peak'] for r in races):.1f} to "
+              f"{max(r['peak'] for r in races):.1f} MB; the GL driver's mappings "
+              f"{min(r['driver'] for r in races):.1f} to {max(r['driver'] for r in races):.1f} MB")
+    print(f"peak resident of the run: {peak[0]:.1f} MB")
+    done = len(races) >= args.races
     if not done:
         print("".join(tail), file=sys.stderr)
     return 0 if done else 1
