@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/core/Log.h"
 #include "engine/time/Time.h"
 
@@ -275,6 +279,11 @@ void World::ProcessSceneLoad() {
         BuildScope scope(*this);
         if (scenes_[index].build) scenes_[index].build(*this);
     }
+#if defined(__GLIBC__)
+    // What the old scene freed and the new one did not take again stays in glibc's arenas,
+    // resident, until something asks for it: hand those pages back to the system.
+    malloc_trim(0);
+#endif
     Log::InfoF("scene {} ({}) loaded", index, scenes_[index].name);
 }
 

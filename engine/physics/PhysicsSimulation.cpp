@@ -4,9 +4,18 @@
 #include "engine/physics/RowSolver.h"
 
 namespace engine {
+namespace {
+constexpr int kContactPoolSize = 256;
+}  // namespace
 
 void PhysicsWorld::Impl::Simulation::Make(const glm::vec3& gravity) {
-    config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's default pools hold 4096 contact manifolds and 4096 collision algorithms (4.4 MB,
+    // every page written as the pool is made); a race keeps a few tens of manifolds at once (54
+    // on the busiest authored course). Beyond the pool Bullet takes each one from the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = kContactPoolSize;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = kContactPoolSize;
+    config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = MakeConstraintSolver();
