@@ -301,16 +301,36 @@ bool Draws(const Camera& camera, const GameObject& object) {
     return layer < 0 || layer > 31 || (camera.cullingMask & (1u << layer)) != 0;
 }
 
+// The renderers of one GL context share one set of programs (the game's frame and the skin
+// icons' studio): every program is compiled once, and the GL driver keeps its compiled forms of
+// each program once. Every draw sets the uniforms it reads, so no renderer relies on another's.
+struct SharedPrograms {
+    unsigned epoch = 0;
+    unsigned mesh = 0, ribbon = 0, shadow = 0, sky = 0;
+    int users = 0;
+};
+
+SharedPrograms& Programs() {
+    static SharedPrograms programs;
+    return programs;
+}
+
+void DeletePrograms(SharedPrograms& p) {
+    for (unsigned program : {p.mesh, p.ribbon, p.shadow, p.sky})
+        if (program) glDeleteProgram(program);
+    p = SharedPrograms{};
+}
+
 }  // namespace
 
 Renderer::~Renderer() {
     if (gpu::Available() && epoch_ == gpu::Epoch()) {
-        if (meshProgram_) glDeleteProgram(meshProgram_);
-        if (ribbonProgram_) glDeleteProgram(ribbonProgram_);
+        SharedPrograms& shared = Programs();
+        if (meshProgram_ && shared.epoch == epoch_ && shared.mesh == meshProgram_ &&
+            --shared.users == 0)
+            DeletePrograms(shared);
         if (ribbonVao_) glDeleteVertexArrays(1, &ribbonVao_);
         if (ribbonVbo_) glDeleteBuffers(1, &ribbonVbo_);
-        if (shadowProgram_) glDeleteProgram(shadowProgram_);
-        if (skyProgram_) glDeleteProgram(skyProgram_);
         if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
         if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
     }
@@ -319,16 +339,31 @@ Renderer::~Renderer() {
 bool Renderer::Prepare() {
     if (!gpu::Available() || failed_) return false;
     if (meshProgram_ != 0 && epoch_ == gpu::Epoch()) return true;
-    std::string error;
-    meshProgram_ = gpu::BuildProgram(kMeshVertex, kMeshFragment, &error);
-    if (meshProgram_) ribbonProgram_ = gpu::BuildProgram(kRibbonVertex, kRibbonFragment, &error);
-    if (ribbonProgram_) shadowProgram_ = gpu::BuildProgram(kShadowVertex, kShadowFragment, &error);
-    if (shadowProgram_) skyProgram_ = gpu::BuildProgram(kSkyVertex, kSkyFragment, &error);
-    if (!meshProgram_ || !ribbonProgram_ || !shadowProgram_ || !skyProgram_) {
-        Log::ErrorF("the mesh shaders do not build: {}", error);
-        failed_ = true;
-        return false;
+    SharedPrograms& shared = Programs();
+    if (shared.mesh == 0 || shared.epoch != gpu::Epoch()) {
+        // The first renderer of this context builds them (programs of an earlier context went
+        // with it).
+        shared = SharedPrograms{};
+        std::string error;
+        shared.mesh = gpu::BuildProgram(kMeshVertex, kMeshFragment, &error);
+        if (shared.mesh) shared.ribbon = gpu::BuildProgram(kRibbonVertex, kRibbonFragment, &error);
+        if (shared.ribbon)
+            shared.shadow = gpu::BuildProgram(kShadowVertex, kShadowFragment, &error);
+        if (shared.shadow) shared.sky = gpu::BuildProgram(kSkyVertex, kSkyFragment, &error);
+        if (!shared.mesh || !shared.ribbon || !shared.shadow || !shared.sky) {
+            Log::ErrorF("the mesh shaders do not build: {}", error);
+            DeletePrograms(shared);
+            meshProgram_ = 0;
+            failed_ = true;
+            return false;
+        }
+        shared.epoch = gpu::Epoch();
     }
+    ++shared.users;
+    meshProgram_ = shared.mesh;
+    ribbonProgram_ = shared.ribbon;
+    shadowProgram_ = shared.shadow;
+    skyProgram_ = shared.sky;
     epoch_ = gpu::Epoch();
     shadowFbo_ = shadowTexture_ = 0;
     shadowSize_ = 0;

@@ -72,6 +72,8 @@ std::shared_ptr<engine::Texture2D> Shrink(const engine::Texture2D& big) {
                 dst[static_cast<std::size_t>((y * w + x) * 4 + c)] =
                     static_cast<std::uint8_t>(sum / (kOversample * kOversample));
             }
+    // Only ever drawn: once uploaded, the GPU holds the one copy.
+    out->ReleasePixelsOnUpload();
     out->MarkChanged();
     return out;
 }
@@ -141,7 +143,10 @@ void SetSkinIconPainter(SkinIconPainter painter) {
 
 std::shared_ptr<engine::Texture2D> SkinIconOf(ItemBase& skin) {
     const SkinIconPainter& painter = CurrentPainter();
-    if (painter && !skin.itemIconPainted) {
+    // A painted picture lives on the GPU alone: a new GL context (another window) has it
+    // painted again.
+    const bool lost = skin.itemIconPainted && skin.itemIcon && skin.itemIcon->NeedsPixels();
+    if (painter && (!skin.itemIconPainted || lost)) {
         // Tried once per skin: a skin that cannot be drawn keeps its pattern or colour.
         skin.itemIconPainted = true;
         if (auto picture = painter(skin)) skin.itemIcon = std::move(picture);

@@ -18,7 +18,8 @@ void SetSkinIconPainter(SkinIconPainter painter);
 
 // The icon a card or a case shows for `skin`. The first call for a skin, while a painter is
 // set, has it painted and keeps the picture in the skin's itemIcon; later calls, and every
-// call without a painter, return itemIcon as it is. So a screen pays for the pictures it
+// call without a painter, return itemIcon as it is. A painted picture keeps no copy of its
+// pixels once drawn: in a new GL context (another window) the next call paints it again. So a screen pays for the pictures it
 // shows, when it first shows them, and never for the rest of the catalogue.
 std::shared_ptr<engine::Texture2D> SkinIconOf(ItemBase& skin);
 

@@ -33,10 +33,12 @@
 #include "engine/ui/Font.h"
 #include "engine/window/Window.h"
 #include "game/content/ContentLoader.h"
+#include "game/data/LegSkin.h"
 #include "game/level/HeadlessRace.h"
 #include "game/race/GameState.h"
 #include "game/race/LevelManager.h"
 #include "game/race/RotatingMill.h"
+#include "game/shop/SkinIcons.h"
 #include "game/walker/DWalker.h"
 #include "tests/render/run_command.h"
 #include "tests/render/virtual_display.h"
@@ -468,6 +470,66 @@ TEST(FontAtlasTest, AnUploadedAtlasKeepsNoCopyAndIsBakedAgainForTheNextWindow) {
     EXPECT_EQ(texture->pixels(), coverage);
     EXPECT_NE(engine::gpu::TextureName(*texture), 0u);
     EXPECT_TRUE(texture->pixels().empty());
+}
+
+// How much of a skin icon is the skin rather than the studio's backdrop.
+double SkinShare(const std::vector<std::uint8_t>& rgba) {
+    std::size_t skin = 0;
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
+        if (std::abs(rgba[i] - 219) + std::abs(rgba[i + 1] - 232) + std::abs(rgba[i + 2] - 245) >
+            40)
+            ++skin;
+    return rgba.empty() ? 0.0 : static_cast<double>(skin) / static_cast<double>(rgba.size() / 4);
+}
+
+// The skin icons' studio draws with the programs of the game's own renderer: a renderer that
+// comes and goes in between leaves them to the studio. A painted icon lives on the GPU alone and
+// is painted again, the same picture, for the next window.
+TEST(SkinIconTest, IconsShareTheRenderersProgramsAndArePaintedAgainForTheNextWindow) {
+    DRAW_ON_A_DISPLAY();
+    SetSkinIconPainter(SkinIconStudio({1.0f, 0.6f, 0.4f}, 48));
+    auto skinOf = [](glm::vec4 colour) {
+        auto skin = std::make_unique<LegSkin>();
+        skin->material = std::make_shared<engine::Material>();
+        skin->material->color = colour;
+        return skin;
+    };
+    auto red = skinOf({0.9f, 0.1f, 0.1f, 1.0f}), green = skinOf({0.1f, 0.8f, 0.2f, 1.0f});
+    std::vector<std::uint8_t> first;
+    {
+        auto window = FlatWindow();
+        ASSERT_TRUE(window);
+        FlatScene scene;
+        scene.Add("box", engine::Mesh::Box({1.5f, 1.5f, 1.5f}), {0.0f, 0.0f, 7.0f}, {0, 1, 0, 1},
+                  1.0f);
+        auto game = std::make_unique<engine::Renderer>();
+        game->Render();
+        EXPECT_EQ(game->lastFrame().meshes, 1);
+        const auto icon = SkinIconOf(*red);
+        ASSERT_TRUE(icon);
+        first = icon->pixels();
+        EXPECT_GT(SkinShare(first), 0.05);
+        EXPECT_NE(engine::gpu::TextureName(*icon), 0u);
+        EXPECT_TRUE(icon->pixels().empty());
+        // The game's renderer goes and another comes; the studio's next picture is drawn as
+        // well as the first.
+        game.reset();
+        engine::Renderer next;
+        next.Render();
+        EXPECT_EQ(next.lastFrame().meshes, 1);
+        const auto second = SkinIconOf(*green);
+        ASSERT_TRUE(second);
+        EXPECT_GT(SkinShare(second->pixels()), 0.05);
+        EXPECT_EQ(SkinIconOf(*red), icon) << "painted once per window";
+    }
+    {
+        auto window = FlatWindow();
+        ASSERT_TRUE(window);
+        const auto again = SkinIconOf(*red);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->pixels(), first);
+    }
+    SetSkinIconPainter({});
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, PlayerViewTest,
