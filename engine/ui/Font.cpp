@@ -223,11 +223,16 @@ std::vector<std::uint8_t> Font::Bake(int pixelSize, int& width, int& height,
     stbtt_PackFontRangesRenderIntoRects(&pc, &impl_->info, ranges.data(), rangeCount, rects.data());
     stbtt_PackEnd(&pc);
 
-    // The bake runs top to bottom; textures run bottom to top.
-    std::vector<std::uint8_t> coverage(bitmap.size());
-    for (int row = 0; row < height; ++row)
-        std::memcpy(coverage.data() + static_cast<size_t>(height - 1 - row) * width,
-                    bitmap.data() + static_cast<size_t>(row) * width, static_cast<size_t>(width));
+    // The bake runs top to bottom; textures run bottom to top: the rows are turned over in
+    // place, so a big atlas is never held twice.
+    std::vector<std::uint8_t> row(static_cast<size_t>(width));
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        std::uint8_t* a = bitmap.data() + static_cast<size_t>(top) * width;
+        std::uint8_t* b = bitmap.data() + static_cast<size_t>(bottom) * width;
+        std::memcpy(row.data(), a, row.size());
+        std::memcpy(a, b, row.size());
+        std::memcpy(b, row.data(), row.size());
+    }
     const float invW = 1.0f / static_cast<float>(width);
     const float invH = 1.0f / static_cast<float>(height);
     glyphs.clear();
@@ -245,7 +250,7 @@ std::vector<std::uint8_t> Font::Bake(int pixelSize, int& width, int& height,
         g.advance = c.xadvance;
         glyphs.push_back(g);
     }
-    return coverage;
+    return bitmap;
 }
 
 const Font::Atlas& Font::AtlasFor(int pixelSize) {
