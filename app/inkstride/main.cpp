@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
@@ -552,6 +555,13 @@ EMSCRIPTEN_KEEPALIVE const char* inkstride_page_element(const char* name) {
 #endif
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // Blocks of 128 KiB and more (a font atlas as it is baked, an icon's picture, the GL
+    // driver's copies of textures) come from the system and go back to it when freed. Left to
+    // itself, glibc raises that limit to the largest block freed so far and from then on serves
+    // such blocks from the heap, where their pages stay resident after use.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     // TERM and INT end the frame loop, so the saves still queued are written before the exit.
     engine::InstallStopSignals();
     Options opt;
