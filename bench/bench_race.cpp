@@ -9,11 +9,15 @@
 #include <memory>
 #include <string>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "bench/bench_content.h"
 #include "engine/core/World.h"
-#include "game/race/LevelManager.h"
 #include "game/content/ContentLoader.h"
 #include "game/level/HeadlessRace.h"
+#include "game/race/LevelManager.h"
 
 namespace {
 
@@ -75,5 +79,32 @@ BENCHMARK(BM_WholeThreeWalkerRace)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// Reading the content at start: the window program reads each level only when it is played
+// (argument 0); the tools read every level at start (1). `heap_MB` is what the content holds on
+// the heap once read.
+void BM_ContentLoad(benchmark::State& state) {
+    const LevelReading reading = state.range(0) ? LevelReading::AtLoad : LevelReading::WhenPlayed;
+    double held = 0.0;
+    std::size_t levels = 0;
+    for (auto _ : state) {
+#if defined(__GLIBC__)
+        const struct mallinfo2 start = mallinfo2();
+#endif
+        const GameContent content = LoadGameContent(ContentFolder(), true, reading);
+#if defined(__GLIBC__)
+        const struct mallinfo2 end = mallinfo2();
+        // In use from the arenas and in blocks of their own.
+        held = (static_cast<double>(end.uordblks + end.hblkhd) -
+                static_cast<double>(start.uordblks + start.hblkhd)) /
+               1048576.0;
+#endif
+        levels = content.levels.size();
+        benchmark::DoNotOptimize(&content);
+    }
+    state.counters["heap_MB"] = held;
+    state.counters["levels_read"] = static_cast<double>(levels);
+}
+BENCHMARK(BM_ContentLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
