@@ -9,10 +9,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UILineRenderer.h"
+#include "game/content/ContentLoader.h"
 #include "game/drawing/GuideLineRendererDrawLoop.h"
 #include "game/drawing/UILineDrawer.h"
-#include "game/content/ContentLoader.h"
 #include "game/uikit/UiKit.h"
 #include "game/walker/LegLibrary.h"
 
@@ -35,6 +36,8 @@ const glm::vec4 kDeskTop{0.25f, 0.32f, 0.46f, 1.0f};
 const glm::vec4 kDeskBottom{0.12f, 0.16f, 0.26f, 1.0f};
 const glm::vec4 kDeskRim{0.07f, 0.09f, 0.15f, 1.0f};
 constexpr float kDeskRimHeight = 6.0f;
+// Words on the desk: the paper's colour, a little muted (8:1 on the desk's darkest).
+const glm::vec4 kDeskText{0.90f, 0.88f, 0.82f, 1.0f};
 // A frame round the paper, and the paper's shadow on the desk.
 const glm::vec4 kFrame{0.36f, 0.44f, 0.60f, 1.0f};
 constexpr float kFrameWidth = 8.0f;
@@ -187,6 +190,14 @@ BoardObjects BuildDrawingBoard(engine::World& world, engine::Transform& canvasRo
     for (const glm::vec2& f : b.hint)
         guide->positions.push_back(f * paperSize);
     out.guide = guide;
+
+    // In a wide window the desk left of the board carries a reminder of how the board works,
+    // under the chest, through the countdown and the race.
+    engine::Text* tip = uikit::LabelAt(world, "DeskTip", &holder->transform(),
+                                       {{0.25f, 0.0f}, {-270.0f, 150.0f}, {900.0f, 160.0f}},
+                                       "DRAW A NEW SHAPE ANY TIME:\nIT BECOMES BOTH LEGS AT ONCE",
+                                       uikit::theme().bodyTextSize, kDeskText);
+    uikit::ShowWhenWide(tip->gameObject(), {{0.25f, 0.0f}, {-270.0f, 150.0f}, {900.0f, 160.0f}});
 
     // The stroke being drawn, in screen pixels over the whole screen.
     engine::RectTransform* strokeArea = uikit::Element(world, "Stroke", &holder->transform());

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -57,6 +58,7 @@ class FitInParent : public Component {
 class WidePlacement : public Component {
   public:
     Spot wide;
+    bool onlyWhenWide = false;  // drawn only in a wide window
 
     void OnEnable() override { Place(); }
     void OnAfterFrame() override { Place(); }
@@ -80,6 +82,12 @@ class WidePlacement : public Component {
                     built_->size);
         wideNow_ = isWide;
         placed_ = true;
+        if (onlyWhenWide) {
+            std::vector<Graphic*> graphics;
+            gameObject().GetComponentsInChildren<Graphic>(graphics, true);
+            for (Graphic* g : graphics)
+                g->SetEnabled(isWide);
+        }
     }
     std::optional<Placement> built_;
     bool wideNow_ = false;
@@ -388,6 +396,12 @@ bool IsWide(const RectTransform& rect) {
 
 void PlaceWhenWide(GameObject& piece, Spot wide) {
     piece.AddComponent<WidePlacement>()->wide = wide;
+}
+
+void ShowWhenWide(GameObject& piece, Spot wide) {
+    auto* placement = piece.AddComponent<WidePlacement>();
+    placement->wide = wide;
+    placement->onlyWhenWide = true;
 }
 
 void KeepInside(GameObject& piece, glm::vec2 size) {

@@ -186,6 +186,9 @@ inline constexpr float kWideCanvasWidth = 2000.0f;
 // window, and back to where it was built (anchors, pivot, position and size) otherwise. Buttons
 // that stand at the bottom middle of a phone go to the sides in landscape this way.
 void PlaceWhenWide(engine::GameObject& piece, Spot wide);
+// The same for a piece that only a wide window has room for: it is drawn (its graphics enabled)
+// while the canvas is wide, and not at all otherwise.
+void ShowWhenWide(engine::GameObject& piece, Spot wide);
 // Whether `rect`'s canvas is a wide window (see kWideCanvasWidth).
 bool IsWide(const engine::RectTransform& rect);
 

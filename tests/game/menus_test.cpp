@@ -274,8 +274,9 @@ TEST_F(MenusTest, BarShowsBeforeTheRaceHidesWhenPlacingStartsAndReturnsAtTheEnd)
 }
 
 // In a wide window (a desktop or a phone on its side) UPGRADES and SKINS stand on the desk right
-// of the board and the chest left of it, where a touch reaches them; after the race HIDE keeps to
-// the window's lower right corner. Back in a tall window everything returns to its place.
+// of the board and the chest and a reminder of the board left of it, where a touch reaches them;
+// after the race HIDE keeps to the window's lower right corner. Back in a tall window everything
+// returns to its place.
 TEST_F(MenusTest, InAWideWindowTheButtonsStandOnTheDeskBesideTheBoard) {
     const glm::ivec2 tall(Screen::width(), Screen::height());
     Open(1);
@@ -285,9 +286,14 @@ TEST_F(MenusTest, InAWideWindowTheButtonsStandOnTheDeskBesideTheBoard) {
         return o ? o->GetComponent<RectTransform>()->ScreenBounds() : Rect{};
     };
     const Rect tallUpgrades = bounds("UpgradesButton");
+    const Text* tip = world.Find("DeskTip", true)->GetComponent<Text>();
+    EXPECT_FALSE(tip->enabled()) << "a phone has no desk beside the board";
     Screen::SetSize(1920, 1080);
     runner.Advance(2);
     const Rect paper = bounds("DrawingBox");
+    // The board's reminder on the desk left of it.
+    EXPECT_TRUE(tip->enabled());
+    EXPECT_LE(bounds("DeskTip").x + bounds("DeskTip").width, paper.x);
     for (const char* name : {"UpgradesButton", "SkinsButton"}) {
         const Rect r = bounds(name);
         EXPECT_GE(r.x, paper.x + paper.width) << name;
