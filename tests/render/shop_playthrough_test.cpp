@@ -147,19 +147,28 @@ TEST_F(ShopPlaythroughTest, ASecondCopyOnTheSameDataFolderPlaysWithoutSaving) {
 
     const std::filesystem::path firstOut = dir / "first.txt";
     std::string out;
-    ASSERT_EQ(RunCommand(env + "'" + INKSTRIDE_PROGRAM +
-                             "' --headless --realtime --frames 100000 > '" + firstOut.string() +
-                             "' 2>&1 & echo $! > '" + (dir / "first.pid").string() + "'",
-                         &out),
-              0)
+    ASSERT_EQ(
+        RunCommand(env + "'" + INKSTRIDE_PROGRAM +
+                       "' --headless --realtime --verbose --frames 100000 > '" + firstOut.string() +
+                       "' 2>&1 & echo $! > '" + (dir / "first.pid").string() + "'",
+                   &out),
+        0)
         << out;
     std::string pid;
     std::ifstream(dir / "first.pid") >> pid;
     ASSERT_FALSE(pid.empty());
-    // The first copy holds the lock once it has started.
-    for (int i = 0; i < 100 && !std::filesystem::exists(dir / "data" / "inkstride.lock"); ++i)
+    // The profile comes back only once the first copy has signed in (silently, as nobody) on
+    // its first frame, however long its start takes on a busy machine: from then on it leaves
+    // the cloud folder alone.
+    auto firstSignedIn = [&] {
+        std::ifstream in(firstOut);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        return text.find("Sign in status") != std::string::npos;
+    };
+    for (int i = 0; i < 1200 && !firstSignedIn(); ++i)
         ::usleep(50'000);
-    ::usleep(300'000);
+    ASSERT_TRUE(firstSignedIn()) << "the first copy started";
+    ASSERT_TRUE(std::filesystem::exists(dir / "data" / "inkstride.lock"));
     std::filesystem::rename(asideProfile, profile);
     std::filesystem::copy_file(
         slot, cloud / (slot.stem().string() + ".sync-conflict-20240501-101010-ABCDEFG.inkslot"));
