@@ -225,6 +225,11 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
             uikit::ProgressSlider(world, "Minimap" + std::to_string(i + 1), &ui.ingame->transform(),
                                   {{0.15f, top - 0.02f}, {0.85f, top}},
                                   {0.08f, 0.09f, 0.14f, 0.55f}, fills[i], kWhite, false);
+        // Each bar ends in its walker's head, standing out above and below the bar.
+        if (auto* head = ui.minimap[i]->handleRect->gameObject().GetComponent<engine::Image>()) {
+            head->sprite = sprites::Head();
+            ui.minimap[i]->handleRect->sizeDelta = {58.0f, 20.0f};
+        }
     }
     // The coins of this race, pinned to the upper right corner under the next level's number,
     // where the balance shows between races (the balance is hidden while the race runs): a dark
@@ -332,6 +337,8 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
     notes->youTag.Reset(youTag);
     notes->winnerNote.Reset(winnerNote);
     notes->hiddenWhile = endgame->showuihiddeni;
+    if (endgame->exhausted_txt)
+        notes->soloLineGivesWayTo.Reset(&endgame->exhausted_txt->gameObject());
     ui.placement->SetEnabled(false);
 
     // The screens opened between races, over the level's canvas.

@@ -83,7 +83,14 @@ void EndPhotoNotes::OnAfterFrame() {
             WinnerLine(*winner, winner->mainBody->position().x - player->mainBody->position().x);
         noted_ = true;
     }
-    Show(winnerNote, noted_);
+    // Raced alone, the placing is not a win over anyone: the line says it was a solo run.
+    if (!noted_ && winnerNote && level->mapSettings.mapPlayerCount <= 1) {
+        winnerNote->text = kSoloLine;
+        noted_ = true;
+    }
+    const bool solo = winnerNote && winnerNote->text == kSoloLine;
+    Show(winnerNote,
+         noted_ && !(solo && soloLineGivesWayTo && soloLineGivesWayTo->activeInHierarchy()));
 
     // The tag floats over the player's body, where the photo shows it.
     const engine::Camera* cam = camera ? camera.Get() : (refs ? refs->mainCam.Get() : nullptr);

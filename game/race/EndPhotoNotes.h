@@ -18,8 +18,8 @@ class DWalker;
 
 // What the end-of-race photo says besides the placing: a "YOU" tag over the player's own walker
 // (the crowned one in the photo may be a bot), and after a lost race who won and how far ahead
-// they were ("RED WON, 6 M AHEAD"). Both show once the race has ended and hide with the end
-// screen's buttons (HIDE).
+// they were ("RED WON, 6 M AHEAD"), or after a level raced alone that it was a solo run. Both
+// show once the race has ended and hide with the end screen's buttons (HIDE).
 class EndPhotoNotes : public engine::Component {
   public:
     engine::Ref<engine::Text> youTag;
@@ -28,6 +28,9 @@ class EndPhotoNotes : public engine::Component {
     engine::Ref<engine::Camera> camera;
     // While this object shows (the button that brings the end screen back), the notes hide.
     engine::Ref<engine::GameObject> hiddenWhile;
+    // While this object shows (the end screen's word after the last level), the solo line
+    // stays away: it would sit under it.
+    engine::Ref<engine::GameObject> soloLineGivesWayTo;
 
     void OnAfterFrame() override;
 
@@ -35,6 +38,8 @@ class EndPhotoNotes : public engine::Component {
     // from its body material's name ("bot red" reads "RED"), and the gap in whole metres, at
     // least one.
     static std::string WinnerLine(const DWalker& winner, float ahead);
+    // The line under the placing after a level raced alone.
+    static constexpr const char* kSoloLine = "SOLO RUN: COURSE DONE";
 
     // Where the tag goes, given its screen rectangle over the body and under it and what it must
     // keep off (the placing banner and the line under it): 0 over the body, 1 under it, -1 when

@@ -40,6 +40,10 @@ void MinimapColours::OnFrame() {
         auto* fill = marker->fillRect->gameObject().GetComponent<engine::Image>();
         if (!look || !look->material || !fill) continue;
         fill->color = glm::vec4(glm::vec3(look->material->color), 1.0f);
+        // The marker at the bar's end is the walker's head in its colour.
+        if (marker->handleRect)
+            if (auto* head = marker->handleRect->gameObject().GetComponent<engine::Image>())
+                head->color = fill->color;
     }
 }
 

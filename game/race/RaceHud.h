@@ -22,8 +22,8 @@ class RaceCoinCounter : public engine::Component {
     int shown_ = -1;
 };
 
-// Paints each progress marker in its walker's body colour (bots are dressed at random when they
-// arrive, the player in the equipped skin), so the bar tells who is where.
+// Paints each progress bar and the head at its end in its walker's body colour (bots are dressed
+// at random when they arrive, the player in the equipped skin), so the bars tell who is where.
 class MinimapColours : public engine::Component {
   public:
     engine::Ref<LevelManager> level;

@@ -6,22 +6,30 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/Screen.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Animator.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/frame/GameManager.h"
-#include "game/race/LevelManager.h"
-#include "game/race/RaceEffectPresets.h"
 #include "game/level/HeadlessRace.h"
 #include "game/level/StrokeRecorder.h"
+#include "game/race/EndPhotoNotes.h"
+#include "game/race/LevelManager.h"
+#include "game/race/RaceEffectPresets.h"
+#include "game/race/RaceFraming.h"
+#include "game/uikit/Sprites.h"
 #include "game/walker/BotOperator.h"
 #include "game/walker/DWalker.h"
 #include "game/walker/LegLibrary.h"
@@ -174,6 +182,17 @@ TEST(RaceSceneTest, AThreeWalkerLevelGoesThroughTheWholeOrder) {
                                    " PLACE \n-------------------");
     EXPECT_EQ(engine::Time::timeScale(), 0.0f);
     EXPECT_EQ(lm->minimap1->maxValue(), lm->mapSettings.mapEnd);
+    // Each progress bar ends in its walker's head, in the walker's body colour.
+    const engine::Ref<DWalker>* walkers[3] = {&lm->player1, &lm->player2, &lm->player3};
+    const engine::Ref<engine::Slider>* bars[3] = {&lm->minimap1, &lm->minimap2, &lm->minimap3};
+    for (int i = 0; i < 3; ++i) {
+        const auto* head = (*bars[i])->handleRect->gameObject().GetComponent<engine::Image>();
+        const auto* body =
+            (*walkers[i])->mainBody->gameObject().GetComponent<engine::MeshRenderer>();
+        ASSERT_TRUE(head && body) << i;
+        EXPECT_EQ(head->sprite, sprites::Head()) << i;
+        EXPECT_EQ(glm::vec3(head->color), glm::vec3(body->material->color)) << i;
+    }
     EXPECT_TRUE(lm->endgameUIPanel->activeSelf());
     const glm::vec3 frozen = lm->player1->mainBody->position();
     for (int i = 0; i < 30; ++i)
@@ -201,6 +220,81 @@ TEST(RaceSceneTest, AOneWalkerLevelStartsAsSoonAsThePlayersLegsAreOn) {
     EXPECT_EQ(r.placementText, "----------------------- \n #1 PLACE \n-------------------");
     EXPECT_FALSE(lm->minimap2->gameObject().activeSelf());
     EXPECT_FALSE(lm->minimap3->gameObject().activeSelf());
+    // The photo does not read as a win over rivals: the line under the placing says it was a
+    // solo run.
+    race.StepFrame();
+    const std::vector<EndPhotoNotes*> notes = race.world().FindObjectsOfType<EndPhotoNotes>();
+    ASSERT_EQ(notes.size(), 1u);
+    ASSERT_TRUE(notes[0]->winnerNote);
+    EXPECT_EQ(notes[0]->winnerNote->text, EndPhotoNotes::kSoloLine);
+    EXPECT_TRUE(notes[0]->winnerNote->enabled());
+}
+
+// The opening shot's slide and pull back: to the middle of the field, backed away as far as its
+// widest walker needs, each within its limit (4 and 8 units).
+TEST(RaceFramingTest, TheOpeningShotSlidesToTheFieldAndBacksAwayWithinItsLimits) {
+    engine::World world;
+    const RaceFraming* framing = world.CreateObject("Camera")->AddComponent<RaceFraming>();
+    struct Case {
+        const char* what;
+        std::vector<float> xs, depths;
+        glm::vec2 want;
+    };
+    const Case cases[] = {
+        {"the player alone at the rig", {0.0f}, {14.0f}, {0.0f, 0.0f}},
+        {"a bot 4 behind, both in view", {0.0f, -4.0f}, {14.0f, 18.0f}, {-2.0f, 0.0f}},
+        {"a bot 6 ahead: to the middle and back", {0.0f, 6.0f}, {14.0f, 14.0f}, {3.0f, 2.8f}},
+        {"a bot 12 ahead: both limits", {0.0f, 12.0f}, {14.0f, 14.0f}, {4.0f, 8.0f}},
+    };
+    for (const Case& c : cases) {
+        const glm::vec2 got = framing->OpeningShot(c.xs.data(), c.depths.data(),
+                                                   static_cast<int>(c.xs.size()), 0.0f, 0.25f);
+        EXPECT_NEAR(got.x, c.want.x, 1e-4f) << c.what;
+        EXPECT_NEAR(got.y, c.want.y, 1e-4f) << c.what;
+    }
+}
+
+// The opening shot keeps every walker in the picture from the bots' arrival into the first
+// seconds of the race, on a level whose bot soon leaves the player behind; later the camera is
+// back beside the player's walker, looking ahead.
+TEST(RaceSceneTest, TheOpeningShotKeepsTheBotsInThePicture) {
+    // The same race framed and, to show the bot does leave the picture, without the shot.
+    for (const bool framed : {true, false}) {
+        HeadlessRace race(Content(), Options(2, "loop"));  // Duel: a bot that pulls away
+        race.StepFrame();
+        LevelManager* lm = race.level();
+        RaceFraming* framing = race.world().FindObjectsOfType<RaceFraming>().front();
+        const engine::Camera* camera = framing->gameObject().GetComponent<engine::Camera>();
+        const double opening = framing->openingSeconds;
+        if (!framed) framing->openingSeconds = 0.0f;
+        int shot = 0, outside = 0;
+        double start = -1.0;
+        while (!race.Done()) {
+            race.StepFrame();
+            if (lm->gameState == GameState::Playing && start < 0) start = engine::Time::time();
+            if (start < 0) continue;
+            if (engine::Time::time() - start > opening) break;
+            ++shot;
+            for (const engine::Ref<DWalker>* w : {&lm->player1, &lm->player2}) {
+                const glm::vec3 p = camera->WorldToScreenPoint((*w)->mainBody->position());
+                if (p.z <= 0.0f || p.x < 0.0f || p.y < 0.0f || p.x > engine::Screen::width() ||
+                    p.y > engine::Screen::height())
+                    ++outside;
+            }
+        }
+        EXPECT_GT(shot, 300) << "the opening lasts its seconds";
+        if (!framed) {
+            EXPECT_GT(outside, 0) << "without the shot the bot stays in the picture anyway";
+            continue;
+        }
+        EXPECT_EQ(outside, 0) << "frames with a walker out of the picture";
+        // Three seconds on, the camera is back beside the player, looking ahead.
+        for (int i = 0; i < 180 && !race.Done(); ++i)
+            race.StepFrame();
+        const glm::vec3 at = framing->transform().localPosition();
+        EXPECT_NEAR(at.x, framing->basePosition.x + framing->lookAhead, 0.2f);
+        EXPECT_NEAR(at.z, framing->basePosition.z, 0.2f);
+    }
 }
 
 // The race's effects burst as the content's presets say: a puff when the player's legs go on, and
