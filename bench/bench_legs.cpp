@@ -4,9 +4,9 @@
 // engine: ObjectCreator::Build twice (meshes, the pieces collider), mounting
 //   both on their mounts as the walker does, and the physics taking them in
 //   (the 99 hulls, the compound of both legs and the mounts, the body).
-// bullet: the same 99 hulls from the same corners, one compound of 198
-//   children (both legs, the left one turned half a turn), its mass properties
-//   and the body, added to a world.
+// bullet: the leg's corners from the stroke, the same 99 hulls, one compound
+//   of 198 children (both legs, the left one turned half a turn), its mass
+//   properties and the body, added to a world.
 //
 // Pin it to one core: taskset -c 3 ./build/bench/bench_legs [rounds]
 #include <btBulletDynamicsCommon.h>
@@ -43,23 +43,19 @@ class EngineLegs {
         const auto t0 = Clock::now();
         engine::GameObject* r = creator_->Build(stroke, ObjectCreatorSettings{});
         engine::GameObject* l = creator_->Build(stroke, ObjectCreatorSettings{});
+        const auto t1 = Clock::now();
         bench_scene::MountLeg(r, right_, -0.2f, false);
         bench_scene::MountLeg(l, left_, 0.2f, true);
         physics_.SyncToSimulation();
         const double us = Micros(t0);
+        physicsPart.push_back(Micros(t1));
         engine::Destroy(r);
         engine::Destroy(l);
         runner_.Step(0.02);
         return us;
     }
-    // The leg mesh's vertices for this stroke (the corners plain Bullet uses).
-    std::vector<glm::vec3> Vertices(const std::vector<glm::vec3>& stroke) {
-        engine::GameObject* leg = creator_->Build(stroke, ObjectCreatorSettings{});
-        std::vector<glm::vec3> v = leg->GetComponent<Creation>()->legMesh()->vertices();
-        engine::Destroy(leg);
-        runner_.Step(0.02);
-        return v;
-    }
+    // Of each go, the physics' part: mounting both legs and the sync.
+    std::vector<double> physicsPart;
 
   private:
     engine::World world_;
@@ -70,43 +66,77 @@ class EngineLegs {
     engine::Rigidbody* left_ = nullptr;
 };
 
-// Plain Bullet: hulls, compound, mass properties and body from the corners.
+// Plain Bullet from the stroke, as a program of its own would do it: the
+// square cross-section at each stroke point (its corners across the direction
+// to the next point), one hull of the 8 corners of each pair of neighbouring
+// cross-sections, the hulls shared by both legs, one compound of 198 children
+// (the left leg turned half a turn), the mass shared out by the hulls' box
+// volumes as the engine does, the principal axes, and the body in a world.
 class PlainLegs {
   public:
     PlainLegs() : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {}
-    double Build(const std::vector<glm::vec3>& vertices) {
+    double Build(const std::vector<glm::vec3>& stroke) {
         const auto t0 = Clock::now();
-        const size_t pieces = vertices.size() / 12 - 1;
+        const ObjectCreatorSettings settings;
+        const float w = settings.width, f = settings.lenghtFactor;
+        const size_t n = stroke.size();
+        // Four corners per stroke point, in the mount's frame (its scale is
+        // (2, 2, 1)).
+        std::vector<btVector3> corners(4 * n);
+        for (size_t i = 0; i < n; ++i) {
+            const glm::vec3& p = stroke[i];
+            const glm::vec3& q = i + 1 < n ? stroke[i + 1] : stroke[n - 2];
+            btVector3 across(-(q.y - p.y), q.x - p.x, 0);
+            const btScalar len = across.length();
+            across = len > 0 ? across * (w / len) : btVector3(0, w, 0);
+            const btVector3 c((p.x - stroke[0].x) * f, (p.y - stroke[0].y) * f, 0);
+            const btVector3 scale(2, 2, 1);
+            corners[4 * i + 0] = (c + across + btVector3(0, 0, -w)) * scale;
+            corners[4 * i + 1] = (c + across + btVector3(0, 0, w)) * scale;
+            corners[4 * i + 2] = (c - across + btVector3(0, 0, w)) * scale;
+            corners[4 * i + 3] = (c - across + btVector3(0, 0, -w)) * scale;
+        }
+        const size_t pieces = n - 1;
         std::vector<std::unique_ptr<btConvexHullShape>> hulls;
         hulls.reserve(pieces);
         std::vector<btVector3> centres;
         centres.reserve(pieces);
+        std::vector<btScalar> volumes;
+        volumes.reserve(pieces);
+        btScalar volume = 0;
         for (size_t s = 0; s < pieces; ++s) {
             btVector3 p[8];
             btVector3 c(0, 0, 0);
             for (int k = 0; k < 8; ++k) {
-                const glm::vec3& v = vertices[12 * s + 3 * static_cast<size_t>(k)];
-                p[k] = btVector3(2 * v.x, 2 * v.y, v.z);  // the mount's (2, 2, 1)
+                p[k] = corners[4 * s + static_cast<size_t>(k)];
                 c += p[k];
             }
             c /= 8;
-            for (btVector3& q : p)
+            btVector3 lo = p[0], hi = p[0];
+            for (btVector3& q : p) {
                 q -= c;
+                lo.setMin(q);
+                hi.setMax(q);
+            }
             auto hull = std::make_unique<btConvexHullShape>(&p[0].x(), 8, sizeof(btVector3));
             hull->setMargin(0.01f);
             hull->recalcLocalAabb();
             hulls.push_back(std::move(hull));
             centres.push_back(c);
+            const btVector3 ext = hi - lo;
+            volumes.push_back(ext.x() * ext.y() * ext.z());
+            volume += volumes.back();
         }
         auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(2 * pieces));
+        std::vector<btScalar> masses(2 * pieces);
         const btQuaternion half(btVector3(0, 0, 1), SIMD_PI);
         for (int side = 0; side < 2; ++side)
             for (size_t s = 0; s < pieces; ++s) {
                 const btTransform at(btQuaternion::getIdentity(),
                                      centres[s] + btVector3(0, 0, side == 0 ? -0.8f : 0.8f));
                 compound->addChildShape(side == 0 ? at : btTransform(half) * at, hulls[s].get());
+                masses[static_cast<size_t>(side) * pieces + s] = 0.7f * volumes[s] / volume;
             }
-        std::vector<btScalar> masses(2 * pieces, 1.0f / static_cast<btScalar>(pieces));
         btTransform principal;
         btVector3 inertia;
         compound->calculatePrincipalAxisTransform(masses.data(), principal, inertia);
@@ -138,10 +168,14 @@ int main(int argc, char** argv) {
     const std::vector<glm::vec3> stroke = bench_scene::Stroke(100);
     EngineLegs engineLegs;
     PlainLegs plainLegs;
-    const std::vector<glm::vec3> vertices = engineLegs.Vertices(stroke);
     const bench_alternating::Result r = bench_alternating::Alternate(
         rounds, 20, [&] { return engineLegs.Build(stroke); },
-        [&] { return plainLegs.Build(vertices); });
+        [&] { return plainLegs.Build(stroke); });
     std::printf("legs  %s\n", r.Describe().c_str());
+    // The engine's go without the leg meshes, against the same plain goes.
+    const double physics = bench_alternating::Percentile(engineLegs.physicsPart, 0.5);
+    const double plain = bench_alternating::Percentile(r.bullet, 0.5);
+    std::printf("legs without the meshes  engine %7.1f us  ratio %.3f\n", physics,
+                plain > 0 ? physics / plain : 0.0);
     return 0;
 }
