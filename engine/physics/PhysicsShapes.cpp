@@ -192,8 +192,11 @@ bool PhysicsWorld::Impl::Shapes::HullFrom(const glm::vec3* verts, size_t n, cons
         if (share && n <= 256 && std::find(pts.begin(), pts.end(), v) != pts.end()) continue;
         pts.push_back(v);
     }
+    // rel * (p, 1) written out, in the same order of sums as the matrix
+    // product (so the same bits), without a call per point.
+    const glm::vec3 c0(rel[0]), c1(rel[1]), c2(rel[2]), c3(rel[3]);
     for (glm::vec3& p : pts)
-        p = glm::vec3(rel * glm::vec4(p, 1.0f));
+        p = (c0 * p.x + c1 * p.y) + (c2 * p.z + c3);
     glm::vec3 centroid(0.0f), lo(pts[0]), hi(pts[0]);
     for (const glm::vec3& p : pts) {
         centroid += p;
