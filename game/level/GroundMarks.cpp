@@ -227,10 +227,15 @@ void BuildGroundMarks(engine::World& world, const LevelContent& level) {
     // front of it, a meadow a step lower, so the course stands as a bank across the whole world;
     // all of it deep enough to meet the pit floor.
     const float floorTop = level.mapSettings.mapBottomOverride - kPitFloorDrop;
-    auto block = [&](const std::string& name, glm::vec3 lo, glm::vec3 hi, glm::vec4 color) {
-        Show(world, root->transform(), name, engine::Mesh::Box(hi - lo), color)
-            ->transform()
-            .SetPosition((lo + hi) * 0.5f);
+    auto block = [&](const std::string& name, glm::vec3 lo, glm::vec3 hi, glm::vec4 color,
+                     const GroundPieceContent* like = nullptr) {
+        engine::GameObject* o =
+            Show(world, root->transform(), name, engine::Mesh::Box(hi - lo), color);
+        o->transform().SetPosition((lo + hi) * 0.5f);
+        // A ground painted with a pattern (its colour then only tints it, and is often white) is
+        // carried on in its own material, so the land beside it wears the same grass or sand.
+        if (like && like->material && like->material->texture)
+            o->GetComponent<engine::MeshRenderer>()->material = like->material;
     };
     auto shade = [](const GroundPieceContent& piece) {
         const glm::vec4 c = piece.material ? piece.material->color : glm::vec4(1.0f);
@@ -241,9 +246,9 @@ void BuildGroundMarks(engine::World& world, const LevelContent& level) {
     // edge and its end face beside the course's corner.
     const float back = courseMax.z;
     block("land before the course", {firstBox.min.x - kLandReach, floorTop, courseMin.z},
-          {firstBox.min.x, firstBox.max.y, back}, shade(*first));
+          {firstBox.min.x, firstBox.max.y, back}, shade(*first), first);
     block("land after the course", {lastBox.max.x, floorTop, courseMin.z},
-          {lastBox.max.x + kLandReach, lastBox.max.y, back}, shade(*last));
+          {lastBox.max.x + kLandReach, lastBox.max.y, back}, shade(*last), last);
     float lowest = std::numeric_limits<float>::max();
     for (const GroundPieceContent& piece : level.ground)
         lowest = std::min(lowest, PieceFrame(piece).max.y);

@@ -11,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Texture2D.h"
 #include "game/content/ContentLoader.h"
 #include "game/level/GroundMarks.h"
 
@@ -105,6 +106,9 @@ TEST(GroundMarksTest, ACourseWithAPitAndASlopeGetsPaintLandAndAPitFloor) {
     const glm::vec4 sand(0.86f, 0.78f, 0.55f, 1.0f), stone(0.55f, 0.55f, 0.58f, 1.0f);
     level.ground.front().material->color = sand;
     level.ground.back().material->color = stone;
+    // The last one painted with a pattern its colour only tints: its land wears the same material.
+    level.ground.back().material->texture =
+        std::make_shared<engine::Texture2D>(2, 2, engine::Texture2D::Format::Rgba8);
     engine::World world;
     BuildGroundMarks(world, level);
     engine::GameObject* root = world.Find("Ground Marks");
@@ -164,6 +168,12 @@ TEST(GroundMarksTest, ACourseWithAPitAndASlopeGetsPaintLandAndAPitFloor) {
         }
         EXPECT_EQ(land->GetComponent<engine::MeshRenderer>()->material->color, l.color);
     }
+    EXPECT_EQ(world.Find("land after the course")->GetComponent<engine::MeshRenderer>()->material,
+              level.ground.back().material);
+    EXPECT_EQ(world.Find("land before the course")
+                  ->GetComponent<engine::MeshRenderer>()
+                  ->material->texture,
+              nullptr);
     // The pit floor spans the course, below where a walker counts as fallen.
     engine::GameObject* floor = world.Find("pit floor");
     ASSERT_NE(floor, nullptr);
