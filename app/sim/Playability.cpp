@@ -510,17 +510,24 @@ int RunPlayability(const std::shared_ptr<const GameContent>& content,
             throw std::runtime_error(
                 fmt::format("--levels: level {} is not among the content's {}", l, levelCount));
 
+    if (!o.alone && !o.bots)
+        throw std::runtime_error("--only-against-bots and --no-bots leave no race to run");
     const std::vector<HumanStroke> all = ReadHumanStrokes(o.strokesFile);
     if (all.empty()) throw std::runtime_error(o.strokesFile.string() + ": holds no strokes");
+    std::vector<std::size_t> pool;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (o.gesture.empty() || all[i].gesture == o.gesture) pool.push_back(i);
+    if (pool.empty())
+        throw std::runtime_error(o.strokesFile.string() + ": holds no strokes of the gesture '" +
+                                 o.gesture + "'");
     std::vector<std::size_t> picked;
-    if (o.sample <= 0 || o.sample >= static_cast<int>(all.size())) {
-        for (std::size_t i = 0; i < all.size(); ++i)
-            picked.push_back(i);
+    if (o.sample <= 0 || o.sample >= static_cast<int>(pool.size())) {
+        picked = pool;
     } else {
         // Spread evenly over the file, which lists subject by subject, gesture by gesture.
         for (int k = 0; k < o.sample; ++k)
-            picked.push_back(static_cast<std::size_t>(k) * all.size() /
-                             static_cast<std::size_t>(o.sample));
+            picked.push_back(pool[static_cast<std::size_t>(k) * pool.size() /
+                                  static_cast<std::size_t>(o.sample)]);
     }
     const StrokeRecorder recorder(content->board, content->board.recording.mainCameraZ);
     std::vector<std::vector<glm::vec3>> strokes;
@@ -546,7 +553,7 @@ int RunPlayability(const std::shared_ptr<const GameContent>& content,
         const int walkers =
             content->levels[static_cast<std::size_t>(level - 1)].mapSettings.mapPlayerCount;
         for (int s = 0; s < static_cast<int>(strokes.size()); ++s) {
-            tasks.push_back({level, s, 0});
+            if (o.alone) tasks.push_back({level, s, 0});
             if (walkers > 1 && o.bots) tasks.push_back({level, s, 1});
             if (o.lanes)
                 for (int lane = 2; lane <= walkers; ++lane)

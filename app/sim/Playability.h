@@ -30,6 +30,10 @@ struct PlayabilityOptions {
     float stabilitySlider = 0.0f;
     // Off: no races against the bots (no first places).
     bool bots = true;
+    // Off: no races alone (only first places against the bots are counted).
+    bool alone = true;
+    // Non-empty: only the strokes of this gesture.
+    std::string gesture;
     // Also race every stroke alone in each bot lane, to compare the lanes.
     bool lanes = false;
     // Print JSON instead of tables.

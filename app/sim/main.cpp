@@ -71,6 +71,8 @@ constexpr const char* kUsage =
     "  --sample N           N strokes spread over the file instead of all\n"
     "  --jobs N             worker processes (default the cores, at most 8)\n"
     "  --lanes              also race every stroke alone in each bot lane\n"
+    "  --only-against-bots  race against the bots only (no races alone): first places\n"
+    "  --gesture NAME       only the strokes of this gesture (before --sample)\n"
     "  --json               print JSON instead of tables\n"
     "  --runs FILE          also write every run, one tab-separated line each, to FILE\n"
     "Results table:\n"
@@ -248,6 +250,10 @@ Options Parse(int argc, char** argv, bool& help) {
             o.playability.jobs = Number<int>(a, value(), 1, 64);
         } else if (a == "--lanes") {
             o.playability.lanes = true;
+        } else if (a == "--only-against-bots") {
+            o.playability.alone = false;
+        } else if (a == "--gesture") {
+            o.playability.gesture = value();
         } else if (a == "--runs") {
             o.playability.runsFile = value();
         } else if (a == "--json") {
