@@ -441,6 +441,26 @@ TEST_F(ContentTest, TheSimulatorReplaysASweepsRunExactly) {
         ++replayed;
     }
     EXPECT_EQ(replayed, 4);  // two strokes, alone and against the bots
+
+    // One gesture's strokes, against the bots only: the loop's race with the bots and no other.
+    output(sim + "--jobs 1 --gesture loop --only-against-bots --runs " +
+           (tmp / "loop.tsv").string() + " >/dev/null 2>&1");
+    std::ifstream loop(tmp / "loop.tsv");
+    std::vector<std::string> lines;
+    while (std::getline(loop, line))
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 2u);  // the header and one race
+    std::istringstream cells(lines[1]);
+    int level = 0, stroke = 0, mode = 0;
+    std::string gesture;
+    cells >> level >> stroke >> gesture >> mode;
+    EXPECT_EQ(gesture, "loop");
+    EXPECT_EQ(mode, 1);
+    for (const char* bad : {"--gesture circle", "--only-against-bots --no-bots"}) {
+        const CommandResult r = RunCommand(sim + bad + " 2>&1");
+        EXPECT_NE(r.status, 0) << bad;
+        EXPECT_NE(r.out.find("inkstride-sim: "), std::string::npos) << r.out;
+    }
 }
 #endif
 
