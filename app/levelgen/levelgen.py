@@ -17,19 +17,22 @@ Sweeps run niced, on at most 6 worker processes. The human strokes are read from
 """
 
 import argparse
+import concurrent.futures
+import hashlib
 import json
 import os
 import re
 import subprocess
 import sys
 import tempfile
+import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-SIM = os.path.join(ROOT, "build", "app", "sim", "inkstride-sim")
+SIM = os.environ.get("LEVELGEN_SIM", os.path.join(ROOT, "build", "app", "sim", "inkstride-sim"))
 STROKES = os.environ.get("INKSTRIDE_STROKES",
                          os.path.join(ROOT, "..", "shared", "strokes", "human-unistrokes.json"))
-CONTENT = os.path.join(ROOT, "content")
-JOBS = 6
+CONTENT = os.environ.get("LEVELGEN_CONTENT", os.path.join(ROOT, "content"))
+JOBS = int(os.environ.get("LEVELGEN_JOBS", "6"))
 
 # What a kept level must show on the screening sample.
 BOARD_SCALE, FINGER_SCALE = 1.75, 3.5
@@ -70,9 +73,14 @@ def sim(*args, capture=True):
     return r.stdout
 
 
-def sweep(level_file=None, levels=None, sample=120, scale=BOARD_SCALE, bots=True, widen=1.0):
-    args = ["--playability", STROKES, "--sample", sample, "--jobs", JOBS, "--json",
-            "--scale", scale, "--widen", widen]
+def sweep(level_file=None, levels=None, sample=120, scale=BOARD_SCALE, bots=True, widen=1.0,
+          alone=True):
+    args = ["--playability", STROKES, "--json", "--scale", scale, "--widen", widen,
+            "--jobs", JOBS]
+    if sample:
+        args += ["--sample", sample]
+    if not alone:
+        args += ["--only-against-bots"]
     if level_file:
         args += ["--level-file", level_file]
     if levels:
@@ -97,10 +105,29 @@ def place_plan(n):
             "band": band, "strength": strength}
 
 
-def choose_bots(level_file, strength):
-    """Names 49 recordings as the authored levels do: by how fast each walks this level."""
-    ranking = json.loads(sim("--level-file", level_file, "--rank-library"))["ranking"]
-    order = [r["name"] for r in ranking]  # fastest finishers first
+def bots_ranking(level_file):
+    """The leg library's recordings, fastest first, by how fast each walks the level as a bot:
+    a race on a copy of the level whose bots all take that recording, with the player standing
+    still (two points draw no legs), so the race time is the bots' own."""
+    level = json.load(open(level_file))
+    library = [r["name"] for r in json.load(open(os.path.join(CONTENT, "legs", "library.json")))["records"]]
+    still = os.path.join(ROOT, "app", "sim", "strokes", "two-points.json")
+    with tempfile.TemporaryDirectory(prefix="levelgen-bots-") as tmp:
+        def race(name):
+            copy = dict(level, botLegs=[name] * 49)
+            path = os.path.join(tmp, f"{library.index(name)}.json")
+            open(path, "w").write(json.dumps(copy))
+            r = json.loads(sim("--level-file", path, "--stroke", still))
+            return (r["raceSeconds"] if r["finished"] else float("inf")), name
+        with concurrent.futures.ThreadPoolExecutor(JOBS) as pool:
+            times = list(pool.map(race, library))
+    return [name for _, name in sorted(times, key=lambda t: (t[0], library.index(t[1])))]
+
+
+def choose_bots(level_file, strength, ranking=None):
+    """Names 49 recordings as the authored levels do: by how fast each walks this level as a
+    bot (bots_ranking)."""
+    order = ranking or bots_ranking(level_file)  # fastest first
     library = [r["name"] for r in json.load(open(os.path.join(CONTENT, "legs", "library.json")))["records"]]
     strength = min(1.0, max(0.0, strength))
     start = round((1.0 - strength) * (len(order) - 49))
@@ -141,17 +168,34 @@ def first_problem(board, plan):
     return -1 if share < lo else (1 if share > hi else 0)
 
 
+def place_of(file):
+    """The place in the order a generated level was made for (its "about" says it)."""
+    m = re.search(r"Place (\d+) in the order", json.load(open(os.path.join(CONTENT, file))).get("about", ""))
+    return int(m.group(1)) if m else None
+
+
 def make(args):
     scenes_file = os.path.join(CONTENT, "scenes.json")
     scenes = json.load(open(scenes_file))
     authored = [s for s in scenes["levels"] if not s.startswith("levels/generated/")]
-    kept = []
+    # The generated levels outside the places made now stay where they are in the order.
+    placed = {}
     names = set()
+    for file in scenes["levels"]:
+        if file in authored:
+            continue
+        place = place_of(file)
+        if place is not None and not args.first <= place <= args.last:
+            placed[place] = file
+            names.add(json.load(open(os.path.join(CONTENT, file)))["name"])
+    kept = []
     out_dir = os.path.join(CONTENT, "levels", "generated")
     os.makedirs(out_dir, exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="levelgen-") as tmp:
         make_places(args, tmp, kept, names, out_dir)
-    scenes["levels"] = authored + kept
+    for place, file in kept:
+        placed[place] = file
+    scenes["levels"] = authored + [placed[p] for p in sorted(placed)]
     open(scenes_file, "w").write(json.dumps(scenes, indent=2) + "\n")
     print(f"{len(kept)} levels kept; content/scenes.json lists {len(scenes['levels'])}")
 
@@ -161,7 +205,7 @@ def make_places(args, tmp, kept, names, out_dir):
         plan = place_plan(n)
         mood = MOODS[n % len(MOODS)]
         done = False
-        for attempt in range(args.attempts):
+        for attempt in range(args.first_attempt, args.first_attempt + args.attempts):
             seed = n * 100 + attempt
             adjectives, nouns = WORDS[mood]
             name = f"{adjectives[(seed * 7) % len(adjectives)]} {nouns[(seed * 3 + n) % len(nouns)]}"
@@ -177,9 +221,10 @@ def make_places(args, tmp, kept, names, out_dir):
             # Bot strength is searched by halving: below lo the player wins too often, above hi
             # too rarely.
             lo, hi = 0.0, 1.0
+            ranking = bots_ranking(path) if plan["walkers"] > 1 else None
             for tune in range(4):
                 if plan["walkers"] > 1:
-                    level["botLegs"] = choose_bots(path, strength)
+                    level["botLegs"] = choose_bots(path, strength, ranking)
                     open(path, "w").write(json.dumps(level, indent=2) + "\n")
                 board, finger, why = screen(path, plan, args.sample)
                 off = first_problem(board, plan)
@@ -202,7 +247,7 @@ def make_places(args, tmp, kept, names, out_dir):
                               + (" (a rest after a hard run)" if plan["rest"] else "") + ".")
             final = os.path.join(out_dir, f"{slug}.json")
             open(final, "w").write(json.dumps(level, indent=2) + "\n")
-            kept.append(f"levels/generated/{slug}.json")
+            kept.append((n, f"levels/generated/{slug}.json"))
             names.add(name)
             done = True
             break
@@ -210,45 +255,120 @@ def make_places(args, tmp, kept, names, out_dir):
             print(f"{n:2d}: no candidate kept after {args.attempts} attempts", flush=True)
 
 
+# The table's columns: what each races (the sample is a command-line choice).
+COLUMNS = {
+    "board": {"scale": BOARD_SCALE, "widen": 1.0, "mode": "alone"},
+    "bots": {"scale": BOARD_SCALE, "widen": 1.0, "mode": "bots"},
+    "finger": {"scale": FINGER_SCALE, "widen": 1.0, "mode": "alone"},
+    "wide": {"scale": BOARD_SCALE, "widen": WIDE, "mode": "alone"},
+}
+CACHE = os.path.join(ROOT, "build", "levelgen-cache")
+
+
+def race_key(file, column, sample):
+    """What a level's figures in a column depend on: its file, the bots' recordings, the way
+    races play out (tests/game/fixtures/race_hashes.json moves with every change to it), the
+    strokes and the sweep's settings."""
+    h = hashlib.sha256()
+    for path in (os.path.join(CONTENT, file), os.path.join(CONTENT, "legs", "library.json"),
+                 STROKES):
+        h.update(open(path, "rb").read())
+    hashes = json.load(open(os.path.join(ROOT, "tests", "game", "fixtures", "race_hashes.json")))
+    h.update(json.dumps([r for r in hashes["races"] if r["level"] == os.path.basename(file)],
+                        sort_keys=True).encode())
+    h.update(json.dumps([COLUMNS[column], sample]).encode())
+    return h.hexdigest()[:24]
+
+
+def column_figures(scenes, levels, column, sample):
+    """Each level's figures in one column, raced only where the cache has none for its key."""
+    os.makedirs(CACHE, exist_ok=True)
+    figures, missing = {}, []
+    for n in levels:
+        path = os.path.join(CACHE, race_key(scenes[n - 1], column, sample) + ".json")
+        if os.path.exists(path):
+            figures[n] = json.load(open(path))
+        else:
+            missing.append(n)
+    c = COLUMNS[column]
+    for i in range(0, len(missing), 5):
+        chunk = missing[i:i + 5]
+        start = time.monotonic()
+        got = sweep(levels=chunk, sample=sample, scale=c["scale"], widen=c["widen"],
+                    bots=c["mode"] == "bots", alone=c["mode"] == "alone")
+        seconds = time.monotonic() - start
+        races = sum(g["strokes"] + g.get("racedAgainstBots", 0) for g in got)
+        print(f"{column}: raced levels {','.join(map(str, chunk))}, {races} races in "
+              f"{seconds:.0f} s ({races / max(seconds, 1e-9):.1f} races/s on {JOBS} workers)",
+              file=sys.stderr, flush=True)
+        for n, g in zip(chunk, got):
+            g["sweepSeconds"] = seconds * (g["strokes"] + g.get("racedAgainstBots", 0)) / max(races, 1)
+            path = os.path.join(CACHE, race_key(scenes[n - 1], column, sample) + ".json")
+            open(path, "w").write(json.dumps(g))
+            figures[n] = g
+    return figures
+
+
+def levels_arg(text, count):
+    levels = []
+    for part in text.split(","):
+        a, _, b = part.partition("-")
+        levels += range(int(a), int(b or a) + 1)
+    bad = [n for n in levels if not 1 <= n <= count]
+    if bad:
+        sys.exit(f"levelgen.py: --levels: no level {bad[0]} (the content has {count})")
+    return levels
+
+
 def table(args):
     scenes = json.load(open(os.path.join(CONTENT, "scenes.json")))["levels"]
     count = len(scenes)
-    levels = list(range(1, count + 1))
-    board, finger, wide = [], [], []
-    for i in range(0, count, 10):
-        chunk = levels[i:i + 10]
-        board += sweep(levels=chunk, sample=args.sample)
-        finger += sweep(levels=chunk, sample=args.sample, scale=FINGER_SCALE, bots=False)
-        # A player who draws half as wide again as anyone of the file.
-        wide += sweep(levels=chunk, sample=args.sample, bots=False, widen=WIDE)
-        print(f"raced levels {chunk[0]} to {chunk[-1]}", file=sys.stderr, flush=True)
+    levels = levels_arg(args.levels, count) if args.levels else list(range(1, count + 1))
+    samples = {"board": args.sample, "bots": args.bots_sample or args.sample,
+               "finger": args.finger_sample or args.sample, "wide": args.wide_sample}
+    figures = {c: column_figures(scenes, levels, c, samples[c]) for c in COLUMNS}
+    if args.levels:
+        print(f"levelgen.py: figures of levels {args.levels} are ready; the table is written "
+              "when every level is raced (`table` without --levels)")
+        return
+    board, bots, finger, wide = (figures[c] for c in ("board", "bots", "finger", "wide"))
+    total = sum(g["sweepSeconds"] for f in figures.values() for g in f.values())
+    def said(column):
+        n = board[1]["strokes"] if column == "board" else samples[column]
+        return f"all {n}" if samples[column] in (0, None) or n >= 2400 else f"{n}"
+    command = (f"python3 app/levelgen/levelgen.py table --sample {args.sample}"
+               + (f" --bots-sample {args.bots_sample}" if args.bots_sample else "")
+               + (f" --finger-sample {args.finger_sample}" if args.finger_sample else "")
+               + f" --wide-sample {args.wide_sample}")
     rows = []
-    rows.append(f"All {count} levels, {board[0]['strokes']} of the human strokes (spread evenly "
-                f"over the file; `--sample {args.sample}`) raced alone at board size "
-                f"(`--scale {BOARD_SCALE}`) and at the size of a finger filling the board "
-                f"(`--scale {FINGER_SCALE}`) and drawn {WIDE} times wider (`--widen {WIDE}`), "
-                "and against the bots at board size; 60 s limit. "
-                "Held: strokes alone that the last stuck check found held by a piece (the most "
-                "held by one piece in brackets). Made by `python3 app/levelgen/levelgen.py "
-                f"table --sample {args.sample}`.")
+    rows.append(f"All {count} levels, raced on the human strokes of ../shared/strokes (a sample "
+                "is spread evenly over the file): alone at board size (`--scale "
+                f"{BOARD_SCALE}`) on {said('board')} strokes, against the bots at board size on "
+                f"{said('bots')}, alone at the size of a finger filling the board (`--scale "
+                f"{FINGER_SCALE}`) on {said('finger')}, and alone drawn {WIDE} times wider "
+                f"(`--widen {WIDE}`) on {said('wide')}; 60 s limit. Held: strokes alone that the "
+                "last stuck check found held by a piece (the most held by one piece in "
+                f"brackets). The sweeps took {total / 60:.0f} minutes of {JOBS} workers in all. "
+                f"Made by `{command}`.")
     rows.append("")
     rows.append("| # | level | mood | walkers | finish alone | median | finish alone, finger size "
                 "| median, finger size | finish alone, drawn wider | first vs bots "
                 "| nobody finished vs bots | held (most by one piece) | held, finger size "
                 "| lowest style at board size |")
     rows.append("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
-    for b, f, w, file in zip(board, finger, wide, scenes):
-        level = json.load(open(os.path.join(CONTENT, file)))
-        first = f"{b['firstShare']:.1%}" if "firstShare" in b else "-"
-        nobody = str(b["nobodyFinished"]) if "nobodyFinished" in b else "-"
-        held = sum(v for v in b["heldBy"].values())
+    for n in range(1, count + 1):
+        b, v, f, w = board[n], bots[n], finger[n], wide[n]
+        level = json.load(open(os.path.join(CONTENT, scenes[n - 1])))
+        first = f"{v['firstShare']:.1%}" if "firstShare" in v else "-"
+        nobody = str(v["nobodyFinished"]) if "nobodyFinished" in v else "-"
+        held = sum(b["heldBy"].values())
         most = max(b["heldBy"].values(), default=0)
-        fheld = sum(v for v in f["heldBy"].values())
+        fheld = sum(f["heldBy"].values())
         styles = {g: c["finished"] / c["strokes"] for g, c in b["gestures"].items()}
-        styles.update({w: c["finished"] / c["strokes"] for w, c in b["widths"].items()})
+        styles.update({k: c["finished"] / c["strokes"] for k, c in b["widths"].items()})
         low = min(styles, key=styles.get)
         rows.append(
-            f"| {b['level']} | {b['name']} | {level.get('mood', '-')} | {b['walkers']} | "
+            f"| {n} | {b['name']} | {level.get('mood', '-')} | {b['walkers']} | "
             f"{b['finishShare']:.1%} | {b['medianSeconds']:.1f} s | {f['finishShare']:.1%} | "
             f"{f['medianSeconds']:.1f} s | {w['finishShare']:.1%} | {first} | {nobody} | "
             f"{held} ({most}) | {fheld} | "
@@ -272,9 +392,16 @@ def main():
     m.add_argument("--first", type=int, default=14)
     m.add_argument("--last", type=int, default=60)
     m.add_argument("--attempts", type=int, default=6)
+    m.add_argument("--first-attempt", type=int, default=0,
+                   help="start from this seed of each place (to pass over courses already tried)")
     m.add_argument("--sample", type=int, default=120)
     t = sub.add_parser("table")
-    t.add_argument("--sample", type=int, default=240)
+    t.add_argument("--sample", type=int, default=600,
+                   help="strokes alone at board size (0: all); the default of the others")
+    t.add_argument("--bots-sample", type=int, default=None, help="strokes against the bots")
+    t.add_argument("--finger-sample", type=int, default=None, help="strokes at finger size")
+    t.add_argument("--wide-sample", type=int, default=240, help="strokes drawn wider")
+    t.add_argument("--levels", help="only race these levels into the cache (1,3-9)")
     a = p.parse_args()
     make(a) if a.command == "make" else table(a)
 
