@@ -270,8 +270,11 @@ def race_key(file, column, sample):
     races play out (tests/game/fixtures/race_hashes.json moves with every change to it), the
     strokes and the sweep's settings."""
     h = hashlib.sha256()
-    for path in (os.path.join(CONTENT, file), os.path.join(CONTENT, "legs", "library.json"),
-                 STROKES):
+    # The level's "about" is for people: it moves no race.
+    level = json.load(open(os.path.join(CONTENT, file)))
+    level.pop("about", None)
+    h.update(json.dumps(level, sort_keys=True).encode())
+    for path in (os.path.join(CONTENT, "legs", "library.json"), STROKES):
         h.update(open(path, "rb").read())
     hashes = json.load(open(os.path.join(ROOT, "tests", "game", "fixtures", "race_hashes.json")))
     h.update(json.dumps([r for r in hashes["races"] if r["level"] == os.path.basename(file)],
