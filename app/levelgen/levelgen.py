@@ -306,6 +306,7 @@ def column_figures(scenes, levels, column, sample):
               file=sys.stderr, flush=True)
         for n, g in zip(chunk, got):
             g["sweepSeconds"] = seconds * (g["strokes"] + g.get("racedAgainstBots", 0)) / max(races, 1)
+            g["sweepJobs"] = JOBS
             path = os.path.join(CACHE, race_key(scenes[n - 1], column, sample) + ".json")
             open(path, "w").write(json.dumps(g))
             figures[n] = g
@@ -335,7 +336,16 @@ def table(args):
               "when every level is raced (`table` without --levels)")
         return
     board, bots, finger, wide = (figures[c] for c in ("board", "bots", "finger", "wide"))
-    total = sum(g["sweepSeconds"] for f in figures.values() for g in f.values())
+    # Worker time: what the table cost, and what every stroke in every column would.
+    def worker_seconds(g):
+        return g["sweepSeconds"] * g.get("sweepJobs", 4)
+    total = sum(worker_seconds(g) for f in figures.values() for g in f.values())
+    full = 0.0
+    for column, f in figures.items():
+        for g in f.values():
+            races = g["strokes"] + g.get("racedAgainstBots", 0)
+            if races:
+                full += worker_seconds(g) / races * 2400
     def said(column):
         n = board[1]["strokes"] if column == "board" else samples[column]
         return f"all {n}" if samples[column] in (0, None) or n >= 2400 else f"{n}"
@@ -351,8 +361,9 @@ def table(args):
                 f"{FINGER_SCALE}`) on {said('finger')}, and alone drawn {WIDE} times wider "
                 f"(`--widen {WIDE}`) on {said('wide')}; 60 s limit. Held: strokes alone that the "
                 "last stuck check found held by a piece (the most held by one piece in "
-                f"brackets). The sweeps took {total / 60:.0f} minutes of {JOBS} workers in all. "
-                f"Made by `{command}`.")
+                f"brackets). Its races took {total / 3600:.1f} hours of one worker process "
+                f"(the sweeps ran on 2 or 4 at once); every column on all 2,400 strokes would take about "
+                f"{full / 3600:.0f} hours. Made by `{command}`.")
     rows.append("")
     rows.append("| # | level | mood | walkers | finish alone | median | finish alone, finger size "
                 "| median, finger size | finish alone, drawn wider | first vs bots "
