@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/constants.hpp>
+#include <map>
+#include <tuple>
 
 namespace engine {
 namespace {
@@ -96,6 +98,20 @@ void Mesh::SplitForFlatShading() {
     uv_ = std::move(uv);
     triangles_ = std::move(t);
     RecalculateNormals();
+}
+
+std::vector<glm::vec3> Mesh::SmoothNormals() const {
+    std::map<std::tuple<float, float, float>, glm::vec3> sums;
+    const size_t n = std::min(vertices_.size(), normals_.size());
+    for (size_t i = 0; i < n; ++i)
+        sums[{vertices_[i].x, vertices_[i].y, vertices_[i].z}] += normals_[i];
+    std::vector<glm::vec3> out(vertices_.size(), glm::vec3(0.0f, 0.0f, -1.0f));
+    for (size_t i = 0; i < n; ++i) {
+        const glm::vec3 s = sums[{vertices_[i].x, vertices_[i].y, vertices_[i].z}];
+        const float len = glm::length(s);
+        out[i] = len > 1e-6f ? s / len : normals_[i];
+    }
+    return out;
 }
 
 void Mesh::UpdateBounds() const {

@@ -31,6 +31,9 @@ class Mesh {
     void RecalculateNormals();
     // Gives every triangle its own three vertices, so that it shades flat.
     void SplitForFlatShading();
+    // The normals averaged over the vertices that share a position (each normalised), so faces
+    // meeting at a hard edge shade smoothly across it; the mesh keeps its own.
+    std::vector<glm::vec3> SmoothNormals() const;
     void Clear();
 
     // Axis-aligned bounds of the vertices (kept until the mesh changes, so the renderer can

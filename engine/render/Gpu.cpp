@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -23,7 +24,8 @@ bool g_available = false;
 bool g_gles = false;
 unsigned g_epoch = 0;
 GLuint g_white = 0;
-std::map<const Mesh*, MeshCopy> g_meshes;
+// Each mesh's copy as it is, and a smooth-shaded copy for renderers that ask for one.
+std::map<std::pair<const Mesh*, bool>, MeshCopy> g_meshes;
 
 void FreeMesh(MeshCopy& m) {
     if (m.vao) glDeleteVertexArrays(1, &m.vao);
@@ -150,10 +152,10 @@ unsigned TextureName(const Texture2D& texture) {
     return g.name;
 }
 
-unsigned MeshArray(const std::shared_ptr<Mesh>& mesh, int* indexCount) {
+unsigned MeshArray(const std::shared_ptr<Mesh>& mesh, int* indexCount, bool smooth) {
     *indexCount = 0;
     if (!g_available || !mesh) return 0;
-    MeshCopy& copy = g_meshes[mesh.get()];
+    MeshCopy& copy = g_meshes[{mesh.get(), smooth}];
     if (copy.vao != 0 && copy.version == mesh->version() && !copy.mesh.expired()) {
         *indexCount = copy.indexCount;
         return copy.vao;
@@ -165,7 +167,9 @@ unsigned MeshArray(const std::shared_ptr<Mesh>& mesh, int* indexCount) {
     copy.indexCount = 0;
 
     const auto& v = mesh->vertices();
-    const auto& n = mesh->normals();
+    const std::vector<glm::vec3> smoothed =
+        smooth ? mesh->SmoothNormals() : std::vector<glm::vec3>();
+    const auto& n = smooth ? smoothed : mesh->normals();
     const auto& uv = mesh->uv();
     std::vector<int> tris;
     tris.reserve(mesh->triangles().size());

@@ -36,8 +36,9 @@ unsigned WhiteTexture();
 
 // The GL vertex array of a mesh (positions at location 0, normals at 1, texture coordinates at 2),
 // uploaded again when the mesh's version changes; 0 when the mesh has nothing to draw. indexCount
-// receives the number of indices.
-unsigned MeshArray(const std::shared_ptr<Mesh>& mesh, int* indexCount);
+// receives the number of indices. A smooth copy has its normals averaged over the vertices that
+// share a position (kept apart from the plain copy).
+unsigned MeshArray(const std::shared_ptr<Mesh>& mesh, int* indexCount, bool smooth = false);
 // Frees the GPU copies of meshes that no longer exist.
 void PruneMeshes();
 

@@ -35,6 +35,9 @@ class MeshRenderer : public Component {
     // alone would, so a piece faded out of the way right before the camera reads as its
     // outline rather than a pale pane over the view (0: faded evenly).
     float fadedEdgePixels = 0.0f;
+    // Shades the mesh as if the vertices that share a position shared one normal, so a mesh
+    // built with hard edges (whose faces must stay apart for other reasons) looks rounded.
+    bool smoothShading = false;
 };
 
 }  // namespace engine

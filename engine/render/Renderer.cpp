@@ -517,7 +517,7 @@ void Renderer::DrawCamera(const Camera& camera) {
         MeshFilter* mf = mr->gameObject().GetComponent<MeshFilter>();
         if (!mf || !mf->mesh) return;
         int count = 0;
-        const unsigned vao = gpu::MeshArray(mf->mesh, &count);
+        const unsigned vao = gpu::MeshArray(mf->mesh, &count, mr->smoothShading);
         if (!vao || count == 0) return;
         const glm::mat4 model = DrawnModel(*mr);
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));

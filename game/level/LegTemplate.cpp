@@ -18,6 +18,9 @@ engine::Template MakeLegTemplate(const LegTemplateSettings& settings) {
                 auto* renderer = root.AddComponent<engine::MeshRenderer>();
                 renderer->material = settings.material;
                 renderer->castShadows = true;
+                // The leg's mesh is its collider's too, built with hard edges; it is drawn
+                // rounded.
+                renderer->smoothShading = true;
                 auto* body = root.AddComponent<engine::Rigidbody>();
                 body->SetMass(settings.mass);
                 auto* joint = root.AddComponent<engine::FixedJoint>();

@@ -89,3 +89,24 @@ TEST(RenderMeshTest, AnArcPeaksAtItsOriginAndDroopsToBothEnds) {
 }
 
 }  // namespace
+
+// Smooth normals: a box's faces keep their own vertices, so each corner is three vertices with
+// three face normals; smoothed, all three point out of the corner along its diagonal. A vertex
+// no other shares keeps its normal, and the mesh's own normals stay flat.
+TEST(RenderMeshTest, SmoothNormalsAverageTheFacesThatMeetAtAPosition) {
+    const auto box = engine::Mesh::Box(glm::vec3(2.0f));
+    const std::vector<glm::vec3> smooth = box->SmoothNormals();
+    ASSERT_EQ(smooth.size(), box->vertices().size());
+    for (std::size_t i = 0; i < smooth.size(); ++i) {
+        const glm::vec3 corner = glm::normalize(box->vertices()[i]);
+        EXPECT_NEAR(glm::dot(smooth[i], corner), 1.0f, 1e-5f) << i;
+        EXPECT_NEAR(glm::length(box->normals()[i]), 1.0f, 1e-5f);
+        EXPECT_NEAR(glm::dot(box->normals()[i], corner), 1.0f / std::sqrt(3.0f), 1e-5f) << i;
+    }
+    engine::Mesh single;
+    single.SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    single.SetTriangles({0, 1, 2});
+    single.RecalculateNormals();
+    for (const glm::vec3& n : single.SmoothNormals())
+        EXPECT_NEAR(std::abs(n.z), 1.0f, 1e-5f);
+}
