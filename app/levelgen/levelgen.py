@@ -362,7 +362,7 @@ def table(args):
                 f"(`--widen {WIDE}`) on {said('wide')}; 60 s limit. Held: strokes alone that the "
                 "last stuck check found held by a piece (the most held by one piece in "
                 f"brackets). Its races took {total / 3600:.1f} hours of one worker process "
-                f"(the sweeps ran on 2 or 4 at once); every column on all 2,400 strokes would take about "
+                f"(the sweeps ran on 2 to 6 at once); every column on all 2,400 strokes would take about "
                 f"{full / 3600:.0f} hours. Made by `{command}`.")
     rows.append("")
     rows.append("| # | level | mood | walkers | finish alone | median | finish alone, finger size "
