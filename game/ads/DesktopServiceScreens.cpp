@@ -48,6 +48,37 @@ class AdvertPanelScreen : public UIScreen {
     }
 };
 
+// The consent dialog's shade. On a phone it dims the whole window behind the card; in a wide
+// window it is a dark column on the right, beside the middle where the loading scene's hero and
+// title stand, so they read while the first-start question waits for an answer. The card is a
+// child of the shade and is kept whole inside it.
+class ConsentShadePlacement : public engine::Component {
+  public:
+    // Canvas units right of the middle the column keeps clear of (the title's half width and
+    // a margin).
+    static constexpr float kClearOfMiddle = 390.0f;
+
+    void OnEnable() override { Place(); }
+    void OnAfterFrame() override { Place(); }
+
+  private:
+    void Place() {
+        auto* rt = gameObject().GetComponent<engine::RectTransform>();
+        if (!rt) return;
+        const bool wide = uikit::IsWide(*rt);
+        if (placed_ && wide == wide_) return;
+        if (wide)
+            rt->Set({0.5f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {kClearOfMiddle * 0.5f, 0.0f},
+                    {-kClearOfMiddle, 0.0f});
+        else
+            rt->Set({0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
+        wide_ = wide;
+        placed_ = true;
+    }
+    bool wide_ = false;
+    bool placed_ = false;
+};
+
 using engine::GameObject;
 using glm::vec2;
 using glm::vec4;
@@ -117,10 +148,16 @@ void BuildConsentDialog(engine::World& world, GameObject* canvas,
                         std::shared_ptr<engine::DesktopConsent> consent) {
     const uikit::Theme& th = uikit::theme();
     GameObject* holder = Whole(world, "DesktopConsentDialog", canvas);
+    // The dialog itself is a clear backdrop over the whole window, so nothing under it can be
+    // pressed; the shade in it is what darkens.
     GameObject* dialog = &uikit::Panel(world, "ConsentDialog", &holder->transform(), Area{},
-                                       vec4(0.0f, 0.0f, 0.0f, 0.72f))
+                                       vec4(0.0f, 0.0f, 0.0f, 0.0f))
                               ->gameObject();
-    GameObject* card = &uikit::PanelAt(world, "ConsentCard", &dialog->transform(),
+    engine::Image* shade = uikit::Panel(world, "ConsentShade", &dialog->transform(), Area{},
+                                        vec4(0.0f, 0.0f, 0.0f, 0.72f));
+    shade->raycastTarget = false;
+    shade->gameObject().AddComponent<ConsentShadePlacement>();
+    GameObject* card = &uikit::PanelAt(world, "ConsentCard", &shade->transform(),
                                        Mid({0, 0}, {960, 1180}), th.paper)
                             ->gameObject();
     uikit::KeepInside(*card, {960, 1180});

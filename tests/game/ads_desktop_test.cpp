@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "engine/core/GameObject.h"
@@ -125,6 +126,47 @@ TEST_F(DesktopScreensTest, FirstStartAsksThenTheAdvertPaysAfterItsCountdown) {
     EXPECT_FALSE(Shown("AdvertPanel"));
     EXPECT_EQ(CornerHit(), "");
     EXPECT_EQ(data->PlayerCoins(), 260.0f);
+}
+
+// On a phone the first-start question stands in the middle over a dimmed window. In a wide
+// window it stands in the right column, clear of the middle where the loading scene's hero and
+// title stand (the title is about 700 canvas units wide), still whole, readable and answerable.
+TEST_F(DesktopScreensTest, InAWideWindowTheFirstQuestionStandsBesideTheMiddle) {
+    runner.Advance(5);
+    ASSERT_TRUE(Shown("ConsentDialog"));
+    struct Window {
+        int w, h;
+        bool wide;
+    };
+    for (const Window& win : {Window{1920, 1080, true},
+                              {1280, 720, true},
+                              {1024, 768, true},
+                              {540, 960, false},
+                              {360, 640, false}}) {
+        engine::Screen::SetSize(win.w, win.h);
+        runner.Advance(1);
+        engine::LayoutCanvases(world);
+        const float w = static_cast<float>(win.w), h = static_cast<float>(win.h);
+        const engine::Rect card = RectOf("ConsentCard");
+        const std::string at = std::to_string(win.w) + "x" + std::to_string(win.h);
+        EXPECT_GE(card.x, 0.0f) << at;
+        EXPECT_LE(card.x + card.width, w) << at;
+        EXPECT_GE(card.y, 0.0f) << at;
+        EXPECT_LE(card.y + card.height, h) << at;
+        if (win.wide) {
+            const float unit = h / 1920.0f;  // pixels per canvas unit in a wide window
+            EXPECT_GE(card.x, w * 0.5f + 350.0f * unit) << at << ": the card covers the title";
+            // The body's 42 units stay at least 14 pixels.
+            EXPECT_GE(42.0f * RectOf("ConsentBody").height / 380.0f, 14.0f) << at;
+        } else {
+            EXPECT_NEAR(card.x + card.width * 0.5f, w * 0.5f, 1.0f) << at;
+        }
+        EXPECT_EQ(CornerHit(), "ConsentDialog") << at << ": the game under it stays unpressable";
+    }
+    Click("ConsentPersonalisedButton");
+    runner.Advance(1);
+    EXPECT_FALSE(Shown("ConsentDialog"));
+    EXPECT_TRUE(desktopConsent->answer()->personalisedAds);
 }
 
 TEST_F(DesktopScreensTest, SkippingEarlyPaysNothingAndThePrivacyButtonReopensTheQuestion) {
