@@ -52,6 +52,49 @@ class SlotsWhileOwned : public Component {
     }
 };
 
+// The page of skins in a wide window: the sixteen places in two rows of eight on a wide, low
+// panel, with the page buttons right under them; back to four rows of four on a phone.
+class SkinsPageShape : public Component {
+  public:
+    uikit::ScreenParts parts;
+    Ref<GridLayoutGroup> grid;
+    Ref<GridLayoutGroup> slots;
+    Ref<RectTransform> pages;
+
+    void OnEnable() override { Shape(); }
+    void OnAfterFrame() override { Shape(); }
+
+    // The grid's extent for `columns` cards a row.
+    static glm::vec2 GridSize(int columns) {
+        const int rows = 16 / columns;
+        return {columns * kSkinCard.x + (columns - 1) * 12.0f,
+                rows * kSkinCard.y + (rows - 1) * 10.0f};
+    }
+
+  private:
+    void Shape() {
+        auto* rt = gameObject().GetComponent<RectTransform>();
+        if (!rt || !grid || !slots || !pages) return;
+        const bool wide = uikit::IsWide(*rt);
+        if (shaped_ && wide == wide_) return;
+        const int columns = wide ? 8 : 4;
+        const glm::vec2 size = GridSize(columns);
+        for (GridLayoutGroup* g : {grid.Get(), slots.Get()}) {
+            g->constraintCount = columns;
+            g->gameObject().GetComponent<RectTransform>()->sizeDelta = size;
+        }
+        // The page buttons' row (120 high) stands 20 units under the grid, which starts 110 under
+        // the body's top.
+        pages->SetAnchoredPosition({0.0f, -110.0f - size.y - 80.0f});
+        uikit::ResizeScreen(parts,
+                            wide ? glm::vec2(2120.0f, 1100.0f) : glm::vec2(1020.0f, 1740.0f));
+        wide_ = wide;
+        shaped_ = true;
+    }
+    bool wide_ = false;
+    bool shaped_ = false;
+};
+
 // The lock slider (its fill shows the unlocked part) with the dragged slider over it: a clear
 // track, the chosen part in green and a handle.
 ModSliderController* SliderPair(World& world, const std::string& prefix, Transform* card) {
@@ -227,6 +270,11 @@ LoadoutUI* BuildLoadout(World& world, Transform& canvas, std::shared_ptr<const I
     loadout->previousPageButton = previous;
     loadout->nextPageButton = next;
     pages->gameObject().SetActive(false);
+    auto* shape = parts.root->AddComponent<SkinsPageShape>();
+    shape->parts = parts;
+    shape->grid.Reset(grid);
+    shape->slots.Reset(slots);
+    shape->pages.Reset(pages);
     parts.root->SetActive(false);
     return loadout;
 }

@@ -488,6 +488,13 @@ ScreenParts MakeScreen(World& world, const std::string& name, Transform& canvas,
     return parts;
 }
 
+void ResizeScreen(const ScreenParts& parts, glm::vec2 size) {
+    RectTransform* frame = parts.panel ? parts.panel->rectTransform()->parentRect() : nullptr;
+    if (!frame) return;
+    frame->sizeDelta = size;
+    if (auto* fit = frame->gameObject().GetComponent<FitInParent>()) fit->size = size;
+}
+
 void BindClose(const ScreenParts& parts, UIScreen* screen) {
     if (!parts.close || !screen) return;
     engine::Ref<UIScreen> target(screen);

@@ -216,6 +216,9 @@ struct ScreenParts {
 // root is named `name` and is active; make it inactive once the screen's pieces are in.
 ScreenParts MakeScreen(engine::World& world, const std::string& name, engine::Transform& canvas,
                        const std::string& title, glm::vec2 size);
+// Gives a screen made by MakeScreen a panel of `size` canvas units instead, still kept whole
+// inside the window (a screen that takes another shape in a wide window).
+void ResizeScreen(const ScreenParts& parts, glm::vec2 size);
 // The close button and the back key close `screen`.
 void BindClose(const ScreenParts& parts, UIScreen* screen);
 

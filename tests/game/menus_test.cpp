@@ -21,6 +21,7 @@
 #include "engine/services/ScriptedReview.h"
 #include "engine/time/Random.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasUpdate.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -312,6 +313,29 @@ TEST_F(MenusTest, InAWideWindowTheButtonsStandOnTheDeskBesideTheBoard) {
     Step();
     ASSERT_NE(UIScreen::Topmost(), nullptr);
     EXPECT_EQ(UIScreen::Topmost()->gameObject().name(), "SkinsScreen");
+    // Its page of sixteen places takes the width: two rows of eight (a grid about three and a
+    // half times as wide as high) inside its panel and the window; back on a phone, four rows of
+    // four (a little taller than wide).
+    auto pageShape = [&](float aspect) {
+        engine::LayoutCanvases(world);
+        const Rect panel = bounds("SkinsScreenPanel");
+        const Rect grid = bounds("SkinsGrid");
+        EXPECT_NEAR(grid.width / grid.height, aspect, 0.05f);
+        EXPECT_GE(grid.x, panel.x);
+        EXPECT_LE(grid.x + grid.width, panel.x + panel.width);
+        EXPECT_GE(grid.y, panel.y);
+        EXPECT_LE(grid.y + grid.height, panel.y + panel.height);
+        EXPECT_GE(panel.x, 0.0f);
+        EXPECT_LE(panel.x + panel.width, static_cast<float>(Screen::width()));
+        EXPECT_GE(panel.y, 0.0f);
+        EXPECT_LE(panel.y + panel.height, static_cast<float>(Screen::height()));
+    };
+    pageShape((8 * 240.0f + 7 * 12.0f) / (2 * 280.0f + 10.0f));
+    Screen::SetSize(tall.x, tall.y);
+    runner.Advance(2);
+    pageShape((4 * 240.0f + 3 * 12.0f) / (4 * 280.0f + 3 * 10.0f));
+    Screen::SetSize(1920, 1080);
+    runner.Advance(2);
     Back();
 
     EndRace();

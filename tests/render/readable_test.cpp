@@ -345,13 +345,14 @@ TEST_F(ReadableTest, TheSkinsPagesRead) {
         owned.push_back(id);
     save["boughtItems"] = {{"items", owned}, {"capacity", 32}, {"version", owned.size()}};
     std::vector<Run> runs;
-    for (const std::string size : {"360x640", "1920x1080"}) {
+    // A wide window lays the page out in two rows of eight; at 1280x720 it still reads at 14 px.
+    for (const std::string size : {"360x640", "1920x1080", "1280x720"}) {
         runs.push_back({size,
                         {"SkinsPageText", "4.5"},
                         INKSTRIDE_SKINS_SCRIPT,
                         "",
                         "SkinsPage|SkinsBalance|SkinsScreen|Name|ItemButton",
-                        size == "360x640" ? 14.0 : 0.0});
+                        size == "1920x1080" ? 0.0 : 14.0});
         saves[Tag(runs.back())] = save.dump();
     }
     CheckRuns(runs);
