@@ -1,6 +1,7 @@
 #include "game/level/LevelScene.h"
 
 #include <cstdio>
+#include <string>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -174,6 +175,29 @@ BotsInView* KeepWalkersInView(engine::World& world, engine::Camera& camera,
     bots->fade.Reset(fade);
     return bots;
 }
+
+// The level's number and name on the desk right of the board while the race runs in a wide
+// window, where the menu bar's buttons stood before it; a phone has no desk there.
+class DeskLevelName : public engine::Component {
+  public:
+    engine::Ref<engine::GameObject> race;  // the race's own pieces, shown while it runs
+    engine::Ref<engine::Text> number;
+    engine::Ref<engine::Text> name;
+    std::string levelName;
+
+    void OnAfterFrame() override {
+        if (!number || !name) return;
+        const auto* rt = gameObject().GetComponent<engine::RectTransform>();
+        const bool show = race && race->activeInHierarchy() && rt && uikit::IsWide(*rt);
+        if (show) {
+            // The scene's index is the level's number, as the race's own level numbers show it.
+            number->text = "LEVEL " + std::to_string(world().activeSceneIndex());
+            name->text = levelName;
+        }
+        for (engine::Text* t : {number.Get(), name.Get()})
+            if (t->enabled() != show) t->SetEnabled(show);
+    }
+};
 
 struct LevelUi {
     engine::Transform* root = nullptr;
@@ -402,6 +426,26 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
         BuildDrawingBoard(world, *ui.root, content.board, cameras.main, cameras.draw, library);
 
     BuildStuckPrompt(world, *ui.root, content.board, board);
+    {
+        // Over the board's desk, in the column where SKINS and UPGRADES stand between races.
+        engine::RectTransform* desk = uikit::ElementAt(
+            world, "DeskLevel", ui.root, {{0.75f, 0.0f}, {270.0f, 440.0f}, {560.0f, 260.0f}});
+        const glm::vec4 deskText{0.90f, 0.88f, 0.82f, 1.0f};
+        engine::Text* number =
+            uikit::Label(world, "DeskLevelNumber", &desk->transform(), {{0.0f, 0.5f}, {1.0f, 1.0f}},
+                         "", uikit::theme().titleSize, deskText);
+        engine::Text* name =
+            uikit::Label(world, "DeskLevelName", &desk->transform(), {{0.0f, 0.0f}, {1.0f, 0.5f}},
+                         "", uikit::theme().bodyTextSize, deskText);
+        number->SetEnabled(false);
+        name->SetEnabled(false);
+        auto* view = desk->gameObject().AddComponent<DeskLevelName>();
+        view->race.Reset(ui.ingame);
+        view->number.Reset(number);
+        view->name.Reset(name);
+        view->levelName = level.name;
+        name->upperCase = true;
+    }
     // The menu bar over the board's desk: in a wide window its buttons stand on the desk.
     if (ui.bar) ui.bar->transform().SetAsLastSibling();
 

@@ -28,10 +28,10 @@
 #include "engine/ui/Text.h"
 #include "game/ads/AdsContent.h"
 #include "game/ads/DesktopServiceScreens.h"
-#include "game/drawing/GuideLineRendererDrawLoop.h"
-#include "game/race/LevelManager.h"
 #include "game/content/ContentLoader.h"
+#include "game/drawing/GuideLineRendererDrawLoop.h"
 #include "game/level/HeadlessRace.h"
+#include "game/race/LevelManager.h"
 #include "tests/game/desktop_race_fixture.h"
 
 namespace {
@@ -268,6 +268,34 @@ TEST_F(LayoutTest, TheWinnersScreensFitEveryWindowShape) {
     engine::GameObject* counter = world.Find("RaceCoins");
     ASSERT_TRUE(counter && counter->activeInHierarchy()) << "no coin counter in the race";
     CheckEverySize(world, "during the race");
+    // In a wide window the desk right of the board names the level while the race runs; a
+    // phone has no desk there and shows nothing of it.
+    for (const Size& s : {Size{1920, 1080}, Size{1280, 720}, Size{540, 960}, Size{360, 640}}) {
+        engine::Screen::SetSize(s.w, s.h);
+        race->StepFrame();
+        engine::LayoutCanvases(world);
+        const std::string where = fmt::format("{}x{}", s.w, s.h);
+        const bool wide = s.w > s.h;
+        for (const char* name : {"DeskLevelNumber", "DeskLevelName"}) {
+            engine::GameObject* o = world.Find(name);
+            ASSERT_NE(o, nullptr) << name;
+            const auto* text = o->GetComponent<engine::Text>();
+            EXPECT_EQ(text->enabled(), wide) << where << ": " << name;
+            if (!wide) continue;
+            const engine::Rect r = o->GetComponent<engine::RectTransform>()->ScreenBounds();
+            const engine::Rect board =
+                world.Find("DrawingBox")->GetComponent<engine::RectTransform>()->ScreenBounds();
+            EXPECT_GE(r.x, board.x + board.width) << where << ": " << name << " " << Describe(r);
+            EXPECT_LE(r.x + r.width, static_cast<float>(s.w)) << where << ": " << name;
+            EXPECT_LE(r.y + r.height, board.y + board.height) << where << ": " << name;
+        }
+        if (wide) {
+            EXPECT_EQ(world.Find("DeskLevelNumber")->GetComponent<engine::Text>()->text, "LEVEL 1");
+            EXPECT_EQ(world.Find("DeskLevelName")->GetComponent<engine::Text>()->text,
+                      content->levels[0].name);
+        }
+    }
+    engine::Screen::SetSize(540, 960);
     const HeadlessRaceResult result = race->Run();
     ASSERT_TRUE(result.finished);
     ASSERT_EQ(result.placing, 1);
