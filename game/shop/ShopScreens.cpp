@@ -95,6 +95,34 @@ class SkinsPageShape : public Component {
     bool shaped_ = false;
 };
 
+// UPGRADES in a wide window: its two cards side by side on a wide, low panel; one over the
+// other on a phone.
+class UpgradesShape : public Component {
+  public:
+    uikit::ScreenParts parts;
+    Ref<RectTransform> speed;
+    Ref<RectTransform> stability;
+
+    void OnEnable() override { Shape(); }
+    void OnAfterFrame() override { Shape(); }
+
+  private:
+    void Shape() {
+        auto* rt = gameObject().GetComponent<RectTransform>();
+        if (!rt || !speed || !stability) return;
+        const bool wide = uikit::IsWide(*rt);
+        if (shaped_ && wide == wide_) return;
+        speed->SetAnchoredPosition(wide ? glm::vec2(-460.0f, -110.0f) : glm::vec2(0.0f, -110.0f));
+        stability->SetAnchoredPosition(wide ? glm::vec2(460.0f, -110.0f)
+                                            : glm::vec2(0.0f, -500.0f));
+        uikit::ResizeScreen(parts, wide ? glm::vec2(1900.0f, 740.0f) : glm::vec2(980.0f, 1150.0f));
+        wide_ = wide;
+        shaped_ = true;
+    }
+    bool wide_ = false;
+    bool shaped_ = false;
+};
+
 // The lock slider (its fill shows the unlocked part) with the dragged slider over it: a clear
 // track, the chosen part in green and a handle.
 ModSliderController* SliderPair(World& world, const std::string& prefix, Transform* card) {
@@ -168,6 +196,14 @@ ModsUI* BuildMods(World& world, Transform& canvas, std::shared_ptr<const Upgrade
         world, "Speed", "Legs turn faster and push harder", parts.body, 110.0f, upgrade));
     mods->cards.emplace_back(UpgradeCard<StabilityModCard>(
         world, "Stability", "A heavier body that keeps its feet", parts.body, 500.0f, upgrade));
+    auto* shape = parts.root->AddComponent<UpgradesShape>();
+    shape->parts = parts;
+    // A card's frame is its plate's parent.
+    auto frameOf = [](Component* card) {
+        return card->transform().parent()->gameObject().GetComponent<RectTransform>();
+    };
+    shape->speed.Reset(frameOf(mods->cards[0].Get()));
+    shape->stability.Reset(frameOf(mods->cards[1].Get()));
     parts.root->SetActive(false);
     return mods;
 }

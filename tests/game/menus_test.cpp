@@ -337,6 +337,42 @@ TEST_F(MenusTest, InAWideWindowTheButtonsStandOnTheDeskBesideTheBoard) {
     Screen::SetSize(1920, 1080);
     runner.Advance(2);
     Back();
+    runner.Advance(2);
+    // UPGRADES: its two cards side by side in a wide window, one over the other on a phone,
+    // inside the panel either way.
+    const glm::vec2 onUpgrades = bounds("UpgradesButton").center();
+    InputFeed::TouchDown(0, onUpgrades);
+    Step();
+    InputFeed::TouchUp(0, onUpgrades);
+    Step();
+    ASSERT_NE(UIScreen::Topmost(), nullptr);
+    ASSERT_EQ(UIScreen::Topmost()->gameObject().name(), "UpgradesScreen");
+    auto cards = [&](bool sideBySide) {
+        engine::LayoutCanvases(world);
+        const Rect panel = bounds("UpgradesScreenPanel");
+        const Rect speed = bounds("SpeedCard"), stability = bounds("StabilityCard");
+        for (const Rect& r : {speed, stability}) {
+            EXPECT_GE(r.x, panel.x);
+            EXPECT_LE(r.x + r.width, panel.x + panel.width);
+            EXPECT_GE(r.y, panel.y);
+            EXPECT_LE(r.y + r.height, panel.y + panel.height);
+        }
+        EXPECT_FALSE(speed.Overlaps(stability));
+        if (sideBySide) {
+            EXPECT_NEAR(speed.y, stability.y, 0.5f);
+            EXPECT_LT(speed.x + speed.width, stability.x);
+        } else {
+            EXPECT_NEAR(speed.x, stability.x, 0.5f);
+            EXPECT_GT(speed.y, stability.y + stability.height) << "Speed stands over Stability";
+        }
+    };
+    cards(true);
+    Screen::SetSize(tall.x, tall.y);
+    runner.Advance(2);
+    cards(false);
+    Screen::SetSize(1920, 1080);
+    runner.Advance(2);
+    Back();
 
     EndRace();
     const Rect hide = bounds("HideUIButton");
