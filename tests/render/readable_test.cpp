@@ -320,6 +320,18 @@ TEST_F(ReadableTest, TheLoadingSceneReads) {
           14.0}});
 }
 
+// On the first start in landscape the consent question stands beside the loading scene's
+// title and line: both read, the question's texts at least 14 pixels tall at 1280x720.
+TEST_F(ReadableTest, TheFirstStartQuestionAndTheTitleReadSideBySideInLandscape) {
+    if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
+    CheckRuns({{"1280x720",
+                {"ConsentBody"},
+                INKSTRIDE_ANY_WINDOW_SCRIPT,
+                "",
+                "Title|Tagline|ConsentTitle|ConsentBody|ConsentPersonalised|ConsentGeneral",
+                14.0}});
+}
+
 // SKINS with every skin of the catalogue owned, on its first page (sixteen cards, one leg skin
 // and one body skin equipped) and on its second, on the smallest phone and in landscape: the
 // cards' names, their EQUIP and UNEQUIP, the page number and the balance.
