@@ -162,9 +162,11 @@ if [ -n "$cache_entry" ] && [ ! -f "$cache_entry/prefix/.complete" ]; then
   else
     rm -rf "$new_entry"
   fi
-  # The three entries used last stay; older ones (other versions) go.
-  find "$cache_root" -mindepth 1 -maxdepth 1 -type d ! -name '.new.*' -printf '%T@ %p\n' |
-    sort -rn | tail -n +4 | cut -d' ' -f2- | xargs -r rm -rf
+  # The three entries used last stay; older ones (other versions) go. Only entries this script
+  # made (named by their key) are ever removed: the folder may hold other things of the user's.
+  find "$cache_root" -mindepth 1 -maxdepth 1 -type d -regextype posix-extended \
+    -regex '.*/[0-9a-f]{24}' -printf '%T@ %p\0' |
+    sort -zrn | tail -zn +4 | cut -zd' ' -f2- | xargs -0r rm -rf
 fi
 echo "web: dependencies ready in $prefix ($SECONDS s)"
 
