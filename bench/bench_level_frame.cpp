@@ -1,7 +1,8 @@
 // One rendered frame of the busiest levels in a real window (run it under xvfb-run on a machine
 // without a display): the race's frame work and physics steps, the canvas, the cameras' drawing
 // and the present, while the walkers race over the moving pieces and coins. Gauntlet races three
-// walkers over the most moving pieces; Summit has the most pieces of all for two walkers. The
+// walkers over the most moving pieces of the first thirteen levels; Summit has the most pieces of
+// those for two walkers; Starling Loop, generated, has the most moving pieces of all. The
 // frame is drawn at the window's own size (540 x 960 points, a phone held upright), whatever
 // screen the headless race lays its board out for; the counters say what was drawn.
 #include <benchmark/benchmark.h>
@@ -148,6 +149,12 @@ BENCHMARK_CAPTURE(BM_RenderedLevelFrame, Gauntlet, std::string("Gauntlet"), true
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(BM_RenderedLevelFrame, Summit, std::string("Summit"), true)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+// The generated level with the most moving pieces (thirty, with three walkers).
+BENCHMARK_CAPTURE(BM_RenderedLevelFrame, StarlingLoop, std::string("Starling Loop"), true)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0)
     ->Repetitions(5)
