@@ -448,9 +448,6 @@ void Renderer::DrawCamera(const Camera& camera) {
         light = l;
         break;
     }
-    if (camera.clearFlags == Camera::ClearFlags::Sky && RenderSettings::skyHorizonColor().a > 0.0f)
-        DrawSky(viewProj, -lightDir, lightColor);
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
@@ -576,6 +573,12 @@ void Renderer::DrawCamera(const Camera& camera) {
         if (mr->outlineWidth > 0.0f) drawOne(mr, 1.0f, true);
         drawOne(mr, 1.0f);
     }
+    // The sky after the opaque meshes, only where none of them lies: it is the dearest shader per
+    // pixel, and on a phone's screen (or software GL) most of the picture is course and land.
+    // Lines, panes and particles come after it, so what they blend over is the sky.
+    if (camera.clearFlags == Camera::ClearFlags::Sky && RenderSettings::skyHorizonColor().a > 0.0f)
+        DrawSky(viewProj, -lightDir, lightColor);
+
     ribbon_.clear();
     for (LineRenderer* lr : World::Current().FindObjectsOfType<LineRenderer>()) {
         if (!lr->enabled() || !Draws(camera, lr->gameObject())) continue;
@@ -703,7 +706,9 @@ void Renderer::DrawCamera(const Camera& camera) {
 
 void Renderer::DrawSky(const glm::mat4& viewProj, const glm::vec3& sunDir,
                        const glm::vec3& sunColor) {
-    glDisable(GL_DEPTH_TEST);
+    // Drawn at the far plane through the depth test: only pixels nothing has covered yet.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glUseProgram(skyProgram_);
