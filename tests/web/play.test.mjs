@@ -41,6 +41,8 @@ function serve(folder) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// Waits are generous: software GL on a two-core machine may draw a frame a second, and a wait
+// says what must happen, not how fast.
 async function until(what, probe, seconds) {
   const end = Date.now() + seconds * 1000;
   let last;
@@ -151,7 +153,7 @@ test('the page plays level 1 as a phone, and a reload keeps what was won', { tim
         await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [p] });
       }
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-      await until('the walker ready on its legs', async () => (await report(page))?.playerReady, 20);
+      await until('the walker ready on its legs', async () => (await report(page))?.playerReady, 60);
       await sleep(600);
       const after = await shot(page, '03-legs.png');
       const view = { x: 0, y: 0, width: after.width, height: board.y * 3 };
@@ -167,10 +169,10 @@ test('the page plays level 1 as a phone, and a reload keeps what was won', { tim
         document.dispatchEvent(new Event('visibilitychange'));
       }, hidden);
       await setHidden(true);
-      await until('the data folder stored on hiding', () => page.evaluate((n) => (Module.dataFolderStored || 0) > n, stored), 10);
+      await until('the data folder stored on hiding', () => page.evaluate((n) => (Module.dataFolderStored || 0) > n, stored), 30);
       const frames = (await report(page)).frames;
       await setHidden(false);
-      await until('frames again', async () => (await report(page)).frames > frames + 10, 10);
+      await until('frames again', async () => (await report(page)).frames > frames + 10, 60);
     });
 
     let ended;
