@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <stdexcept>
 
 #include "engine/core/FrameLoop.h"
 #include "engine/core/GameObject.h"
@@ -33,12 +35,18 @@ constexpr double kFrame = 1.0 / 60.0;
 // A level whose walkers never all become ready is given up after this long.
 constexpr double kPreRaceLimit = 60.0;
 
+// A new folder of the race's own under the temporary folder. Without one the race cannot run:
+// the shared temporary folder itself is never used, since the race empties its folder at the end.
 std::filesystem::path MakeTempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "inkstride-race-XXXXXX").string();
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) throw std::runtime_error("a race needs a temporary folder: " + ec.message());
+    std::string pattern = (base / "inkstride-race-XXXXXX").string();
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
-    if (::mkdtemp(buf.data()) == nullptr) return std::filesystem::temp_directory_path();
+    if (::mkdtemp(buf.data()) == nullptr)
+        throw std::runtime_error("cannot make a folder for the race in " + base.string() + ": " +
+                                 std::strerror(errno));
     return std::filesystem::path(buf.data());
 }
 
@@ -92,12 +100,13 @@ std::uint64_t HashBodies(const engine::World& world) {
 
 HeadlessRace::HeadlessRace(std::shared_ptr<const GameContent> content, HeadlessRaceOptions options)
     : content_(std::move(content)), options_(std::move(options)) {
+    // First, so that a race that cannot have a folder of its own changes nothing.
+    dataFolder_ = MakeTempFolder();
     engine::Random::Seed(options_.seed);
     engine::Screen::SetSize(content_->board.referenceScreen.x, content_->board.referenceScreen.y);
     // Nothing to vibrate, and the log need not hear every leg contact.
     engine::Haptics::SetVibrator([](int) {});
     previousDataFolder_ = engine::DataFolder();
-    dataFolder_ = MakeTempFolder();
     engine::SetDataFolder(dataFolder_);
     // The folder goes at the end of the race: its saves need not wait for the disk.
     engine::SetScratchFolder(dataFolder_);

@@ -3,6 +3,7 @@
 // determinism, and walking that comes from the legs' shapes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -198,6 +199,24 @@ TEST(RaceSceneTest, AThreeWalkerLevelGoesThroughTheWholeOrder) {
     for (int i = 0; i < 30; ++i)
         race.StepFrame();
     EXPECT_EQ(lm->player1->mainBody->position(), frozen) << "nothing moves after the end";
+}
+
+// A race empties its folder when it ends, so it never runs in the shared temporary folder: when
+// it cannot make a folder of its own there, it says so and touches nothing.
+TEST(RaceSceneTest, ARaceThatCannotMakeAFolderOfItsOwnSaysSoAndTouchesNothing) {
+    const char* old = std::getenv("TMPDIR");
+    const std::string kept = old ? old : "";
+    // A folder that exists but where no folder can be made.
+    ::setenv("TMPDIR", "/proc", 1);
+    EXPECT_THROW(HeadlessRace(Content(), Options(1, "loop")), std::runtime_error);
+    if (old)
+        ::setenv("TMPDIR", kept.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    // And with a folder to use, it runs.
+    HeadlessRace race(Content(), Options(1, "loop"));
+    race.StepFrame();
+    EXPECT_NE(race.level(), nullptr);
 }
 
 TEST(RaceSceneTest, AOneWalkerLevelStartsAsSoonAsThePlayersLegsAreOn) {
