@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/render/run_command.h"
+#include "tests/render/save_record.h"
 
 namespace {
 
@@ -57,23 +58,6 @@ class CasesPlaythroughTest : public ::testing::Test {
         std::string out;
         EXPECT_EQ(RunCommand(cmd, &out), 0) << out;
     }
-    static nlohmann::json FreshRecord(float coins) {
-        return {
-            {"TotalTimePlayed", 0},
-            {"reviewedAlready", false},
-            {"playerCoins", coins},
-            {"levelLeftOffIndex", 1},
-            {"boughtItems", {{"items", nlohmann::json::array()}, {"capacity", 0}, {"version", 0}}},
-            {"currentLegSkin", 0},
-            {"currentBodySkin", 0},
-            {"speedUpgradeLevel", 0},
-            {"speedSliderValue", 0.0},
-            {"stabilityUpgradeLevel", 0},
-            {"stabilitySliderValue", 0.0},
-            {"lastTimeDailyCoinCaseOpened", 0},
-            {"lastTimeDailyCoinCaseOpenWithAdClaimed", 0},
-            {"lastTimeBlueCaseOpenWithAdClaimed", 0}};
-    }
     // The sums of two coin case payouts.
     static bool IsTwoPayouts(int coins) {
         const int piles[] = {50, 60, 75, 100, 125, 200, 250, 500};
@@ -91,7 +75,7 @@ class CasesPlaythroughTest : public ::testing::Test {
 };
 
 TEST_F(CasesPlaythroughTest, FirstVisitThenReturnFourHoursLaterHeadless) {
-    WriteRecord(FreshRecord(400.0f));
+    WriteRecord(FreshSaveRecord(400.0f));
     Play("", INKSTRIDE_FIRST_SCRIPT, "--headless");
     const nlohmann::json first = ReadRecord();
     ASSERT_FALSE(first.is_discarded());

@@ -17,6 +17,7 @@
 
 #include "tests/render/Picture.h"
 #include "tests/render/run_command.h"
+#include "tests/render/save_record.h"
 
 namespace {
 
@@ -337,19 +338,9 @@ TEST_F(ReadableTest, TheFirstStartQuestionAndTheTitleReadSideBySideInLandscape) 
 // cards' names, their EQUIP and UNEQUIP, the page number and the balance.
 TEST_F(ReadableTest, TheSkinsPagesRead) {
     if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
-    nlohmann::json save = {{"TotalTimePlayed", 0},
-                           {"reviewedAlready", false},
-                           {"playerCoins", 5000.0},
-                           {"levelLeftOffIndex", 1},
-                           {"currentLegSkin", 1003},
-                           {"currentBodySkin", 2006},
-                           {"speedUpgradeLevel", 0},
-                           {"speedSliderValue", 0.0},
-                           {"stabilityUpgradeLevel", 0},
-                           {"stabilitySliderValue", 0.0},
-                           {"lastTimeDailyCoinCaseOpened", 0},
-                           {"lastTimeDailyCoinCaseOpenWithAdClaimed", 0},
-                           {"lastTimeBlueCaseOpenWithAdClaimed", 0}};
+    nlohmann::json save = FreshSaveRecord(5000.0);
+    save["currentLegSkin"] = 1003;
+    save["currentBodySkin"] = 2006;
     std::vector<long long> owned;
     for (long long id = 1001; id <= 1009; ++id)
         owned.push_back(id);
