@@ -1,9 +1,12 @@
 // Building the two legs of one 100-point stroke, against plain Bullet doing the
 // least the same result needs, in alternating rounds of the same run.
 //
-// engine: ObjectCreator::Build twice (meshes, the pieces collider), mounting
-//   both on their mounts as the walker does, and the physics taking them in
-//   (the 99 hulls, the compound of both legs and the mounts, the body).
+// engine: ObjectCreator::Build twice (the pieces collider, and in a drawn race
+//   the render meshes), mounting both on their mounts as the walker does, and
+//   the physics taking them in (the 99 hulls, the compound of both legs and
+//   the mounts, the body). Two figures: legs that are never drawn (a headless
+//   race), which build what plain Bullet builds, and drawn legs with their
+//   meshes.
 // bullet: the leg's corners from the stroke, the same 99 hulls, one compound
 //   of 198 children (both legs, the left one turned half a turn), its mass
 //   properties and the body, added to a world.
@@ -32,8 +35,9 @@ using bench_alternating::Micros;
 // outside the timing.
 class EngineLegs {
   public:
-    EngineLegs() : physics_(world_), runner_(world_) {
+    explicit EngineLegs(bool drawn) : physics_(world_), runner_(world_) {
         creator_ = bench_scene::Creator(world_);
+        creator_->drawn = drawn;
         engine::GameObject* body = world_.CreateObject("walker");
         right_ = bench_scene::Mount(world_, body, -0.6f);
         left_ = bench_scene::Mount(world_, body, 0.6f);
@@ -166,16 +170,19 @@ class PlainLegs {
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 30;
     const std::vector<glm::vec3> stroke = bench_scene::Stroke(100);
-    EngineLegs engineLegs;
     PlainLegs plainLegs;
-    const bench_alternating::Result r = bench_alternating::Alternate(
-        rounds, 20, [&] { return engineLegs.Build(stroke); },
-        [&] { return plainLegs.Build(stroke); });
-    std::printf("legs  %s\n", r.Describe().c_str());
-    // The engine's go without the leg meshes, against the same plain goes.
-    const double physics = bench_alternating::Percentile(engineLegs.physicsPart, 0.5);
-    const double plain = bench_alternating::Percentile(r.bullet, 0.5);
-    std::printf("legs without the meshes  engine %7.1f us  ratio %.3f\n", physics,
-                plain > 0 ? physics / plain : 0.0);
+    for (const bool drawn : {false, true}) {
+        EngineLegs engineLegs(drawn);
+        const bench_alternating::Result r = bench_alternating::Alternate(
+            rounds, 20, [&] { return engineLegs.Build(stroke); },
+            [&] { return plainLegs.Build(stroke); });
+        std::printf("legs %-11s %s\n", drawn ? "drawn" : "never drawn", r.Describe().c_str());
+        if (!drawn) continue;
+        // The drawn go without building the leg meshes, against the same plain goes.
+        const double physics = bench_alternating::Percentile(engineLegs.physicsPart, 0.5);
+        const double plain = bench_alternating::Percentile(r.bullet, 0.5);
+        std::printf("legs drawn, without the meshes  engine %7.1f us  ratio %.3f\n", physics,
+                    plain > 0 ? physics / plain : 0.0);
+    }
     return 0;
 }

@@ -7,9 +7,9 @@
 #include "engine/render/MeshRenderer.h"
 
 namespace {
-// A cross-section is 12 vertices; a piece spans two of them.
-constexpr int kPieceStride = 12;
-constexpr int kPieceSize = 24;
+// A cross-section is 4 corners; a piece spans two of them.
+constexpr int kPieceStride = 4;
+constexpr int kPieceSize = 8;
 }  // namespace
 
 void Creation::OnCreate() {
@@ -36,14 +36,12 @@ void Creation::CopyMesh(const engine::Mesh& _from) {
     mesh->SetNormals(_from.normals());
 }
 
-void Creation::BuildCompoundCollider() {
-    if (!mesh) return;
+void Creation::BuildCompoundCollider(std::vector<glm::vec3> _corners) {
     // One collider on the holder carries every piece: piece s is the hull of
-    // the 24 vertices of cross-sections s and s + 1, straight from the leg's
-    // vertex array (the corners are the same in the leg's and the holder's
-    // space, both unrotated and unscaled while the leg is built).
+    // the 8 corners of cross-sections s and s + 1 (the same in the leg's and
+    // the holder's space, both unrotated and unscaled while the leg is built).
     engine::GameObject& holder = compoundParent ? *compoundParent : gameObject();
     auto* pieces = holder.GetComponent<engine::ConvexPiecesCollider>();
     if (!pieces) pieces = holder.AddComponent<engine::ConvexPiecesCollider>();
-    pieces->SetPieces(mesh->vertices(), kPieceStride, kPieceSize);
+    pieces->SetPieces(std::move(_corners), kPieceStride, kPieceSize);
 }

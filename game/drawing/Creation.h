@@ -14,7 +14,8 @@ class Mesh;
 class FixedJoint;
 }  // namespace engine
 
-// Sits on every leg object: owns the leg's mesh and builds its compound
+// Sits on every leg object: owns the leg's mesh (empty when the leg is never
+// drawn) and builds its compound
 // collider, one convex piece per stroke segment, as the pieces of one
 // ConvexPiecesCollider on compoundParent.
 class Creation : public engine::Component {
@@ -35,10 +36,11 @@ class Creation : public engine::Component {
     // Gives the mesh the vertices, triangles and normals of another leg's mesh
     // (the second leg of one stroke).
     void CopyMesh(const engine::Mesh& _from);
-    // Builds one convex collider piece per segment from the mesh's current
-    // vertices (piece s: the hull of cross-sections s and s + 1). Call it while
-    // the leg is unrotated and unscaled.
-    void BuildCompoundCollider();
+    // Builds one convex collider piece per segment from the four corners of
+    // each stroke point's cross-section, in the leg's space (piece s: the hull
+    // of cross-sections s and s + 1). Call it while the leg is unrotated and
+    // unscaled.
+    void BuildCompoundCollider(std::vector<glm::vec3> _corners);
 
     const std::shared_ptr<engine::Mesh>& legMesh() const { return mesh; }
 

@@ -34,53 +34,56 @@ engine::GameObject* ObjectCreator::Build(const std::vector<glm::vec3>& _worldSpa
         engine::Log::Error("the leg template has no Creation component");
         return leg;
     }
-    if (const std::shared_ptr<const engine::Mesh> same =
-            SameAsLast(_worldSpacePositions, _settings)) {
-        creation->CopyMesh(*same);
-    } else {
-        creation->SetVertices(CreateVertices(_worldSpacePositions, _settings.width,
-                                             _settings.lenghtFactor, _settings.meshPivot));
-        creation->SetTriangles(CreateTriangles(_worldSpacePositions));
+    const bool again = SameAsLast(_worldSpacePositions, _settings);
+    if (!again) {
+        last_.corners = CreateCorners(_worldSpacePositions, _settings.width, _settings.lenghtFactor,
+                                      _settings.meshPivot);
         last_.points = _worldSpacePositions;
         last_.settings = _settings;
+        last_.mesh.reset();
     }
     last_.frame = world().clock().frameCount;
-    last_.mesh = creation->legMesh();
-    last_.meshVersion = creation->legMesh()->version();
-    creation->BuildCompoundCollider();
+    if (drawn) {
+        const std::shared_ptr<const engine::Mesh> first = again ? last_.mesh.lock() : nullptr;
+        if (first && first->version() == last_.meshVersion) {
+            creation->CopyMesh(*first);
+        } else {
+            creation->SetVertices(CreateVertices(last_.corners));
+            creation->SetTriangles(CreateTriangles(static_cast<int>(_worldSpacePositions.size())));
+        }
+        last_.mesh = creation->legMesh();
+        last_.meshVersion = creation->legMesh()->version();
+    }
+    creation->BuildCompoundCollider(last_.corners);
     return leg;
 }
 
-std::shared_ptr<const engine::Mesh> ObjectCreator::SameAsLast(
-    const std::vector<glm::vec3>& _positions, const ObjectCreatorSettings& _settings) const {
-    if (last_.frame != world().clock().frameCount) return nullptr;
+bool ObjectCreator::SameAsLast(const std::vector<glm::vec3>& _positions,
+                               const ObjectCreatorSettings& _settings) const {
+    if (last_.frame != world().clock().frameCount) return false;
     // Bit for bit: a zero's sign or a NaN must not pass for its look-alike.
     auto same = [](const void* a, const void* b, size_t bytes) {
         return std::memcmp(a, b, bytes) == 0;
     };
     const ObjectCreatorSettings& was = last_.settings;
-    if (!same(&was.width, &_settings.width, sizeof(float)) ||
-        !same(&was.lenghtFactor, &_settings.lenghtFactor, sizeof(float)) ||
-        was.meshPivot != _settings.meshPivot || last_.points.size() != _positions.size() ||
-        !same(last_.points.data(), _positions.data(), _positions.size() * sizeof(glm::vec3)))
-        return nullptr;
-    std::shared_ptr<const engine::Mesh> mesh = last_.mesh.lock();
-    if (!mesh || mesh->version() != last_.meshVersion) return nullptr;
-    return mesh;
+    return same(&was.width, &_settings.width, sizeof(float)) &&
+           same(&was.lenghtFactor, &_settings.lenghtFactor, sizeof(float)) &&
+           was.meshPivot == _settings.meshPivot && last_.points.size() == _positions.size() &&
+           same(last_.points.data(), _positions.data(), _positions.size() * sizeof(glm::vec3));
 }
 
-std::vector<glm::vec3> ObjectCreator::CreateVertices(const std::vector<glm::vec3>& _positions,
-                                                     float _width, float _lenghtFactor,
-                                                     MeshPivotPoint _pivot) {
+std::vector<glm::vec3> ObjectCreator::CreateCorners(const std::vector<glm::vec3>& _positions,
+                                                    float _width, float _lenghtFactor,
+                                                    MeshPivotPoint _pivot) {
     const size_t n = _positions.size();
-    std::vector<glm::vec3> vertices;
-    if (n < 2) return vertices;
-    vertices.resize(12 * n);
+    std::vector<glm::vec3> corners;
+    if (n < 2) return corners;
+    corners.resize(4 * n);
     glm::vec3 pivot = _positions[0];
     if (_pivot == MeshPivotPoint::Center) pivot = _positions[n / 2];
     if (_pivot == MeshPivotPoint::End) pivot = _positions[n - 1];
     const float w = _width;
-    glm::vec3* out = vertices.data();
+    glm::vec3* out = corners.data();
     for (size_t i = 0; i < n; ++i) {
         const glm::vec3& p = _positions[i];
         const float cx = (p.x - pivot.x) * _lenghtFactor;
@@ -91,22 +94,29 @@ std::vector<glm::vec3> ObjectCreator::CreateVertices(const std::vector<glm::vec3
         const float theta = Trigonometry::GetAngle(p, q);
         const glm::vec2 u = glm::normalize(Trigonometry::toDirection(theta + 90.0f));
         const glm::vec2 v = glm::normalize(Trigonometry::toDirection(theta - 90.0f));
-        const glm::vec3 corners[4] = {{cx + u.x * w, cy + u.y * w, -w},
-                                      {cx + u.x * w, cy + u.y * w, w},
-                                      {cx + v.x * w, cy + v.y * w, w},
-                                      {cx + v.x * w, cy + v.y * w, -w}};
-        for (const glm::vec3& corner : corners) {
-            out[0] = corner;
-            out[1] = corner;
-            out[2] = corner;
-            out += 3;
-        }
+        out[0] = {cx + u.x * w, cy + u.y * w, -w};
+        out[1] = {cx + u.x * w, cy + u.y * w, w};
+        out[2] = {cx + v.x * w, cy + v.y * w, w};
+        out[3] = {cx + v.x * w, cy + v.y * w, -w};
+        out += 4;
+    }
+    return corners;
+}
+
+std::vector<glm::vec3> ObjectCreator::CreateVertices(const std::vector<glm::vec3>& _corners) {
+    std::vector<glm::vec3> vertices(3 * _corners.size());
+    glm::vec3* out = vertices.data();
+    for (const glm::vec3& corner : _corners) {
+        out[0] = corner;
+        out[1] = corner;
+        out[2] = corner;
+        out += 3;
     }
     return vertices;
 }
 
-std::vector<int> ObjectCreator::CreateTriangles(const std::vector<glm::vec3>& _positions) {
-    const int n = static_cast<int>(_positions.size());
+std::vector<int> ObjectCreator::CreateTriangles(int _points) {
+    const int n = _points;
     std::vector<int> t;
     if (n < 2) return t;
     t.resize(static_cast<size_t>(24 * (n - 1) + 12));

@@ -21,6 +21,10 @@ class ObjectCreator : public engine::Component {
     // The leg: mesh filter and renderer, Creation, Rigidbody, FixedJoint and
     // LegContact.
     engine::Template creationTemplate;
+    // Off: the legs are never drawn (a headless race that takes no pictures).
+    // A leg then gets its collider pieces and no render mesh: its mesh stays
+    // empty.
+    bool drawn = true;
 
     // Enters itself in the game manager's Refs.
     void OnCreate() override;
@@ -34,28 +38,33 @@ class ObjectCreator : public engine::Component {
   private:
     friend class ObjectCreatorTestAccess;
 
+    // 4 corners per stroke point: its square cross-section (the collider's
+    // points, and the mesh's corners).
+    static std::vector<glm::vec3> CreateCorners(const std::vector<glm::vec3>& _positions,
+                                                float _width, float _lenghtFactor,
+                                                MeshPivotPoint _pivot);
     // 12 vertices per stroke point: the four corners of its cross-section, each
     // three times, so that every face shades flat.
-    std::vector<glm::vec3> CreateVertices(const std::vector<glm::vec3>& _positions, float _width,
-                                          float _lenghtFactor, MeshPivotPoint _pivot);
+    static std::vector<glm::vec3> CreateVertices(const std::vector<glm::vec3>& _corners);
     // 24 (n - 1) + 12 indices: start cap, four faces per segment, end cap.
-    std::vector<int> CreateTriangles(const std::vector<glm::vec3>& _positions);
+    static std::vector<int> CreateTriangles(int _points);
 
     // The walker asks for two legs of one stroke in the same frame. The second
-    // takes the first one's arrays instead of working out the same numbers
-    // again; it still gets a mesh and pieces of its own. Anything else (another
-    // frame, other points or settings, a first mesh changed or gone) builds
-    // from scratch.
+    // takes the first one's corners (and its mesh's arrays, while that mesh is
+    // as built) instead of working out the same numbers again; it still gets a
+    // mesh and pieces of its own. Anything else (another frame, other points
+    // or settings) builds from scratch.
     struct LastLeg {
         long long frame = -1;
         std::vector<glm::vec3> points;
         ObjectCreatorSettings settings;
+        std::vector<glm::vec3> corners;
         std::weak_ptr<const engine::Mesh> mesh;
         unsigned long meshVersion = 0;
     };
     LastLeg last_;
-    // The last leg's mesh when this stroke and these settings, in this frame,
-    // make the same mesh; nullptr otherwise.
-    std::shared_ptr<const engine::Mesh> SameAsLast(const std::vector<glm::vec3>& _positions,
-                                                   const ObjectCreatorSettings& _settings) const;
+    // Whether this stroke and these settings, in this frame, make the last
+    // leg again.
+    bool SameAsLast(const std::vector<glm::vec3>& _positions,
+                    const ObjectCreatorSettings& _settings) const;
 };

@@ -408,7 +408,9 @@ void BuildLevelScene(engine::World& world, const GameContent& content, const Lev
     legs.physicsMaterial = content.walker.legs.physicsMaterial;
     legs.mass = content.walker.legs.mass;
     legs.layer = content.walker.layer;
-    creatorObject->AddComponent<ObjectCreator>()->creationTemplate = MakeLegTemplate(legs);
+    auto* creator = creatorObject->AddComponent<ObjectCreator>();
+    creator->creationTemplate = MakeLegTemplate(legs);
+    creator->drawn = options.drawn;
 
     const LevelUi ui = BuildUi(world, content);
     // The loot cases: their screen over the level, and the chest that opens it before the race.

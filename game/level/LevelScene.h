@@ -16,8 +16,8 @@ struct LevelBuildOptions {
     bool bots = true;
     // Off: nothing of the level is ever drawn (a headless race that takes no
     // pictures), so what only moves drawn meshes is not made: the walkers'
-    // faces and the fade that keeps the walkers in sight. The race runs the
-    // same either way.
+    // faces, the fade that keeps the walkers in sight and the legs' render
+    // meshes. The race runs the same either way.
     bool drawn = true;
 };
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <glm/glm.hpp>
 #include <vector>
@@ -91,7 +92,9 @@ TEST_F(LegTest, TwoPointStrokeGivesTheKnownTube) {
     const ConvexPiecesCollider& pieces = PiecesOf(leg);
     ASSERT_EQ(pieces.pieceCount(), 1);
     const auto piece = pieces.Piece(0);
-    EXPECT_EQ(std::vector<glm::vec3>(piece.begin(), piece.end()), m.vertices());
+    ASSERT_EQ(piece.size(), 8u);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(piece[i], m.vertices()[3 * i]) << i;
     std::vector<Collider*> colliders;
     leg->GetComponentsInChildren(colliders, true);
     EXPECT_EQ(colliders.size(), 1u);
@@ -119,9 +122,9 @@ TEST_F(LegTest, CountsFollowThePointsAndZChangesNothing) {
         // Piece s holds cross-sections s and s + 1.
         const int s = (n - 1) / 2;
         const auto piece = PiecesOf(flat).Piece(s);
-        ASSERT_EQ(piece.size(), 24u) << n;
+        ASSERT_EQ(piece.size(), 8u) << n;
         EXPECT_EQ(piece[0], m.vertices()[12 * s]);
-        EXPECT_EQ(piece[23], m.vertices()[12 * s + 23]);
+        EXPECT_EQ(piece[7], m.vertices()[12 * s + 21]);
     }
 }
 
@@ -200,14 +203,37 @@ TEST_F(LegTest, SecondLegOfAStrokeMatchesOneBuiltFromScratch) {
         ObjectCreatorSettings s;
         s.width = c.width;
         GameObject* second = creator->Build(stroke, s);
-        const Mesh& want = MeshOf(fresh->Build(stroke, s));
+        GameObject* wantLeg = fresh->Build(stroke, s);
+        const Mesh& want = MeshOf(wantLeg);
         const Mesh& got = MeshOf(second);
         EXPECT_NE(&got, &MeshOf(first)) << c.what;
         EXPECT_EQ(got.vertices(), want.vertices()) << c.what;
         EXPECT_EQ(got.triangles(), want.triangles()) << c.what;
         EXPECT_EQ(got.normals(), want.normals()) << c.what;
-        EXPECT_EQ(PiecesOf(second).points(), want.vertices()) << c.what;
+        EXPECT_EQ(PiecesOf(second).points(), PiecesOf(wantLeg).points()) << c.what;
         EXPECT_EQ(PiecesOf(second).pieceCount(), 11) << c.what;
+    }
+}
+
+// A leg that is never drawn gets no mesh, and the same pieces, bit for bit, as
+// a drawn one: the first of a stroke and the second that takes its corners.
+TEST_F(LegTest, LegNeverDrawnHasNoMeshAndTheDrawnPieces) {
+    GameObject* o = world.CreateObject("undrawn builder");
+    auto* undrawn = o->AddComponent<ObjectCreator>();
+    undrawn->creationTemplate = MakeLegTemplate();
+    undrawn->drawn = false;
+    const std::vector<glm::vec3> stroke = Hook(30);
+    for (int leg = 0; leg < 2; ++leg) {
+        GameObject* got = undrawn->Build(stroke, ObjectCreatorSettings{});
+        GameObject* want = creator->Build(stroke, ObjectCreatorSettings{});
+        EXPECT_TRUE(MeshOf(got).vertices().empty()) << leg;
+        EXPECT_TRUE(MeshOf(got).triangles().empty()) << leg;
+        EXPECT_EQ(MeshOf(want).vertices().size(), 360u) << leg;
+        const std::vector<glm::vec3>& a = PiecesOf(got).points();
+        const std::vector<glm::vec3>& b = PiecesOf(want).points();
+        ASSERT_EQ(a.size(), b.size()) << leg;
+        EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(glm::vec3)), 0) << leg;
+        EXPECT_EQ(PiecesOf(got).pieceCount(), 29) << leg;
     }
 }
 
