@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/render/Texture2D.h"
@@ -48,6 +49,52 @@ const glm::vec4 kBlue = uikit::theme().blue;
 const glm::vec4 kAdPurple{0.55f, 0.30f, 0.85f, 1.0f};
 const glm::vec4 kGrey{0.35f, 0.37f, 0.45f, 1.0f};
 const glm::vec4 kCursor{1.0f, 0.84f, 0.25f, 1.0f};
+
+// The screen's panel on a phone, and in a wide window, where the two cards stand side by side.
+const glm::vec2 kTallPanel{1000.0f, 1740.0f};
+const glm::vec2 kWidePanel{1900.0f, 1400.0f};
+// The measures a wide window gives the screen's pieces (canvas units). Everything keeps the size
+// it has on a phone; only the places change, so nothing is squashed by the lower panel.
+// A case card, as large as on a phone (88% of the body's width, 45% of the cards' panel).
+const glm::vec2 kCaseCard{815.0f, 596.0f};
+// An open case's panel: the body's width, between the balance's row and WHAT'S INSIDE.
+const glm::vec2 kWideOpenPanel{1826.0f, 1060.0f};
+// The rows of an open case's panel, measured from its top, and their sizes on a phone.
+constexpr float kTitleRow = 60.0f, kHintRow = 160.0f, kStripRow = 370.0f, kResultRow = 575.0f,
+                kOpenRow = 690.0f, kAdvertRow = 815.0f, kAfterAdvertRow = 940.0f;
+const glm::vec2 kTitleSize{741.0f, 119.0f};
+const glm::vec2 kHintSize{778.0f, 80.0f};
+const glm::vec2 kStripSize{926.0f, 291.5f};
+const glm::vec2 kResultSize{833.0f, 93.0f};
+const glm::vec2 kOpenSize{519.0f, 106.0f};
+const glm::vec2 kAdvertSize{648.0f, 106.0f};
+
+// A piece of an open case's panel in a wide window: centred `row` units under the panel's top.
+uikit::Spot Row(float row, glm::vec2 size) {
+    return {{0.5f, 1.0f}, {0.0f, -row}, size};
+}
+
+// Gives the case screen its wide panel in a wide window and its tall one on a phone.
+class CaseScreenShape : public engine::Component {
+  public:
+    uikit::ScreenParts parts;
+
+    void OnEnable() override { Shape(); }
+    void OnAfterFrame() override { Shape(); }
+
+  private:
+    void Shape() {
+        auto* rt = gameObject().GetComponent<engine::RectTransform>();
+        if (!rt) return;
+        const bool wide = uikit::IsWide(*rt);
+        if (shaped_ && wide == wide_) return;
+        uikit::ResizeScreen(parts, wide ? kWidePanel : kTallPanel);
+        wide_ = wide;
+        shaped_ = true;
+    }
+    bool wide_ = false;
+    bool shaped_ = false;
+};
 
 engine::Button* MakeButton(World& world, const std::string& name, Transform* parent,
                            uikit::Area area, const std::string& caption, glm::vec4 color,
@@ -103,6 +150,8 @@ CaseOpeningVisualController* BuildStrip(World& world, GameObject& owner, Transfo
                                         const CasesContent& cases) {
     engine::Image* frame = uikit::Panel(world, prefix + "StripFrame", parent, area, kCursor);
     frame->raycastTarget = false;
+    // As wide as on a phone: the strip's window decides how many cards it lays out.
+    uikit::PlaceWhenWide(frame->gameObject(), Row(kStripRow, kStripSize));
     engine::Image* window =
         uikit::Panel(world, prefix + "StripWindow", &frame->transform(), {}, kWindow);
     window->rectTransform()->sizeDelta = {0.0f, -12.0f};
@@ -188,8 +237,9 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
     CaseScreenObjects out;
     const uikit::Theme& th = uikit::theme();
     uikit::ScreenParts parts =
-        uikit::MakeScreen(world, "CaseOpeningScreen", screens, "CASES", {1000.0f, 1740.0f});
+        uikit::MakeScreen(world, "CaseOpeningScreen", screens, "CASES", kTallPanel);
     GameObject& screenObject = *parts.root;
+    screenObject.AddComponent<CaseScreenShape>()->parts = parts;
     Transform* root = parts.body;
     auto* screen = screenObject.AddComponent<CaseOpeningScreenUI>();
     uikit::BindClose(parts, screen);
@@ -216,14 +266,22 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
              ->gameObject();
     screen->coinOpenPanel = coinPanel;
     screen->blueCaseOpenPanel = skinPanel;
+    uikit::PlaceWhenWide(*selection, {{0.5f, 0.5f}, {0.0f, 10.0f}, {kWideOpenPanel.x, 800.0f}});
+    for (GameObject* panel : {coinPanel, skinPanel})
+        uikit::PlaceWhenWide(*panel, {{0.5f, 0.5f}, {0.0f, 25.0f}, kWideOpenPanel});
+    auto wide = [](auto* piece, uikit::Spot spot) {
+        uikit::PlaceWhenWide(piece->gameObject(), spot);
+    };
 
     // ---- the coin case's panel
-    Title(world, "CoinCaseTitle", &coinPanel->transform(), {{0.1f, 0.88f}, {0.9f, 0.97f}},
-          "COIN CASE");
-    Title(world, "CoinCaseHint", &coinPanel->transform(), {{0.08f, 0.81f}, {0.92f, 0.87f}},
-          fmt::format("Free every {}. Watch an advert for one more.",
-                      CooldownWords(cases.coinCase.minuteIntervalToOpen)),
-          uikit::theme().smallTextSize, uikit::theme().hint);
+    wide(Title(world, "CoinCaseTitle", &coinPanel->transform(), {{0.1f, 0.88f}, {0.9f, 0.97f}},
+               "COIN CASE"),
+         Row(kTitleRow, kTitleSize));
+    wide(Title(world, "CoinCaseHint", &coinPanel->transform(), {{0.08f, 0.81f}, {0.92f, 0.87f}},
+               fmt::format("Free every {}. Watch an advert for one more.",
+                           CooldownWords(cases.coinCase.minuteIntervalToOpen)),
+               uikit::theme().smallTextSize, uikit::theme().hint),
+         Row(kHintRow, kHintSize));
     CaseOpeningVisualController* coinStrip =
         BuildStrip(world, *coinPanel, &coinPanel->transform(), {{0.0f, 0.5f}, {1.0f, 0.72f}},
                    "CoinCase", cases);
@@ -239,8 +297,10 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
         MakeButton(world, "CoinCaseOpenButton", &coinPanel->transform(),
                    {{0.22f, 0.33f}, {0.78f, 0.41f}}, "Open", kGreen, &coinOpenText, 60.0f);
     coinCase->actionButtonText = coinOpenText;
+    wide(coinCase->actionButton.Get(), Row(kOpenRow, kOpenSize));
     coinCase->resultText = Title(world, "CoinCaseResult", &coinPanel->transform(),
                                  {{0.05f, 0.42f}, {0.95f, 0.49f}}, "", 60.0f, th.ink);
+    wide(coinCase->resultText.Get(), Row(kResultRow, kResultSize));
     coinCase->resultText->gameObject().SetActive(false);
     coinCase->watchAdButton = MakeButton(world, "CoinCaseWatchAdButton", &coinPanel->transform(),
                                          {{0.15f, 0.21f}, {0.85f, 0.29f}},
@@ -248,6 +308,8 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
     coinCase->openAfterAdButton =
         MakeButton(world, "CoinCaseOpenAfterAdButton", &coinPanel->transform(),
                    {{0.22f, 0.09f}, {0.78f, 0.17f}}, "OPEN (ADVERT)", kGreen, nullptr, 52.0f);
+    wide(coinCase->watchAdButton.Get(), Row(kAdvertRow, kAdvertSize));
+    wide(coinCase->openAfterAdButton.Get(), Row(kAfterAdvertRow, kOpenSize));
     coinCase->actionButton->onClick.Add(coinCase, [coinCase] { coinCase->OpenCase(false); });
     coinCase->openAfterAdButton->onClick.Add(coinCase, [coinCase] { coinCase->OpenCase(false); });
     coinCase->watchAdButton->onClick.Add(coinCase, [coinCase] { coinCase->WatchAd(); });
@@ -260,6 +322,7 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
     GameObject* marker = &uikit::Element(world, "CoinBurstMarker", &coinPanel->transform(),
                                          {{0.5f, 0.61f}, {0.5f, 0.61f}})
                               ->gameObject();
+    uikit::PlaceWhenWide(*marker, Row(kStripRow, {0.0f, 0.0f}));
     burst->spawnMarker = marker;
     burst->gatheringTarget = balanceCoin;
     burst->caseOpeningPanel = coinPanel;
@@ -277,11 +340,13 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
     };
 
     // ---- the skin case's panel
-    Title(world, "SkinCaseTitle", &skinPanel->transform(), {{0.1f, 0.88f}, {0.9f, 0.97f}},
-          "SKIN CASE");
-    Title(world, "SkinCaseHint", &skinPanel->transform(), {{0.08f, 0.81f}, {0.92f, 0.87f}},
-          "A random skin. One you own already sells for coins.", uikit::theme().smallTextSize,
-          uikit::theme().hint);
+    wide(Title(world, "SkinCaseTitle", &skinPanel->transform(), {{0.1f, 0.88f}, {0.9f, 0.97f}},
+               "SKIN CASE"),
+         Row(kTitleRow, kTitleSize));
+    wide(Title(world, "SkinCaseHint", &skinPanel->transform(), {{0.08f, 0.81f}, {0.92f, 0.87f}},
+               "A random skin. One you own already sells for coins.", uikit::theme().smallTextSize,
+               uikit::theme().hint),
+         Row(kHintRow, kHintSize));
     CaseOpeningVisualController* skinStrip =
         BuildStrip(world, *skinPanel, &skinPanel->transform(), {{0.0f, 0.5f}, {1.0f, 0.72f}},
                    "SkinCase", cases);
@@ -295,6 +360,7 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
         MakeButton(world, "SkinCaseOpenButton", &skinPanel->transform(),
                    {{0.22f, 0.33f}, {0.78f, 0.41f}}, "", kBlue, &skinOpenText, 60.0f);
     skinCase->actionButtonText = skinOpenText;
+    wide(skinCase->actionButton.Get(), Row(kOpenRow, kOpenSize));
     engine::Image* priceCoin =
         Picture(world, "SkinCasePriceCoin", &skinCase->actionButton->transform(),
                 {{0.12f, 0.15f}, {0.12f, 0.85f}}, CoinPicture());
@@ -302,12 +368,16 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
     skinCase->watchAdButton = MakeButton(world, "SkinCaseWatchAdButton", &skinPanel->transform(),
                                          {{0.15f, 0.21f}, {0.85f, 0.29f}}, "WATCH AD: +250 COINS",
                                          kAdPurple, nullptr, 44.0f);
+    wide(skinCase->watchAdButton.Get(), Row(kAdvertRow, kAdvertSize));
     skinCase->actionButton->onClick.Add(skinCase, [skinCase] { skinCase->OpenCase(false); });
     skinCase->watchAdButton->onClick.Add(skinCase, [skinCase] { skinCase->WatchAd(); });
 
     // The claim panel over the skin case's panel.
     engine::Image* claimBack = uikit::Panel(world, "ClaimPanel", &skinPanel->transform(),
                                             {{0.08f, 0.06f}, {0.92f, 0.8f}}, kCard);
+    // As wide as on a phone (84% of the case's panel there), under the title and the hint; a
+    // little lower, so its picture comes out square.
+    wide(claimBack, Row(kHintRow + 40.0f + 420.0f + 10.0f, {778.0f, 840.0f}));
     auto* claim = claimBack->gameObject().AddComponent<ClaimPanel>();
     skinCase->claimPanel = claim;
     Title(world, "ClaimTitle", &claimBack->transform(), {{0.05f, 0.86f}, {0.95f, 0.97f}}, "YOU WON",
@@ -328,6 +398,8 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
     claim->sellButton = MakeButton(world, "SellButton", &claimBack->transform(),
                                    {{0.2f, 0.06f}, {0.8f, 0.18f}}, "SELL", kBlue, &sellText);
     claim->sellButtonText = sellText;
+    for (engine::Button* button : {claim->claimButton.Get(), claim->sellButton.Get()})
+        wide(button, {{0.5f, 0.0f}, {0.0f, 100.0f}, {467.0f, 118.0f}});
     claim->claimButton->onClick.Add(claim, [claim] { claim->ClaimItem(); });
     claim->sellButton->onClick.Add(claim, [claim] { claim->SellItem(); });
     claimBack->gameObject().SetActive(false);
@@ -349,6 +421,7 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
         card("CoinCaseCard", {{0.06f, 0.51f}, {0.94f, 0.96f}}, "COIN CASE",
              fmt::format("Free coins every {}", CooldownWords(cases.coinCase.minuteIntervalToOpen)),
              CoinPileIcon(500).texture);
+    wide(coinCard, {{0.5f, 0.5f}, {-440.0f, 0.0f}, kCaseCard});
     auto* coinCardUi = coinCard->gameObject().AddComponent<UICoinCaseCardSelection>();
     coinCardUi->coinCaseController = coinCase;
     coinCardUi->caseSelectionPanel = selection;
@@ -371,6 +444,7 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
 
     engine::Image* skinCard = card("SkinCaseCard", {{0.06f, 0.03f}, {0.94f, 0.48f}}, "SKIN CASE",
                                    "A random skin for your walker", nullptr);
+    wide(skinCard, {{0.5f, 0.5f}, {440.0f, 0.0f}, kCaseCard});
     SkinCasePreview(world, &skinCard->transform(), {{0.04f, 0.37f}, {0.96f, 0.71f}}, cases);
     auto* skinCardUi = skinCard->gameObject().AddComponent<UIBlueCaseCardSelection>();
     skinCardUi->blueCaseController = skinCase;
@@ -395,16 +469,21 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
     engine::Button* infoButton =
         MakeButton(world, "CaseInfoButton", root, {{0.30f, 0.0f}, {0.70f, 0.045f}}, "WHAT'S INSIDE",
                    th.grey, nullptr, th.smallTextSize);
+    wide(infoButton, {{0.5f, 0.0f}, {0.0f, 34.0f}, {370.0f, 68.0f}});
     engine::Image* infoBack =
         uikit::Panel(world, "CaseInfoPanel", root, {{0.0f, 0.05f}, {1.0f, 0.95f}},
                      glm::vec4(0.1f, 0.11f, 0.17f, 1.0f));  // opaque: the cards do not show through
+    wide(infoBack, {{0.5f, 0.5f}, {0.0f, 20.0f}, {kWideOpenPanel.x, 1070.0f}});
     auto* info = infoBack->gameObject().AddComponent<UICaseInfoPanel>();
     engine::Text* infoText =
         uikit::Label(world, "CaseInfoText", &infoBack->transform(),
                      {{0.06f, 0.15f}, {0.94f, 0.95f}}, InfoText(cases), 40.0f, kWhite);
     infoText->alignment = engine::TextAnchor::UpperLeft;
+    // The list keeps the phone's line length, in the middle of the wider panel.
+    wide(infoText, {{0.5f, 1.0f}, {0.0f, -50.0f - 820.0f * 0.5f}, {1100.0f, 820.0f}});
     engine::Button* infoClose = MakeButton(world, "CaseInfoCloseButton", &infoBack->transform(),
                                            {{0.3f, 0.03f}, {0.7f, 0.11f}}, "CLOSE", kGrey);
+    wide(infoClose, {{0.5f, 0.0f}, {0.0f, 90.0f}, {370.0f, 108.0f}});
     infoButton->onClick.Add(info, [info] { info->OpenThis(); });
     infoClose->onClick.Add(info, [info] { info->CloseThis(); });
     infoBack->gameObject().SetActive(false);

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "engine/core/GameObject.h"
 #include "engine/input/InputFeed.h"
+#include "engine/render/Screen.h"
 #include "engine/time/Time.h"
 #include "engine/ui/CanvasUpdate.h"
 #include "engine/ui/Image.h"
@@ -178,6 +180,130 @@ TEST_F(CaseScreenTest, CasesOpenWhileTheWorldIsFrozen) {
     EXPECT_TRUE(data->liveSaveData.boughtItems->Contains(1002));
     EXPECT_FLOAT_EQ(data->PlayerCoins(), 50.0f);
     engine::Time::SetTimeScale(1.0f);
+}
+
+// In a wide window the two case cards stand side by side on a wide panel, and every piece of the
+// cards, the open cases' panels, the claim panel and WHAT'S INSIDE keeps the shape it has on a
+// phone: only places change. Back on a phone, everything is where it was.
+TEST_F(CaseScreenTest, InAWideWindowTheCardsStandSideBySideAndNothingIsSquashed) {
+    using engine::Rect;
+    using engine::Screen;
+    const glm::ivec2 tall(Screen::width(), Screen::height());
+    auto* screen = objects.screen;
+    auto bounds = [&](const std::string& name) {
+        engine::GameObject* o = world.Find(name, true);
+        EXPECT_NE(o, nullptr) << name;
+        return o ? o->GetComponent<engine::RectTransform>()->ScreenBounds() : Rect{};
+    };
+    auto inside = [](const Rect& r, const Rect& in) {
+        constexpr float kSlack = 0.5f;
+        return r.x >= in.x - kSlack && r.y >= in.y - kSlack &&
+               r.x + r.width <= in.x + in.width + kSlack &&
+               r.y + r.height <= in.y + in.height + kSlack;
+    };
+    // The pieces of each layer: shown one layer at a time, as a player sees them (the result,
+    // the button after an advert and the claim panel are shown for the measure).
+    const std::vector<std::pair<engine::GameObject*, std::vector<std::string>>> layers = {
+        {screen->caseSelectionPanel.Get(),
+         {"CoinCaseCard", "SkinCaseCard", "CoinCaseCardButton", "SkinCaseCardPreview1"}},
+        {screen->coinOpenPanel.Get(),
+         {"CoinCaseTitle", "CoinCaseHint", "CoinCaseStripFrame", "CoinCaseResult",
+          "CoinCaseOpenButton", "CoinCaseWatchAdButton", "CoinCaseOpenAfterAdButton"}},
+        {screen->blueCaseOpenPanel.Get(),
+         {"SkinCaseTitle", "SkinCaseHint", "SkinCaseStripFrame", "SkinCaseOpenButton",
+          "SkinCaseWatchAdButton", "ClaimPanel", "ClaimIconFrame", "ClaimButton"}},
+        {world.Find("CaseInfoPanel", true), {"CaseInfoText", "CaseInfoCloseButton"}},
+    };
+    std::map<std::string, Rect> onPhone;
+    auto measure = [&](bool wide) {
+        screen->OpenThis();
+        runner.Advance(2);
+        const Rect panel = bounds("CaseOpeningScreenPanel");
+        EXPECT_TRUE(inside(panel, {0.0f, 0.0f, static_cast<float>(Screen::width()),
+                                   static_cast<float>(Screen::height())}));
+        const Rect info = bounds("CaseInfoButton");
+        std::map<std::string, Rect> shown;
+        for (const auto& [layer, names] : layers) {
+            for (const auto& [other, unused] : layers)
+                other->SetActive(other == layer);
+            for (const std::string& name : names)
+                world.Find(name, true)->SetActive(true);
+            runner.Advance(1);
+            engine::LayoutCanvases(world);
+            for (const std::string& name : names) {
+                SCOPED_TRACE(name);
+                const Rect r = bounds(name);
+                shown[name] = r;
+                EXPECT_TRUE(inside(r, panel));
+                if (layer != world.Find("CaseInfoPanel", true)) {
+                    EXPECT_FALSE(r.Overlaps(info));
+                }
+                // The same shape as on the phone, at the window's scale; the list of what the
+                // cases hold is text that wraps to its box, which is wider in a wide window, and
+                // the claim panel is a little lower there, to stay under the case's title.
+                const bool freeShape =
+                    name == "CaseInfoText" || name == "ClaimPanel" || name == "ClaimIconFrame";
+                if (onPhone.count(name) && (!wide || !freeShape)) {
+                    const Rect& p = onPhone[name];
+                    EXPECT_NEAR(r.width / r.height, p.width / p.height, 0.02f * p.width / p.height);
+                    if (!wide) {
+                        EXPECT_NEAR(r.x, p.x, 0.5f);
+                        EXPECT_NEAR(r.y, p.y, 0.5f);
+                        EXPECT_NEAR(r.width, p.width, 0.5f);
+                    }
+                }
+            }
+        }
+        const Rect coin = shown["CoinCaseCard"], skin = shown["SkinCaseCard"];
+        if (wide) {
+            EXPECT_NEAR(coin.y, skin.y, 0.5f) << "side by side";
+            EXPECT_LT(coin.x + coin.width, skin.x);
+            EXPECT_GT(panel.width, panel.height) << "a wide panel";
+        } else {
+            EXPECT_GT(coin.y + coin.height * 0.5f, skin.y + skin.height) << "one over the other";
+        }
+        // What the skin case gave stands under its title and hint.
+        for (const char* above : {"SkinCaseTitle", "SkinCaseHint"})
+            EXPECT_FALSE(shown["ClaimPanel"].Overlaps(shown[above])) << above;
+        // The open coin case's rows stand one under the other, clear of each other.
+        const std::vector<std::string> rows = {"CoinCaseTitle",
+                                               "CoinCaseHint",
+                                               "CoinCaseStripFrame",
+                                               "CoinCaseResult",
+                                               "CoinCaseOpenButton",
+                                               "CoinCaseWatchAdButton",
+                                               "CoinCaseOpenAfterAdButton"};
+        for (std::size_t i = 1; i < rows.size(); ++i)
+            EXPECT_FALSE(shown[rows[i - 1]].Overlaps(shown[rows[i]]))
+                << rows[i - 1] << " and " << rows[i];
+        if (onPhone.empty()) {
+            onPhone = shown;
+            onPhone["CaseInfoButton"] = info;
+        } else {
+            const Rect& p = onPhone["CaseInfoButton"];
+            EXPECT_NEAR(info.width / info.height, p.width / p.height, 0.02f * p.width / p.height);
+        }
+        world.Find("ClaimPanel", true)->SetActive(false);
+        world.Find("CaseInfoPanel", true)->SetActive(false);
+        screen->caseSelectionPanel->SetActive(true);
+        screen->coinOpenPanel->SetActive(false);
+        screen->blueCaseOpenPanel->SetActive(false);
+        screen->CloseThis();
+        runner.Advance(1);
+    };
+    Screen::SetSize(540, 960);
+    measure(false);
+    for (const glm::ivec2 size :
+         {glm::ivec2(1920, 1080), glm::ivec2(1280, 720), glm::ivec2(1024, 768)}) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        Screen::SetSize(size.x, size.y);
+        runner.Advance(2);
+        measure(true);
+    }
+    Screen::SetSize(540, 960);
+    runner.Advance(2);
+    measure(false);
+    Screen::SetSize(tall.x, tall.y);
 }
 
 class ChestTest : public CaseScreenFixture {

@@ -307,6 +307,19 @@ TEST_F(ReadableTest, EveryLabelIsAtLeastFourteenPixelsTallOnASmallPhone) {
                 14.0}});
 }
 
+// The case screens in a wide window, where the cards stand side by side and the open cases keep
+// their phone's measures: the cards, both open cases with their strips and the list of what
+// they hold read at 14 pixels or more at 1280 x 720.
+TEST_F(ReadableTest, TheCaseScreensReadInAWideWindow) {
+    if (!HaveVirtualDisplay()) GTEST_SKIP() << "Xvfb is not installed";
+    CheckRuns({{"1280x720",
+                {"CoinCaseCardButton", "CoinCaseOpenButton", "SkinCaseOpenButton"},
+                INKSTRIDE_CASES_SCRIPT,
+                "",
+                "CoinCase|SkinCase|CaseItemLabel|CaseBalance|CaseInfoButton",
+                14.0}});
+}
+
 // The loading scene's title, line and progress label over its sky and meadow, on the smallest
 // phone (at least 14 pixels tall) and in landscape: its first frame.
 TEST_F(ReadableTest, TheLoadingSceneReads) {
