@@ -33,7 +33,17 @@ const glm::vec4 kTrack{0.84f, 0.83f, 0.80f, 1.0f};
 const glm::vec4 kUnlocked{1.0f, 0.86f, 0.50f, 1.0f};
 const glm::vec4 kCardColor{1.0f, 1.0f, 1.0f, 1.0f};
 // A skin card of the loadout grid: four a row, four rows a page.
-const glm::vec2 kSkinCard{240.0f, 280.0f};
+const glm::vec2 kSkinCard{240.0f, 312.0f};
+const glm::vec2 kSkinSpacing{12.0f, 10.0f};
+// The card's face stands this far inside its cell; the gold of an equipped card shows there.
+constexpr float kCardInset = 6.0f;
+// The face's edge: a soft line round a white plate, so the card reads on the cream panel
+// without a heavy frame eating into the room its name needs.
+const glm::vec4 kCardEdge{0.76f, 0.73f, 0.67f, 1.0f};
+constexpr float kCardEdgeWidth = 3.0f;
+// The grid's top under the body's top (the balance stands above it), and the page buttons' row.
+constexpr float kGridTop = 100.0f;
+const glm::vec2 kPagesRow{760.0f, 100.0f};
 // The empty places of a page of skins: a shade darker than the panel, with a faint edge.
 const glm::vec4 kSlotEdge{0.86f, 0.84f, 0.78f, 1.0f};
 const glm::vec4 kSlotFace{0.94f, 0.92f, 0.86f, 1.0f};
@@ -67,8 +77,8 @@ class SkinsPageShape : public Component {
     // The grid's extent for `columns` cards a row.
     static glm::vec2 GridSize(int columns) {
         const int rows = 16 / columns;
-        return {columns * kSkinCard.x + (columns - 1) * 12.0f,
-                rows * kSkinCard.y + (rows - 1) * 10.0f};
+        return {columns * kSkinCard.x + (columns - 1) * kSkinSpacing.x,
+                rows * kSkinCard.y + (rows - 1) * kSkinSpacing.y};
     }
 
   private:
@@ -83,9 +93,8 @@ class SkinsPageShape : public Component {
             g->constraintCount = columns;
             g->gameObject().GetComponent<RectTransform>()->sizeDelta = size;
         }
-        // The page buttons' row (120 high) stands 20 units under the grid, which starts 110 under
-        // the body's top.
-        pages->SetAnchoredPosition({0.0f, -110.0f - size.y - 80.0f});
+        // The page buttons' row stands 12 units under the grid.
+        pages->SetAnchoredPosition({0.0f, -kGridTop - size.y - 12.0f - kPagesRow.y * 0.5f});
         uikit::ResizeScreen(parts,
                             wide ? glm::vec2(2120.0f, 1100.0f) : glm::vec2(1020.0f, 1740.0f));
         wide_ = wide;
@@ -208,7 +217,9 @@ ModsUI* BuildMods(World& world, Transform& canvas, std::shared_ptr<const Upgrade
     return mods;
 }
 
-// One card of the loadout: the icon, the name, the border shown while equipped and the button.
+// One card of the loadout: the skin's picture on a stage of its own ground, the name in a
+// band of two lines under it, the border shown while equipped and the button, each kept clear
+// of the card's edge.
 Template ItemCardTemplate() {
     Template t;
     t.name = "ItemCard";
@@ -219,26 +230,33 @@ Template ItemCardTemplate() {
         // The border: a gold frame around the card while its skin is equipped.
         auto* border = root.AddComponent<Image>();
         border->color = th.gold;
-        Image* face = uikit::Card(world, "Face", &root.transform(), {}, kCardColor);
-        face->transform().parent()->gameObject().GetComponent<RectTransform>()->sizeDelta = {
-            -14.0f, -14.0f};
-        Image* icon = uikit::PanelAt(world, "Icon", &face->transform(),
-                                     {{0.5f, 1}, {0, -66}, {112, 112}}, glm::vec4(1.0f), false);
+        Image* edge = uikit::Panel(world, "Face", &root.transform(), {}, kCardEdge);
+        edge->rectTransform()->sizeDelta = {-2.0f * kCardInset, -2.0f * kCardInset};
+        Image* face = uikit::Panel(world, "FacePlate", &edge->transform(), {}, kCardColor);
+        face->rectTransform()->sizeDelta = {-2.0f * kCardEdgeWidth, -2.0f * kCardEdgeWidth};
+        // The face is 222 x 294: the stage takes its top, the name the middle, the button the
+        // foot, each 8 units in from the sides.
+        const float inner = kSkinCard.x - 2.0f * (kCardInset + kCardEdgeWidth) - 16.0f;
+        Image* stage = uikit::PanelAt(world, "IconStage", &face->transform(),
+                                      {{0.5f, 1}, {0, -8 - 62}, {inner, 124}}, th.paper, false);
+        Image* icon = uikit::PanelAt(world, "Icon", &stage->transform(),
+                                     {{0.5f, 0.5f}, {}, {120, 120}}, glm::vec4(1.0f), false);
         // The name in two lines at the smallest readable size: a long name wraps between its
-        // words inside the card instead of running over its border.
-        Text* name = uikit::LabelAt(world, "Name", &face->transform(),
-                                    {{0.5f, 1}, {0, -168}, {kSkinCard.x - 24.0f, 88}}, "",
-                                    th.smallTextSize, th.ink);
+        // words inside the band instead of running over the card's edge.
+        Text* name =
+            uikit::LabelAt(world, "Name", &face->transform(),
+                           {{0.5f, 1}, {0, -136 - 43}, {inner, 86}}, "", th.smallTextSize, th.ink);
         name->alignment = TextAnchor::MiddleCenter;
         name->lineSpacing = 0.9f;
         Text* caption = nullptr;
         Button* button = uikit::CaptionButtonAt(world, "ItemButton", &face->transform(),
-                                                {{0.5f, 0}, {0, 10}, {kSkinCard.x - 40.0f, 50}}, "",
+                                                {{0.5f, 0}, {0, 10 + 24}, {inner, 48}}, "",
                                                 th.green, th.smallTextSize, &caption, th.ink);
         // "Equip" and "Unequip" in capitals, as every button reads.
         caption->upperCase = true;
         auto* card = root.AddComponent<UIItemCard>();
         card->itemIconImage = icon;
+        card->iconStage = stage;
         card->itemNameText = name;
         card->actionButtonText = caption;
         card->activeItemBorder = border;
@@ -262,24 +280,25 @@ LoadoutUI* BuildLoadout(World& world, Transform& canvas, std::shared_ptr<const I
         uikit::Balance(world, "SkinsBalance", parts.body, {{0.5f, 1}, {0, -40}, {320, 80}});
     // A page's sixteen places, drawn under the cards: a page with few skins reads as a page of
     // an album with room for more, not as an empty panel.
-    const glm::vec2 gridSize{4 * kSkinCard.x + 3 * 12, 4 * kSkinCard.y + 3 * 10};
+    const glm::vec2 gridSize = SkinsPageShape::GridSize(4);
     GridLayoutGroup* slots =
-        uikit::Grid(world, "SkinsSlots", parts.body, {}, kSkinCard, 4, {12, 10});
+        uikit::Grid(world, "SkinsSlots", parts.body, {}, kSkinCard, 4, kSkinSpacing);
     slots->gameObject().GetComponent<RectTransform>()->Set({0.5f, 1}, {0.5f, 1}, {0.5f, 1},
-                                                           {0, -110}, gridSize);
+                                                           {0, -kGridTop}, gridSize);
     for (int i = 0; i < 16; ++i) {
         // As large as a card's frame, which sits inside its cell.
         RectTransform* place = uikit::Element(world, "SkinsSlot", &slots->transform());
         Image* edge = uikit::Panel(world, "SkinsSlotEdge", &place->transform(), {}, kSlotEdge);
-        edge->rectTransform()->sizeDelta = {-14.0f, -14.0f};
+        edge->rectTransform()->sizeDelta = {-2.0f * kCardInset, -2.0f * kCardInset};
         edge->raycastTarget = false;
         Image* face = uikit::Panel(world, "SkinsSlotFace", &edge->transform(), {}, kSlotFace);
         face->rectTransform()->sizeDelta = {-10.0f, -10.0f};
         face->raycastTarget = false;
     }
-    GridLayoutGroup* grid = uikit::Grid(world, "SkinsGrid", parts.body, {}, kSkinCard, 4, {12, 10});
+    GridLayoutGroup* grid =
+        uikit::Grid(world, "SkinsGrid", parts.body, {}, kSkinCard, 4, kSkinSpacing);
     grid->gameObject().GetComponent<RectTransform>()->Set({0.5f, 1}, {0.5f, 1}, {0.5f, 1},
-                                                          {0, -110}, gridSize);
+                                                          {0, -kGridTop}, gridSize);
     Text* prompt = uikit::Label(
         world, "SkinsEmptyPrompt", parts.body, {{0.08f, 0.35f}, {0.92f, 0.65f}},
         "NO SKINS YET\n\nOPEN THE SKIN CASE TO WIN LEGS AND BODIES", th.bodyTextSize, th.hint);
@@ -292,13 +311,14 @@ LoadoutUI* BuildLoadout(World& world, Transform& canvas, std::shared_ptr<const I
     loadout->itemCardTemplate = ItemCardTemplate();
     loadout->cardsPerPage = 4 * 4;
     // Under the grid: the previous page, "2 / 15", the next page.
-    RectTransform* pages =
-        uikit::ElementAt(world, "SkinsPages", parts.body, {{0.5f, 1}, {0, -1340}, {760, 120}});
+    RectTransform* pages = uikit::ElementAt(
+        world, "SkinsPages", parts.body,
+        {{0.5f, 1}, {0, -kGridTop - gridSize.y - 12.0f - kPagesRow.y * 0.5f}, kPagesRow});
     loadout->pagesRow = &pages->gameObject();
     Button* previous = uikit::CaptionButtonAt(world, "SkinsPreviousPage", &pages->transform(),
-                                              {{0, 0.5f}, {110, 0}, {220, 110}}, "<", th.blue, 64);
+                                              {{0, 0.5f}, {110, 0}, {220, 96}}, "<", th.blue, 64);
     Button* next = uikit::CaptionButtonAt(world, "SkinsNextPage", &pages->transform(),
-                                          {{1, 0.5f}, {-110, 0}, {220, 110}}, ">", th.blue, 64);
+                                          {{1, 0.5f}, {-110, 0}, {220, 96}}, ">", th.blue, 64);
     loadout->pageText = uikit::Label(world, "SkinsPageText", &pages->transform(), {}, "1 / 1",
                                      th.bodyTextSize, th.ink);
     previous->onClick.Add(loadout, [loadout] { loadout->ShowPage(loadout->page() - 1); });

@@ -141,6 +141,10 @@ void SetSkinIconPainter(SkinIconPainter painter) {
     CurrentPainter() = std::move(painter);
 }
 
+glm::vec4 SkinIconBackground(const ItemBase& skin) {
+    return dynamic_cast<const BodySkin*>(&skin) ? kBodyBackground : kLegBackground;
+}
+
 std::shared_ptr<engine::Texture2D> SkinIconOf(ItemBase& skin) {
     const SkinIconPainter& painter = CurrentPainter();
     // A painted picture lives on the GPU alone: a new GL context (another window) has it

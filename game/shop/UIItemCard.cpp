@@ -6,10 +6,10 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/data/PersistentData.h"
-#include "game/frame/GameManager.h"
 #include "game/data/BodySkin.h"
 #include "game/data/LegSkin.h"
+#include "game/data/PersistentData.h"
+#include "game/frame/GameManager.h"
 #include "game/shop/LoadoutUI.h"
 #include "game/shop/SkinIcons.h"
 #include "game/walker/DWalker.h"
@@ -44,6 +44,10 @@ void UIItemCard::SetupUI(std::shared_ptr<ItemBase> item, LoadoutUI* screen) {
     if (itemIconImage) {
         itemIconImage->sprite = SkinIconOf(*_itemThisCardRepresent);
         itemIconImage->SetAllDirty();
+    }
+    if (iconStage) {
+        iconStage->color = SkinIconBackground(*_itemThisCardRepresent);
+        iconStage->SetAllDirty();
     }
     if (itemNameText) {
         itemNameText->text = it->itemName;

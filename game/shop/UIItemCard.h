@@ -26,6 +26,8 @@ class UIItemCard : public engine::Component {
     // Optional: the button's plate, coloured by what a press does, so "Equip" and "Unequip"
     // tell apart at a glance.
     engine::Ref<engine::Image> actionButtonImage;
+    // Optional: the stage the icon stands on, given the colour of the icon's own ground.
+    engine::Ref<engine::Image> iconStage;
     glm::vec4 equipColor{0.30f, 0.78f, 0.40f, 1.0f};
     glm::vec4 unequipColor{0.35f, 0.37f, 0.45f, 1.0f};
     // The caption's colour on each (with actionButtonImage).

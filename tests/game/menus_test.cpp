@@ -330,10 +330,10 @@ TEST_F(MenusTest, InAWideWindowTheButtonsStandOnTheDeskBesideTheBoard) {
         EXPECT_GE(panel.y, 0.0f);
         EXPECT_LE(panel.y + panel.height, static_cast<float>(Screen::height()));
     };
-    pageShape((8 * 240.0f + 7 * 12.0f) / (2 * 280.0f + 10.0f));
+    pageShape((8 * 240.0f + 7 * 12.0f) / (2 * 312.0f + 10.0f));
     Screen::SetSize(tall.x, tall.y);
     runner.Advance(2);
-    pageShape((4 * 240.0f + 3 * 12.0f) / (4 * 280.0f + 3 * 10.0f));
+    pageShape((4 * 240.0f + 3 * 12.0f) / (4 * 312.0f + 3 * 10.0f));
     Screen::SetSize(1920, 1080);
     runner.Advance(2);
     Back();

@@ -17,6 +17,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasUpdate.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -635,3 +637,70 @@ TEST(SkinPatternTest, ShippedCatalogueHoldsSixteenDistinctSkinsOfBothKinds) {
 }
 
 }  // namespace
+
+// Every skin of the catalogue on its card: the picture's stage, the name and the button stay
+// inside the card's face, clear of its edge and of each other; a name too long for one line
+// wraps inside its band at the smallest readable size, and the equipped card's gold shows round
+// the face.
+TEST_F(ShopTest, EverySkinsCardKeepsItsPictureNameAndButtonInsideItsFace) {
+    Int64List all;
+    for (const auto& item : content->items.itemTable->items)
+        all.Add(item->itemId);
+    record().boughtItems = std::move(all);
+    record().currentLegSkin = 1003;
+    LoadoutUI& loadout = *screens.loadout;
+    loadout.OpenThis();
+    int seen = 0;
+    for (int page = 0; page < 4 && seen < static_cast<int>(content->items.itemTable->items.size());
+         ++page) {
+        loadout.ShowPage(page);
+        Frames(1);
+        engine::LayoutCanvases(world);
+        for (const auto& ref : loadout.activeItemCards()) {
+            const UIItemCard& card = *ref.Get();
+            SCOPED_TRACE(card.item()->itemName);
+            ++seen;
+            const engine::Text& name = *card.itemNameText;
+            if (!name.usedFont()) GTEST_SKIP() << "no font";
+            EXPECT_GE(name.fontSize, uikit::theme().smallTextSize);
+            const engine::Rect face = name.transform()
+                                          .parent()
+                                          ->gameObject()
+                                          .GetComponent<engine::RectTransform>()
+                                          ->ScreenBounds();
+            // 6 of the face's 222 units: a clear margin at any window size.
+            const float margin = face.width * 6.0f / 222.0f;
+            const engine::Rect room{face.x + margin, face.y + margin, face.width - 2 * margin,
+                                    face.height - 2 * margin};
+            auto inside = [](const engine::Rect& r, const engine::Rect& in) {
+                return r.x >= in.x && r.y >= in.y && r.x + r.width <= in.x + in.width &&
+                       r.y + r.height <= in.y + in.height;
+            };
+            std::vector<engine::Vertex2D> glyphs;
+            engine::UiPainter painter(false, &glyphs);
+            name.PaintGlyphs(painter);
+            ASSERT_FALSE(glyphs.empty());
+            glm::vec2 lo = glyphs[0].position, hi = lo;
+            for (const engine::Vertex2D& v : glyphs) {
+                lo = glm::min(lo, v.position);
+                hi = glm::max(hi, v.position);
+            }
+            const engine::Rect letters{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+            const engine::Rect band = name.rectTransform()->ScreenBounds();
+            const engine::Rect stage = card.iconStage->rectTransform()->ScreenBounds();
+            const engine::Rect button = card.actionButtonImage->rectTransform()->ScreenBounds();
+            EXPECT_TRUE(inside(letters, room)) << "the name runs onto the card's edge";
+            EXPECT_GE(letters.y, band.y - 1.0f) << "the name leaves its band";
+            EXPECT_LE(letters.y + letters.height, band.y + band.height + 1.0f)
+                << "the name leaves its band";
+            EXPECT_TRUE(inside(stage, room));
+            EXPECT_TRUE(inside(button, room));
+            EXPECT_FALSE(letters.Overlaps(stage));
+            EXPECT_FALSE(letters.Overlaps(button));
+            EXPECT_FALSE(stage.Overlaps(button));
+            EXPECT_EQ(card.iconStage->color, SkinIconBackground(*card.item()));
+            EXPECT_EQ(card.activeItemBorder->enabled(), card.item()->itemId == 1003);
+        }
+    }
+    EXPECT_EQ(seen, static_cast<int>(content->items.itemTable->items.size()));
+}
