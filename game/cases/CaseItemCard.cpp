@@ -189,9 +189,10 @@ engine::Template MakeCaseItemCardTemplate(const std::shared_ptr<CaseItemBase>& i
         const std::string caption =
             dynamic_cast<const CoinCaseItem*>(proto.get()) ? "" : proto->itemName;
         // The name at the smallest readable size, in two lines where it has two words ("Bubblegum
-        // Body"): the cards are wide enough for the longest word of a skin's name.
+        // Body"): the cards are wide enough for the longest word of a skin's name, and a name
+        // keeps clear of the card's sides rather than running from edge to edge.
         engine::Text* label = uikit::Label(world, "CaseItemLabel", &inner->transform(),
-                                           {{0.02f, 0.05f}, {0.98f, 0.4f}}, caption,
+                                           {{0.07f, 0.05f}, {0.93f, 0.4f}}, caption,
                                            uikit::theme().smallTextSize, glm::vec4(1.0f));
         label->lineSpacing = 0.9f;
         if (auto* coins = dynamic_cast<CoinCaseItem*>(copy)) {

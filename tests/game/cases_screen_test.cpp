@@ -428,9 +428,12 @@ TEST_F(CaseContentTest, EverySkinsNameFitsItsCardOnTheStrip) {
             const engine::Rect tileRect =
                 tile->GetComponent<engine::RectTransform>()->ScreenBounds();
             const engine::Rect band = label->rectTransform()->ScreenBounds();
-            EXPECT_GE(lo.x, tileRect.x) << item->itemName << " runs over the card's left edge";
-            EXPECT_LE(hi.x, tileRect.x + tileRect.width)
-                << item->itemName << " runs over the card's right edge";
+            // Clear of the sides by 5% of the card, so a name never reads as running off it.
+            const float margin = tileRect.width * 0.05f;
+            EXPECT_GE(lo.x, tileRect.x + margin)
+                << item->itemName << " runs onto the card's left edge";
+            EXPECT_LE(hi.x, tileRect.x + tileRect.width - margin)
+                << item->itemName << " runs onto the card's right edge";
             EXPECT_GE(lo.y, band.y - 1.0f) << item->itemName << " falls below its band";
             EXPECT_LE(hi.y, band.y + band.height + 1.0f)
                 << item->itemName << " rises into the picture";
