@@ -429,11 +429,12 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
     engine::Text* coinCardText = nullptr;
     coinCardUi->openButton =
         MakeButton(world, "CoinCaseCardButton", &coinCard->transform(),
-                   {{0.25f, 0.19f}, {0.75f, 0.33f}}, "Open", kGreen, &coinCardText, 56.0f);
+                   {{0.25f, 0.2f}, {0.75f, 0.335f}}, "Open", kGreen, &coinCardText, 56.0f);
     coinCardUi->actionButtonText = coinCardText;
+    // Its caption takes two lines at the smallest readable size: the button is as tall as they are.
     coinCardUi->watchAdButton =
         MakeButton(world, "CoinCaseCardWatchAdButton", &coinCard->transform(),
-                   {{0.12f, 0.04f}, {0.88f, 0.16f}}, "WATCH AD: ONE MORE OPENING", kAdPurple,
+                   {{0.12f, 0.02f}, {0.88f, 0.175f}}, "WATCH AD: ONE MORE OPENING", kAdPurple,
                    nullptr, uikit::theme().smallTextSize);
     coinCardUi->openAfterAdButton =
         MakeButton(world, "CoinCaseCardOpenAfterAdButton", &coinCard->transform(),
@@ -453,7 +454,7 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
     engine::Text* skinCardText = nullptr;
     skinCardUi->openButton =
         MakeButton(world, "SkinCaseCardButton", &skinCard->transform(),
-                   {{0.25f, 0.19f}, {0.75f, 0.33f}}, "", kBlue, &skinCardText, 56.0f);
+                   {{0.25f, 0.2f}, {0.75f, 0.335f}}, "", kBlue, &skinCardText, 56.0f);
     skinCardUi->actionButtonPriceText = skinCardText;
     engine::Image* cardCoin =
         Picture(world, "SkinCaseCardPriceCoin", &skinCardUi->openButton->transform(),
