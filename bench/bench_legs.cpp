@@ -11,12 +11,13 @@
 //   of 198 children (both legs, the left one turned half a turn), its mass
 //   properties and the body, added to a world.
 //
-// Pin it to one core: taskset -c 3 ./build/bench/bench_legs [rounds]
+// Pin it to one core: taskset -c 3 ./build/bench/bench_legs [rounds [side]]
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/alternating.h"
@@ -170,6 +171,23 @@ class PlainLegs {
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 30;
     const std::vector<glm::vec3> stroke = bench_scene::Stroke(100);
+    // "never-drawn", "drawn" or "plain": that side alone, `rounds` times 20
+    // goes (e.g. under callgrind).
+    if (argc > 2) {
+        const std::string only = argv[2];
+        if (only != "never-drawn" && only != "drawn" && only != "plain") {
+            std::fprintf(stderr, "bench_legs: no side \"%s\" (never-drawn, drawn, plain)\n",
+                         argv[2]);
+            return 2;
+        }
+        EngineLegs engineLegs(only == "drawn");
+        PlainLegs plainLegs;
+        double sum = 0;
+        for (int i = 0; i < 20 * rounds; ++i)
+            sum += only == "plain" ? plainLegs.Build(stroke) : engineLegs.Build(stroke);
+        std::printf("legs %s alone  %7.1f us a go\n", argv[2], sum / (20.0 * rounds));
+        return 0;
+    }
     PlainLegs plainLegs;
     for (const bool drawn : {false, true}) {
         EngineLegs engineLegs(drawn);
