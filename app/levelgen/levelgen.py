@@ -8,6 +8,9 @@
         against the bots) and keeps it only inside the band for its place in the order; writes
         the kept ones to content/levels/ and lists them in content/scenes.json after the
         authored levels.
+    python3 app/levelgen/levelgen.py bots --levels 12,14-20
+        names the bots of those levels again by the current rank (bots_ranking) at the
+        strength that brings their first places into the band for their place in the order.
     python3 app/levelgen/levelgen.py table [--sample N]
         races every level of content/scenes.json and writes the table of all levels into
         content/levels/README.md between its "levels table" markers.
@@ -255,6 +258,65 @@ def make_places(args, tmp, kept, names, out_dir):
             print(f"{n:2d}: no candidate kept after {args.attempts} attempts", flush=True)
 
 
+def band_of(n, args):
+    """The band of first places a level at place n of the order must show."""
+    if args.band:
+        lo, _, hi = args.band.partition("-")
+        return float(lo) / 100.0, float(hi) / 100.0
+    if n < 14:
+        sys.exit(f"levelgen.py bots: level {n} is authored: give its band (--band 20-35)")
+    return place_plan(n)["band"]
+
+
+def bots(args):
+    """Names each listed level's bots again by the current rank, keeping first places in band.
+
+    The starting strength is where the level's present entry 0 stands in the new rank, so the
+    bots keep their pace; the strength is then halved towards the band, and of the strengths
+    tried the one whose first places lie nearest the middle of the band is kept."""
+    scenes = json.load(open(os.path.join(CONTENT, "scenes.json")))["levels"]
+    for n in levels_arg(args.levels, len(scenes)):
+        file = os.path.join(CONTENT, scenes[n - 1])
+        level = json.load(open(file))
+        band = band_of(n, args)
+        if level["mapSettings"]["mapPlayerCount"] < 2 or not band:
+            print(f"{n:2d} {level['name']}: raced alone, no bots to name", flush=True)
+            continue
+        ranking = bots_ranking(file)
+        old = level.get("botLegs")
+        at = ranking.index(old[0]) if old and old[0] in ranking else 24
+        strength = min(1.0, max(0.0, 1.0 - at / 49.0)) if args.start is None else args.start
+        lo, hi = 0.0, 1.0
+        middle = 0.5 * (band[0] + band[1])
+        tried = []
+        with tempfile.TemporaryDirectory(prefix="levelgen-bots-") as tmp:
+            path = os.path.join(tmp, os.path.basename(file))
+            for _ in range(args.tries):
+                legs = choose_bots(file, strength, ranking)
+                open(path, "w").write(json.dumps(dict(level, botLegs=legs), indent=2) + "\n")
+                share = sweep(path, sample=args.sample, alone=False)[0]["firstShare"]
+                tried.append((abs(share - middle), strength, share, legs))
+                print(f"{n:2d} {level['name']}: strength {strength:.3f}, first {share:.1%} "
+                      f"(band {band[0]:.0%}-{band[1]:.0%})", flush=True)
+                if band[0] + args.margin <= share <= band[1] - args.margin:
+                    break
+                if share > middle:
+                    lo = strength
+                else:
+                    hi = strength
+                strength = 0.5 * (lo + hi)
+        inside = [t for t in tried if band[0] <= t[2] <= band[1]]
+        if not inside:
+            print(f"{n:2d} {level['name']}: no strength tried is in the band; bots kept",
+                  flush=True)
+            continue
+        _, strength, share, legs = min(inside, key=lambda t: t[0])
+        level["botLegs"] = legs
+        open(file, "w").write(json.dumps(level, indent=2) + "\n")
+        print(f"{n:2d} {level['name']}: kept strength {strength:.3f}, first {share:.1%}",
+              flush=True)
+
+
 # The table's columns: what each races (the sample is a command-line choice).
 COLUMNS = {
     "board": {"scale": BOARD_SCALE, "widen": 1.0, "mode": "alone"},
@@ -265,10 +327,13 @@ COLUMNS = {
 CACHE = os.path.join(ROOT, "build", "levelgen-cache")
 
 
-def race_key(file, column, sample):
+ALL = 2400  # strokes in the file: a sample of 0 races them all
+
+
+def race_key(file, column):
     """What a level's figures in a column depend on: its file, the bots' recordings, the way
     races play out (tests/game/fixtures/race_hashes.json moves with every change to it), the
-    strokes and the sweep's settings."""
+    strokes and the column's settings. The sample is kept beside it (cache_file)."""
     h = hashlib.sha256()
     # The level's "about" is for people: it moves no race.
     level = json.load(open(os.path.join(CONTENT, file)))
@@ -279,18 +344,35 @@ def race_key(file, column, sample):
     hashes = json.load(open(os.path.join(ROOT, "tests", "game", "fixtures", "race_hashes.json")))
     h.update(json.dumps([r for r in hashes["races"] if r["level"] == os.path.basename(file)],
                         sort_keys=True).encode())
-    h.update(json.dumps([COLUMNS[column], sample]).encode())
+    h.update(json.dumps(COLUMNS[column]).encode())
     return h.hexdigest()[:24]
 
 
+def cache_file(key, sample):
+    return os.path.join(CACHE, f"{key}-{sample if 0 < sample < ALL else ALL}.json")
+
+
+def cached_sample(key, sample):
+    """The largest sample of at least `sample` strokes the cache holds for key, or None."""
+    want = sample if 0 < sample < ALL else ALL
+    held = []
+    for name in os.listdir(CACHE):
+        m = re.fullmatch(re.escape(key) + r"-(\d+)\.json", name)
+        if m and int(m.group(1)) >= want:
+            held.append(int(m.group(1)))
+    return max(held, default=None)
+
+
 def column_figures(scenes, levels, column, sample):
-    """Each level's figures in one column, raced only where the cache has none for its key."""
+    """Each level's figures in one column on at least `sample` strokes: from the cache where it
+    holds them (on the largest sample it has), raced where it has none."""
     os.makedirs(CACHE, exist_ok=True)
     figures, missing = {}, []
     for n in levels:
-        path = os.path.join(CACHE, race_key(scenes[n - 1], column, sample) + ".json")
-        if os.path.exists(path):
-            figures[n] = json.load(open(path))
+        key = race_key(scenes[n - 1], column)
+        held = cached_sample(key, sample)
+        if held is not None:
+            figures[n] = json.load(open(cache_file(key, held)))
         else:
             missing.append(n)
     c = COLUMNS[column]
@@ -307,10 +389,14 @@ def column_figures(scenes, levels, column, sample):
         for n, g in zip(chunk, got):
             g["sweepSeconds"] = seconds * (g["strokes"] + g.get("racedAgainstBots", 0)) / max(races, 1)
             g["sweepJobs"] = JOBS
-            path = os.path.join(CACHE, race_key(scenes[n - 1], column, sample) + ".json")
-            open(path, "w").write(json.dumps(g))
+            open(cache_file(race_key(scenes[n - 1], column), sample), "w").write(json.dumps(g))
             figures[n] = g
     return figures
+
+
+def raced(g):
+    """How many strokes a level's figures of one column come from."""
+    return g.get("racedAgainstBots") or g["strokes"]
 
 
 def levels_arg(text, count):
@@ -328,8 +414,10 @@ def table(args):
     scenes = json.load(open(os.path.join(CONTENT, "scenes.json")))["levels"]
     count = len(scenes)
     levels = levels_arg(args.levels, count) if args.levels else list(range(1, count + 1))
-    samples = {"board": args.sample, "bots": args.bots_sample or args.sample,
-               "finger": args.finger_sample or args.sample, "wide": args.wide_sample}
+    def given(sample):  # 0 is a sample too: all the strokes
+        return args.sample if sample is None else sample
+    samples = {"board": args.sample, "bots": given(args.bots_sample),
+               "finger": given(args.finger_sample), "wide": args.wide_sample}
     figures = {c: column_figures(scenes, levels, c, samples[c]) for c in COLUMNS}
     if args.levels:
         print(f"levelgen.py: figures of levels {args.levels} are ready; the table is written "
@@ -347,11 +435,11 @@ def table(args):
             if races:
                 full += worker_seconds(g) / races * 2400
     def said(column):
-        n = board[1]["strokes"] if column == "board" else samples[column]
-        return f"all {n}" if samples[column] in (0, None) or n >= 2400 else f"{n}"
+        n = samples[column]
+        return f"all {ALL}" if n in (0, None) or n >= ALL else f"at least {n}"
     command = (f"python3 app/levelgen/levelgen.py table --sample {args.sample}"
-               + (f" --bots-sample {args.bots_sample}" if args.bots_sample else "")
-               + (f" --finger-sample {args.finger_sample}" if args.finger_sample else "")
+               + (f" --bots-sample {args.bots_sample}" if args.bots_sample is not None else "")
+               + (f" --finger-sample {args.finger_sample}" if args.finger_sample is not None else "")
                + f" --wide-sample {args.wide_sample}")
     rows = []
     rows.append(f"All {count} levels, raced on the human strokes of ../shared/strokes (a sample "
@@ -359,7 +447,10 @@ def table(args):
                 f"{BOARD_SCALE}`) on {said('board')} strokes, against the bots at board size on "
                 f"{said('bots')}, alone at the size of a finger filling the board (`--scale "
                 f"{FINGER_SCALE}`) on {said('finger')}, and alone drawn {WIDE} times wider "
-                f"(`--widen {WIDE}`) on {said('wide')}; 60 s limit. Held: strokes alone that the "
+                f"(`--widen {WIDE}`) on {said('wide')}; 60 s limit. Strokes: how many strokes each "
+                "figure of the row comes from (alone, against the bots, finger size, drawn "
+                "wider), more than the least where that level was raced on a larger sample "
+                "(`table --levels`). Held: strokes alone that the "
                 "last stuck check found held by a piece (the most held by one piece in "
                 f"brackets). Its races took {total / 3600:.1f} hours of one worker process "
                 f"(the sweeps ran on 2 to 6 at once); every column on all 2,400 strokes would take about "
@@ -368,8 +459,8 @@ def table(args):
     rows.append("| # | level | mood | walkers | finish alone | median | finish alone, finger size "
                 "| median, finger size | finish alone, drawn wider | first vs bots "
                 "| nobody finished vs bots | held (most by one piece) | held, finger size "
-                "| lowest style at board size |")
-    rows.append("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
+                "| lowest style at board size | strokes |")
+    rows.append("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
     for n in range(1, count + 1):
         b, v, f, w = board[n], bots[n], finger[n], wide[n]
         level = json.load(open(os.path.join(CONTENT, scenes[n - 1])))
@@ -381,12 +472,13 @@ def table(args):
         styles = {g: c["finished"] / c["strokes"] for g, c in b["gestures"].items()}
         styles.update({k: c["finished"] / c["strokes"] for k, c in b["widths"].items()})
         low = min(styles, key=styles.get)
+        strokes = " / ".join(str(raced(g)) if raced(g) else "-" for g in (b, v, f, w))
         rows.append(
             f"| {n} | {b['name']} | {level.get('mood', '-')} | {b['walkers']} | "
             f"{b['finishShare']:.1%} | {b['medianSeconds']:.1f} s | {f['finishShare']:.1%} | "
             f"{f['medianSeconds']:.1f} s | {w['finishShare']:.1%} | {first} | {nobody} | "
             f"{held} ({most}) | {fheld} | "
-            f"{low} {styles[low]:.0%} |")
+            f"{low} {styles[low]:.0%} | {strokes} |")
     readme = os.path.join(CONTENT, "levels", "README.md")
     text = open(readme).read()
     begin, end = "<!-- levels table -->", "<!-- end of levels table -->"
@@ -409,15 +501,25 @@ def main():
     m.add_argument("--first-attempt", type=int, default=0,
                    help="start from this seed of each place (to pass over courses already tried)")
     m.add_argument("--sample", type=int, default=120)
+    b = sub.add_parser("bots")
+    b.add_argument("--levels", required=True, help="the levels to name bots for (12,14-20)")
+    b.add_argument("--band", help="first places in percent (20-35), for an authored level")
+    b.add_argument("--sample", type=int, default=240, help="strokes against the bots")
+    b.add_argument("--tries", type=int, default=5, help="strengths tried at most")
+    b.add_argument("--start", type=float, help="the first strength tried (default: where the "
+                   "level's present entry 0 stands in the new rank)")
+    b.add_argument("--margin", type=float, default=0.025,
+                   help="how far inside the band a first-place share stops the search")
     t = sub.add_parser("table")
     t.add_argument("--sample", type=int, default=600,
                    help="strokes alone at board size (0: all); the default of the others")
     t.add_argument("--bots-sample", type=int, default=None, help="strokes against the bots")
     t.add_argument("--finger-sample", type=int, default=None, help="strokes at finger size")
     t.add_argument("--wide-sample", type=int, default=240, help="strokes drawn wider")
-    t.add_argument("--levels", help="only race these levels into the cache (1,3-9)")
+    t.add_argument("--levels", help="only race these levels into the cache (1,3-9); the table "
+                   "takes each level's largest sample from the cache")
     a = p.parse_args()
-    make(a) if a.command == "make" else table(a)
+    {"make": make, "bots": bots, "table": table}[a.command](a)
 
 
 if __name__ == "__main__":

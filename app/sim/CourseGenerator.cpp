@@ -21,6 +21,10 @@ constexpr float kPieceDepth = 14.0f;
 constexpr float kGroundDepth = 12.0f;
 // A walker's legs reach about this far around its body: wider uncovered gaps catch them.
 constexpr float kMaxUncovered = 0.8f;
+// The hooked tip of a leg (a right curly brace's, most of all) drops into a slot between two
+// things to walk on that is wider than this and stays there while they move: with bridge
+// platforms 0.4 apart, 4 to 18 % of the right curly braces never got across.
+constexpr float kMaxSlot = 0.25f;
 // Ground a walker that falls through a gap comes back on (7 behind where it fell) plus room.
 constexpr float kGroundBeforeGap = 8.0f;
 // How far the ground runs on past the finish streak.
@@ -324,7 +328,9 @@ class Builder {
     void BobbingBridge() {
         const std::string name = fmt::format("bridge {}", ++bridges_);
         GroundTo(x_, fmt::format("ground {}", ground_.size() + 1));
-        const float width = request_.difficulty > 0.6 ? 3.6f : 4.0f;
+        // Hard bridges leave slots of 0.1 between platforms that bob out of step, easy ones none:
+        // a wider slot holds the hooked tips of legs (kMaxSlot).
+        const float width = request_.difficulty > 0.6 ? 3.9f : 4.0f;
         const int count = 3;
         for (int i = 0; i < count; ++i) {
             pieces_.push_back(
@@ -645,6 +651,9 @@ std::vector<std::string> CheckCourse(const nlohmann::ordered_json& level) {
             continue;
         }
         const float lift = liftAt;
+        if (uncovered > kMaxSlot + 1e-3f && uncovered <= kMaxUncovered + 1e-3f)
+            broken.push_back(
+                fmt::format("a slot of {:.2f} at x {:.1f} holds the tips of legs", uncovered, x));
         // A walker that falls through comes back 7 behind, over something to land on.
         if (uncovered > 0.0f && topAt(x - 7.0f - uncovered) < -1e8f)
             broken.push_back(fmt::format("nothing 7 before the gap ending at x {:.1f}", x));

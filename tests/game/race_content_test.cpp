@@ -355,6 +355,7 @@ TEST_F(ContentTest, TheGeneratorLaysOutFairCoursesTheGameLoads) {
         int walkers;
     } cases[] = {{1, 0.0, 1}, {2, 0.35, 3}, {3, 0.6, 2}, {4, 0.9, 3}, {5, 1.0, 3}};
     bool bridged = false;
+    int narrowedBridges = 0;
     for (const auto& c : cases) {
         const std::string args = " --generate --seed " + std::to_string(c.seed) + " --difficulty " +
                                  std::to_string(c.difficulty) + " --walkers " +
@@ -394,8 +395,26 @@ TEST_F(ContentTest, TheGeneratorLaysOutFairCoursesTheGameLoads) {
         EXPECT_EQ(WEXITSTATUS(bad.status), 1);
         EXPECT_NE(bad.out.find("is off the path"), std::string::npos) << bad.out;
         if (hadGaps && bad.out.find("a gap wider than") != std::string::npos) bridged = true;
+
+        // Bridge platforms narrowed to leave slots of 0.4 between them, which hold the hooked
+        // tips of legs: the check names each slot.
+        json narrowed = json::parse(ReadText(file));
+        bool bridge = false;
+        for (json& p : narrowed["coursePieces"])
+            if (p.value("name", "").rfind("bridge", 0) == 0) {
+                p["parts"][0]["shape"]["size"][0] = 3.6;
+                bridge = true;
+            }
+        if (!bridge) continue;
+        ++narrowedBridges;
+        Write("narrowed.json", narrowed.dump(2));
+        const CommandResult slots =
+            RunCommand(sim + " --check-level " + (tmp / "narrowed.json").string() + " 2>&1");
+        EXPECT_EQ(WEXITSTATUS(slots.status), 1) << slots.out;
+        EXPECT_NE(slots.out.find("a slot of 0.40"), std::string::npos) << slots.out;
     }
     EXPECT_TRUE(bridged) << "no course had a bridged gap whose bridge the check missed";
+    EXPECT_GE(narrowedBridges, 2) << "too few courses with a bridge to narrow";
 }
 
 // A run of a sweep replayed on its own (--human-stroke) must be the same race: the same stroke
