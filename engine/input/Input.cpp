@@ -8,9 +8,6 @@ InputState g_state;
 int Idx(Key k) {
     return static_cast<int>(k);
 }
-bool ValidButton(int b) {
-    return b >= 0 && b < 3;
-}
 }  // namespace
 
 void InputState::BeginFrame() {
@@ -41,13 +38,13 @@ Touch Input::GetTouch(int index) {
     return g_state.touches[index];
 }
 bool Input::GetMouseButtonDown(int b) {
-    return ValidButton(b) && g_state.mouseDown[b];
+    return InputState::IsMouseButton(b) && g_state.mouseDown[b];
 }
 bool Input::GetMouseButton(int b) {
-    return ValidButton(b) && g_state.mouseHeld[b];
+    return InputState::IsMouseButton(b) && g_state.mouseHeld[b];
 }
 bool Input::GetMouseButtonUp(int b) {
-    return ValidButton(b) && g_state.mouseUp[b];
+    return InputState::IsMouseButton(b) && g_state.mouseUp[b];
 }
 glm::vec3 Input::mousePosition() {
     return g_state.mousePosition;

@@ -20,6 +20,10 @@ enum class Key { P, Escape, D, Space, Return, Count };
 // script, a test) writes it in the frame's input step; game code reads it
 // through Input.
 struct InputState {
+    // The mouse's buttons: 0 left, 1 right, 2 middle.
+    static constexpr int kMouseButtons = 3;
+    static bool IsMouseButton(int b) { return b >= 0 && b < kMouseButtons; }
+
     std::vector<Touch> touches;
     glm::vec3 mousePosition{0.0f};  // screen pixels, origin at the bottom left, z = 0
     bool mouseHeld[3] = {false, false, false};

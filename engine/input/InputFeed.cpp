@@ -53,9 +53,6 @@ Touch* FindTouch(InputState& s, int finger) {
     return nullptr;
 }
 
-bool ValidButton(int b) {
-    return b >= 0 && b < 3;
-}
 bool ValidKey(int k) {
     return k >= 0 && k < static_cast<int>(Key::Count);
 }
@@ -105,13 +102,13 @@ bool Apply(InputState& s, const Event& e) {
             s.mousePosition = glm::vec3(e.position, 0.0f);
             return true;
         case Kind::MouseDown:
-            if (!ValidButton(e.id)) return true;
+            if (!InputState::IsMouseButton(e.id)) return true;
             if (s.mouseUp[e.id]) return false;
             if (!s.mouseHeld[e.id]) s.mouseDown[e.id] = true;
             s.mouseHeld[e.id] = true;
             return true;
         case Kind::MouseUp:
-            if (!ValidButton(e.id)) return true;
+            if (!InputState::IsMouseButton(e.id)) return true;
             if (s.mouseDown[e.id]) return false;
             if (s.mouseHeld[e.id]) s.mouseUp[e.id] = true;
             s.mouseHeld[e.id] = false;

@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kFontName = "DejaVuSans.ttf";
 constexpr const char* kSystemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-std::optional<std::filesystem::path>& Override() {
+std::optional<std::filesystem::path>& ContentFolderOverride() {
     static std::optional<std::filesystem::path> folder;
     return folder;
 }
@@ -39,7 +39,8 @@ bool IsFolder(const std::filesystem::path& p) {
 std::vector<std::filesystem::path> ContentFolderCandidates() {
     std::vector<std::filesystem::path> out;
     if (const char* env = std::getenv("INKSTRIDE_CONTENT_DIR"); env && *env) out.emplace_back(env);
-    if (Override() && !Override()->empty()) out.push_back(*Override());
+    if (ContentFolderOverride() && !ContentFolderOverride()->empty())
+        out.push_back(*ContentFolderOverride());
     const std::filesystem::path program = ProgramFolder();
     if (!program.empty())
         out.push_back((program / ".." / "share" / "inkstride" / "content").lexically_normal());
@@ -66,7 +67,8 @@ std::vector<std::filesystem::path> ContentFolderCandidates() {
 std::filesystem::path ContentFolder() {
     // The environment's folder is read afresh: tests and tools set it while running.
     if (const char* env = std::getenv("INKSTRIDE_CONTENT_DIR"); env && *env) return env;
-    if (Override() && !Override()->empty()) return *Override();
+    if (ContentFolderOverride() && !ContentFolderOverride()->empty())
+        return *ContentFolderOverride();
     if (!Found()) {
         const std::vector<std::filesystem::path> candidates = ContentFolderCandidates();
         for (const auto& c : candidates)
@@ -81,7 +83,7 @@ std::filesystem::path ContentFolder() {
 }
 
 void SetContentFolder(std::filesystem::path folder) {
-    Override() = std::move(folder);
+    ContentFolderOverride() = std::move(folder);
 }
 
 std::string InterfaceFontFile() {

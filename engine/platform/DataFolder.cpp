@@ -11,7 +11,7 @@ namespace engine {
 
 namespace {
 
-std::optional<std::filesystem::path>& Override() {
+std::optional<std::filesystem::path>& DataFolderOverride() {
     static std::optional<std::filesystem::path> folder;
     return folder;
 }
@@ -27,7 +27,7 @@ std::filesystem::path HomeFolder() {
 }  // namespace
 
 std::filesystem::path DataFolder() {
-    if (Override()) return *Override();
+    if (DataFolderOverride()) return *DataFolderOverride();
     if (const char* dir = std::getenv("INKSTRIDE_DATA_DIR"); dir != nullptr && dir[0] != '\0') {
         return dir;
     }
@@ -42,9 +42,9 @@ std::filesystem::path DataFolder() {
 
 void SetDataFolder(std::filesystem::path folder) {
     if (folder.empty()) {
-        Override().reset();
+        DataFolderOverride().reset();
     } else {
-        Override() = std::move(folder);
+        DataFolderOverride() = std::move(folder);
     }
 }
 

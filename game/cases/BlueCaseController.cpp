@@ -15,14 +15,6 @@
 
 namespace Orvanth::CaseOpeningToolkit::Demo {
 
-namespace {
-
-PersistentData* Data() {
-    return GameManager::Instance ? GameManager::Instance->PersistentData.Get() : nullptr;
-}
-
-}  // namespace
-
 void BlueCaseController::SetIsActionButtonInteractable(bool value) {
     if (actionButton) actionButton->interactable = value;
 }
@@ -32,7 +24,7 @@ void BlueCaseController::SetIsWatchAdButtonEnabled(bool value) {
 }
 
 bool BlueCaseController::IsWatchAdOnCooldown() {
-    PersistentData* data = Data();
+    PersistentData* data = GameManager::CurrentData();
     const std::int64_t now = engine::LocalClock::Now();
     if (data) KeepStampNotAfter(data->liveSaveData.lastTimeBlueCaseOpenWithAdClaimed, now);
     _lastTimeBlueCaseWatchAdClaimed =
@@ -41,7 +33,7 @@ bool BlueCaseController::IsWatchAdOnCooldown() {
 }
 
 void BlueCaseController::EvaluateCaseAvailability() {
-    PersistentData* data = Data();
+    PersistentData* data = GameManager::CurrentData();
     const float b = data ? data->liveSaveData.playerCoins : 0.0f;
     const auto p = static_cast<float>(CasePrice());
     const bool affordable = b >= p;
@@ -53,7 +45,7 @@ void BlueCaseController::EvaluateCaseAvailability() {
 }
 
 void BlueCaseController::WatchAd() {
-    if (PersistentData* data = Data())
+    if (PersistentData* data = GameManager::CurrentData())
         data->liveSaveData.lastTimeBlueCaseOpenWithAdClaimed = engine::LocalClock::Now();
     if (TavlinAdManager* ads = TavlinAdManager::Instance)
         ads->ShowRewardedAdOfType<SkinRedeemRewardedUnit>();
@@ -65,13 +57,13 @@ void BlueCaseController::OnRewardGranted() {
 
 void BlueCaseController::OnAnimationStart() {
     SetIsActionButtonInteractable(false);
-    if (PersistentData* data = Data())
+    if (PersistentData* data = GameManager::CurrentData())
         data->SetPlayerCoins(data->PlayerCoins() - static_cast<float>(CasePrice()));
     itemUnsettled_ = SelectedItem() != nullptr;
 }
 
 void BlueCaseController::OnAnimationComplete() {
-    if (PersistentData* data = Data()) data->SaveFile();
+    if (PersistentData* data = GameManager::CurrentData()) data->SaveFile();
     EvaluateCaseAvailability();
     if (ClaimPanel* panel = claimPanel.Get()) {
         panel->Setup(SelectedItem(), this);
@@ -85,7 +77,7 @@ void BlueCaseController::SettleUnsettledItem() {
     ClaimPanel* panel = claimPanel.Get();
     if (panel && panel->CurrentItem() != SelectedItem()) panel->Setup(SelectedItem(), this);
     if (panel) panel->ClaimOrSell();
-    if (PersistentData* data = Data()) data->SaveFile();
+    if (PersistentData* data = GameManager::CurrentData()) data->SaveFile();
 }
 
 void BlueCaseController::OnEnable() {
@@ -108,7 +100,7 @@ void BlueCaseController::OnDisable() {
     }
     if (TavlinAdManager* ads = TavlinAdManager::Instance) ads->OnRewardGranted.Remove(this);
     SettleUnsettledItem();
-    if (PersistentData* data = Data()) data->SaveFile();
+    if (PersistentData* data = GameManager::CurrentData()) data->SaveFile();
 }
 
 void BlueCaseController::OnAppPause(bool paused) {

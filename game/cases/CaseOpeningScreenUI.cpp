@@ -8,12 +8,6 @@
 
 namespace Orvanth::CaseOpeningToolkit::Demo::UI {
 
-namespace {
-PersistentData* Data() {
-    return GameManager::Instance ? GameManager::Instance->PersistentData.Get() : nullptr;
-}
-}  // namespace
-
 std::string BalanceText(float balance) {
     return fmt::format("{}", balance);
 }
@@ -34,7 +28,7 @@ void CaseOpeningScreenUI::CloseThis() {
 
 void CaseOpeningScreenUI::OnEnable() {
     UIScreen::OnEnable();
-    if (PersistentData* data = Data()) {
+    if (PersistentData* data = GameManager::CurrentData()) {
         data->OnPlayerCoinsUpdated.Add(this, [this](float coins) { PlayerCoinsUpdated(coins); });
         if (balanceText) balanceText->text = BalanceText(data->liveSaveData.playerCoins);
     }
@@ -42,7 +36,7 @@ void CaseOpeningScreenUI::OnEnable() {
 
 void CaseOpeningScreenUI::OnDisable() {
     UIScreen::OnDisable();
-    if (PersistentData* data = Data()) data->OnPlayerCoinsUpdated.Remove(this);
+    if (PersistentData* data = GameManager::CurrentData()) data->OnPlayerCoinsUpdated.Remove(this);
 }
 
 void CaseOpeningScreenUI::PlayerCoinsUpdated(float newBalance) {

@@ -16,10 +16,6 @@ namespace Orvanth::CaseOpeningToolkit::Demo {
 
 namespace {
 
-PersistentData* Data() {
-    return GameManager::Instance ? GameManager::Instance->PersistentData.Get() : nullptr;
-}
-
 void Show(engine::Component* c, bool shown) {
     if (c) c->gameObject().SetActive(shown);
 }
@@ -53,7 +49,7 @@ void ClaimPanel::OpenClaimPanel() {
 }
 
 bool ClaimPanel::IsOwned() const {
-    PersistentData* data = Data();
+    PersistentData* data = GameManager::CurrentData();
     if (!data || !_currentItem || !data->liveSaveData.boughtItems) return false;
     return data->liveSaveData.boughtItems->Contains(_currentItem->itemId);
 }
@@ -68,7 +64,7 @@ void ClaimPanel::EvaluateStatus() {
 }
 
 void ClaimPanel::ClaimItem() {
-    PersistentData* data = Data();
+    PersistentData* data = GameManager::CurrentData();
     // A skin owned already is sold, never claimed twice.
     if (data && _currentItem && !IsOwned()) {
         if (!data->liveSaveData.boughtItems) data->liveSaveData.boughtItems.emplace();
@@ -79,7 +75,7 @@ void ClaimPanel::ClaimItem() {
 }
 
 void ClaimPanel::SellItem() {
-    PersistentData* data = Data();
+    PersistentData* data = GameManager::CurrentData();
     if (data && _currentItem)
         data->SetPlayerCoins(data->PlayerCoins() + static_cast<float>(_currentItem->itemValue));
     if (BlueCaseController* controller = _caseController.Get()) {

@@ -19,10 +19,6 @@ namespace Orvanth::CaseOpeningToolkit::Demo {
 
 namespace {
 
-PersistentData* Data() {
-    return GameManager::Instance ? GameManager::Instance->PersistentData.Get() : nullptr;
-}
-
 bool AdvertReady() {
     TavlinAdManager* ads = TavlinAdManager::Instance;
     return ads && ads->IsRewardedAdAvailableOfType<CoinCaseOpenWithAdRewardedUnit>();
@@ -43,7 +39,7 @@ void CoinCaseController::SetIsOpenAfterAdButtonEnabled(bool value) {
 }
 
 bool CoinCaseController::IsCaseOnCooldown() {
-    PersistentData* data = Data();
+    PersistentData* data = GameManager::CurrentData();
     const std::int64_t now = engine::LocalClock::Now();
     if (data) KeepStampNotAfter(data->liveSaveData.lastTimeDailyCoinCaseOpened, now);
     _lastTimeDailyCoinCaseOpened = data ? data->liveSaveData.lastTimeDailyCoinCaseOpened : 0;
@@ -51,7 +47,7 @@ bool CoinCaseController::IsCaseOnCooldown() {
 }
 
 bool CoinCaseController::IsWatchAdOnCooldown() {
-    PersistentData* data = Data();
+    PersistentData* data = GameManager::CurrentData();
     const std::int64_t now = engine::LocalClock::Now();
     if (data) KeepStampNotAfter(data->liveSaveData.lastTimeDailyCoinCaseOpenWithAdClaimed, now);
     _lastTimeDailyCoinCaseOpenedWithAd =
@@ -60,7 +56,7 @@ bool CoinCaseController::IsWatchAdOnCooldown() {
 }
 
 bool CoinCaseController::IsCoinCaseAvailableAfterAd() const {
-    PersistentData* data = Data();
+    PersistentData* data = GameManager::CurrentData();
     return data && data->sessionData.isCoinCaseAvailableAfterAd;
 }
 
@@ -110,7 +106,7 @@ engine::Routine CoinCaseController::CO_Countdown() {
 }
 
 void CoinCaseController::WatchAd() {
-    if (PersistentData* data = Data())
+    if (PersistentData* data = GameManager::CurrentData())
         data->liveSaveData.lastTimeDailyCoinCaseOpenWithAdClaimed = engine::LocalClock::Now();
     if (TavlinAdManager* ads = TavlinAdManager::Instance)
         ads->ShowRewardedAdOfType<CoinCaseOpenWithAdRewardedUnit>();
@@ -126,7 +122,7 @@ void CoinCaseController::OnAnimationStarted() {
     SetIsWatchAdButtonEnabled(false);
     if (resultText) resultText->gameObject().SetActive(false);
     if (!IsCoinCaseAvailableAfterAd()) {
-        if (PersistentData* data = Data())
+        if (PersistentData* data = GameManager::CurrentData())
             data->liveSaveData.lastTimeDailyCoinCaseOpened = engine::LocalClock::Now();
     }
     // The opening is owed from here on; see SettlePendingPayout.
@@ -137,7 +133,8 @@ void CoinCaseController::OnAnimationStarted() {
 }
 
 void CoinCaseController::OnAnimationCompleted() {
-    if (PersistentData* data = Data()) data->sessionData.isCoinCaseAvailableAfterAd = false;
+    if (PersistentData* data = GameManager::CurrentData())
+        data->sessionData.isCoinCaseAvailableAfterAd = false;
     auto* item = dynamic_cast<CoinCaseItem*>(SelectedItem());
     _coinAmountToAdd = item ? item->coinAmount : 0;
     if (endGameUICoinManager) endGameUICoinManager->SpawnCoins(_coinAmountToAdd);
@@ -154,7 +151,7 @@ engine::Routine CoinCaseController::CO_StartCountingCoins() {
 }
 
 void CoinCaseController::UICountCoinsCollected() {
-    PersistentData* data = Data();
+    PersistentData* data = GameManager::CurrentData();
     const float b = data ? data->liveSaveData.playerCoins : 0.0f;
     const std::int32_t amount = _coinAmountToAdd;
     // When the payout was already made (the app went to the background meanwhile), the label
@@ -183,7 +180,7 @@ void CoinCaseController::UICountCoinsCollected() {
 void CoinCaseController::SettlePendingPayout() {
     if (!payoutPending_) return;
     payoutPending_ = false;
-    PersistentData* data = Data();
+    PersistentData* data = GameManager::CurrentData();
     if (!data) return;
     if (!payoutSettled_)
         data->SetPlayerCoins(data->PlayerCoins() + static_cast<float>(pendingCoins_));

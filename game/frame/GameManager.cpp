@@ -9,6 +9,10 @@
 
 GameManager* GameManager::Instance = nullptr;
 
+PersistentData* GameManager::CurrentData() {
+    return Instance ? Instance->PersistentData.Get() : nullptr;
+}
+
 void GameManager::OnCreate() {
     world().targetFrameRate = 60;
     world().screenNeverSleeps = true;

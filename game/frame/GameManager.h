@@ -20,6 +20,9 @@ class GameManager : public engine::Component {
     // The live manager; empty until the first one is created.
     static GameManager* Instance;
 
+    // The live manager's save record; null when there is no manager or it holds none.
+    static ::PersistentData* CurrentData();
+
     engine::Ref<::Refs> Refs;
     engine::Ref<::YieldPool> YieldPool;
     engine::Ref<::PersistentData> PersistentData;

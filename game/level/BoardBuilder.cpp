@@ -24,7 +24,7 @@
 namespace {
 
 const glm::vec4 kPaper{0.99f, 0.97f, 0.92f, 0.96f};
-const glm::vec4 kInk{0.14f, 0.16f, 0.24f, 1.0f};
+const glm::vec4 kBoardInk{0.14f, 0.16f, 0.24f, 1.0f};
 const glm::vec4 kHint{0.14f, 0.16f, 0.24f, 0.28f};
 const glm::vec4 kGlow{1.0f, 0.62f, 0.16f, 0.0f};
 constexpr float kGlowWidth = 18.0f;  // canvas units
@@ -39,7 +39,7 @@ constexpr float kDeskRimHeight = 6.0f;
 // Words on the desk: the paper's colour, a little muted (8:1 on the desk's darkest).
 const glm::vec4 kDeskText{0.90f, 0.88f, 0.82f, 1.0f};
 // A frame round the paper, and the paper's shadow on the desk.
-const glm::vec4 kFrame{0.36f, 0.44f, 0.60f, 1.0f};
+const glm::vec4 kBoardFrameColor{0.36f, 0.44f, 0.60f, 1.0f};
 constexpr float kFrameWidth = 8.0f;
 const glm::vec4 kPaperShadow{0.0f, 0.0f, 0.0f, 0.35f};
 constexpr float kShadowOffset = 7.0f;
@@ -160,7 +160,7 @@ BoardObjects BuildDrawingBoard(engine::World& world, engine::Transform& canvasRo
     engine::RectTransform* shade = shadow->rectTransform();
     shade->SetAnchoredPosition(shade->anchoredPosition() +
                                glm::vec2(kShadowOffset, -kShadowOffset));
-    Backing(world, "BoardFrame", &column->transform(), area, kFrameWidth, kFrame);
+    Backing(world, "BoardFrame", &column->transform(), area, kFrameWidth, kBoardFrameColor);
 
     // The glow around the paper, drawn behind it.
     engine::RectTransform* glowArea =
@@ -203,7 +203,7 @@ BoardObjects BuildDrawingBoard(engine::World& world, engine::Transform& canvasRo
     engine::RectTransform* strokeArea = uikit::Element(world, "Stroke", &holder->transform());
     strokeArea->gameObject().AddComponent<ScreenPixelLayer>()->boardScale = b.scale;
     auto* stroke = strokeArea->gameObject().AddComponent<engine::UILineRenderer>();
-    stroke->color = kInk;
+    stroke->color = kBoardInk;
     stroke->lineThickness = 10.0f;
     stroke->SetEnabled(false);
 

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrameSeconds = 1.0 / 60.0;
 // A level whose walkers never all become ready is given up after this long.
 constexpr double kPreRaceLimit = 60.0;
 
@@ -195,7 +195,7 @@ void HeadlessRace::StepFrame() {
         if (lm->player1 && options_.playerStroke.size() >= 2)
             lm->player1->RequestParts(options_.playerStroke);
     }
-    runner_->Step(kFrame);
+    runner_->Step(kFrameSeconds);
     lm = level();
     if (lm) {
         if (raceStart_ < 0.0 && lm->gameState != GameState::Pre) raceStart_ = world_->clock().time;

@@ -66,7 +66,7 @@
 namespace {
 
 const glm::vec4 kWhite{1.0f};
-const glm::vec4 kInk{0.12f, 0.12f, 0.16f, 1.0f};
+const glm::vec4 kLevelInk{0.12f, 0.12f, 0.16f, 1.0f};
 // The gold of the placing banner and the countdown, and the banner's ink-blue cloth.
 const glm::vec4 kBannerGold{1.0f, 0.84f, 0.30f, 1.0f};
 const glm::vec4 kBannerBack{0.10f, 0.13f, 0.30f, 0.92f};
@@ -230,15 +230,15 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
     // Before the race: the status line and the drawing board's element.
     ui.pregame = &uikit::Element(world, "PregamePanel", root)->gameObject();
     ui.searching = uikit::Label(world, "SearchingPlayers", &ui.pregame->transform(),
-                                {{0.05f, 0.62f}, {0.95f, 0.70f}}, "", 50.0f, kInk);
+                                {{0.05f, 0.62f}, {0.95f, 0.70f}}, "", 50.0f, kLevelInk);
     uikit::Readable(ui.searching, 6.0f);
 
     // During the race: the level numbers and one progress marker per walker slot.
     ui.ingame = &uikit::Element(world, "IngamePanel", root)->gameObject();
     ui.startLevel = uikit::Label(world, "StartLevel", &ui.ingame->transform(),
-                                 {{0.02f, 0.93f}, {0.12f, 0.98f}}, "", 56.0f, kInk);
+                                 {{0.02f, 0.93f}, {0.12f, 0.98f}}, "", 56.0f, kLevelInk);
     ui.nextLevel = uikit::Label(world, "NextLevel", &ui.ingame->transform(),
-                                {{0.88f, 0.93f}, {0.98f, 0.98f}}, "", 56.0f, kInk);
+                                {{0.88f, 0.93f}, {0.98f, 0.98f}}, "", 56.0f, kLevelInk);
     uikit::Readable(ui.startLevel, 6.0f, true);
     uikit::Readable(ui.nextLevel, 6.0f, true);
     const glm::vec4 fills[3] = {
@@ -268,7 +268,7 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
                        {{0.0f, 0.5f}, {52.0f, 0.0f}, {76.0f, 76.0f}}, kWhite, false);
     coinIcon->sprite = sprites::Coin();
     engine::Text* raceCoinsText = uikit::Label(world, "RaceCoinsText", &raceCoins->transform(),
-                                               {{0.0f, 0.0f}, {1.0f, 1.0f}}, "0", 60.0f, kInk);
+                                               {{0.0f, 0.0f}, {1.0f, 1.0f}}, "0", 60.0f, kLevelInk);
     // From the coin's right to the plate's right edge.
     raceCoinsText->rectTransform()->Set({0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {50.0f, 0.0f},
                                         {-108.0f, 0.0f});
@@ -284,7 +284,7 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
     engine::GameObject* countdownCanvas = uikit::MakeCanvas(world, "Countdown Canvas", 50);
     // Its rectangle is a number's own size, so the pop at twice that stays on the screen.
     ui.countdown = uikit::Label(world, "Countdown", &countdownCanvas->transform(),
-                                {{0.35f, 0.57f}, {0.65f, 0.73f}}, "", 300.0f, kInk);
+                                {{0.35f, 0.57f}, {0.65f, 0.73f}}, "", 300.0f, kLevelInk);
     uikit::Readable(ui.countdown, 12.0f);
     ui.countdown->color = kBannerGold;
     ui.countdownAnimator = ui.countdown->gameObject().AddComponent<engine::Animator>();
@@ -320,7 +320,7 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
                        {{0.0f, 0.5f}, {60.0f, 0.0f}, {72.0f, 72.0f}}, uikit::theme().gold, false);
     ui.coinsIcon->sprite = uikit::CoinIcon();
     ui.coins = uikit::Label(world, "Coins", &ui.coinsPanel->transform(),
-                            {{0.0f, 0.0f}, {1.0f, 1.0f}}, "", 60.0f, kInk);
+                            {{0.0f, 0.0f}, {1.0f, 1.0f}}, "", 60.0f, kLevelInk);
     // From the coin's right to the panel's right edge.
     ui.coins->rectTransform()->Set({0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {55.0f, 0.0f},
                                    {-130.0f, 0.0f});
@@ -334,7 +334,7 @@ LevelUi BuildUi(engine::World& world, const GameContent& content) {
     ui.bar = BuildMenuBar(world, *root, endgame);
     // The placing, a gold-lettered banner over the photo that keeps off the walkers in it.
     ui.placement =
-        uikit::Label(world, "Placement", root, {{0.1f, 0.7f}, {0.9f, 0.7f}}, "", 64.0f, kInk);
+        uikit::Label(world, "Placement", root, {{0.1f, 0.7f}, {0.9f, 0.7f}}, "", 64.0f, kLevelInk);
     uikit::Readable(ui.placement, 6.0f, true);
     ui.placement->color = kBannerGold;
     ui.placement->backdropColor = kBannerBack;

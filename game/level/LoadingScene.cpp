@@ -30,7 +30,7 @@
 
 namespace {
 const glm::vec4 kTitle{0.13f, 0.15f, 0.22f, 1.0f};
-const glm::vec4 kInk{0.10f, 0.09f, 0.13f, 1.0f};
+const glm::vec4 kLoadingInk{0.10f, 0.09f, 0.13f, 1.0f};
 const glm::vec4 kPaper{0.98f, 0.96f, 0.90f, 1.0f};
 const glm::vec4 kGold{1.0f, 0.76f, 0.16f, 1.0f};
 const glm::vec4 kSkyTop{0.33f, 0.58f, 0.90f, 1.0f};
@@ -89,19 +89,19 @@ std::shared_ptr<engine::Texture2D> SkyPicture() {
 // axle of its legs at the body's lower middle.
 std::shared_ptr<engine::Texture2D> WalkerPicture() {
     sprites::PictureCanvas c(256);
-    c.Box({34.0f, 92.0f}, {222.0f, 230.0f}, 46.0f, kInk);
+    c.Box({34.0f, 92.0f}, {222.0f, 230.0f}, 46.0f, kLoadingInk);
     c.Box({44.0f, 102.0f}, {212.0f, 220.0f}, 37.0f, kPaper);
     // A soft shade along the bottom and a highlight at the top give it some roundness.
     c.Box({52.0f, 104.0f}, {204.0f, 126.0f}, 11.0f, glm::vec4(0.80f, 0.78f, 0.74f, 0.55f));
     c.Box({70.0f, 196.0f}, {150.0f, 210.0f}, 7.0f, glm::vec4(1.0f, 1.0f, 1.0f, 0.9f));
     for (float x : {150.0f, 188.0f}) {
-        c.Ellipse({x, 166.0f}, {11.0f, 17.0f}, kInk);
+        c.Ellipse({x, 166.0f}, {11.0f, 17.0f}, kLoadingInk);
         c.Ellipse({x + 4.0f, 173.0f}, {4.0f, 5.0f}, glm::vec4(1.0f));
     }
     c.Ellipse({132.0f, 140.0f}, {10.0f, 6.0f}, glm::vec4(0.95f, 0.55f, 0.55f, 0.45f));
     c.Ellipse({198.0f, 140.0f}, {7.0f, 6.0f}, glm::vec4(0.95f, 0.55f, 0.55f, 0.45f));
     // The smile: an ink crescent.
-    c.Ellipse({170.0f, 136.0f}, {14.0f, 8.0f}, kInk);
+    c.Ellipse({170.0f, 136.0f}, {14.0f, 8.0f}, kLoadingInk);
     c.Ellipse({170.0f, 141.0f}, {16.0f, 8.0f}, kPaper);
     return c.Done();
 }
@@ -260,7 +260,7 @@ void BuildLoadingScene(engine::World& world) {
     title->outlineColor = kPaper;
     title->outlineWidth = 12.0f;
     engine::Text* tagline = uikit::Label(world, "Tagline", page, {{0.0f, 0.645f}, {1.0f, 0.69f}},
-                                         "DRAW YOUR LEGS. WIN THE RACE.", 48.0f, kInk);
+                                         "DRAW YOUR LEGS. WIN THE RACE.", 48.0f, kLoadingInk);
     tagline->outlineColor = kPaper;
     tagline->outlineWidth = 9.0f;
 
@@ -276,15 +276,16 @@ void BuildLoadingScene(engine::World& world) {
         return &picture->transform();
     };
     engine::Transform* backLeg = leg("BackLeg", glm::vec4(0.40f, 0.40f, 0.47f, 1.0f));
-    engine::Transform* frontLeg = leg("FrontLeg", kInk);
+    engine::Transform* frontLeg = leg("FrontLeg", kLoadingInk);
     engine::Image* body =
         uikit::PanelAt(world, "Body", &hero->transform(),
                        {{0.5f, 0.5f}, {0.0f, 50.0f}, {550.0f, 550.0f}}, glm::vec4(1.0f), false);
     body->sprite = WalkerPicture();
 
     // The progress cue: a gold bar on an ink track filling while the level loads.
-    engine::Image* track = uikit::PanelAt(
-        world, "LoadingTrack", page, {{0.5f, 0.0f}, {0.0f, 150.0f}, {620.0f, 44.0f}}, kInk, false);
+    engine::Image* track =
+        uikit::PanelAt(world, "LoadingTrack", page, {{0.5f, 0.0f}, {0.0f, 150.0f}, {620.0f, 44.0f}},
+                       kLoadingInk, false);
     engine::Image* fill = uikit::Panel(world, "LoadingFill", &track->transform(), {}, kGold);
     fill->rectTransform()->sizeDelta = {-12.0f, -12.0f};
     fill->raycastTarget = false;

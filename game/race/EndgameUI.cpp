@@ -33,11 +33,6 @@ LevelManager* Level() {
     return GameManager::Instance->Refs->LevelManager.Get();
 }
 
-PersistentData* Data() {
-    if (GameManager::Instance == nullptr) return nullptr;
-    return GameManager::Instance->PersistentData.Get();
-}
-
 // The shared half second of real time (the world is frozen while the panel opens).
 engine::WaitForSecondsRealtime RealHalfSecond() {
     GameManager* gm = GameManager::Instance;
@@ -52,7 +47,7 @@ void CollectRemainingCoins() {
 
 // Saves the record with the level to continue from, then loads that level.
 void SaveAndLoad(int buildIndex, bool setLevelLeftOff) {
-    if (PersistentData* data = Data()) {
+    if (PersistentData* data = GameManager::CurrentData()) {
         if (setLevelLeftOff) data->liveSaveData.levelLeftOffIndex = buildIndex;
         data->SaveFile();
     }

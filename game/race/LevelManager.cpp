@@ -26,11 +26,6 @@
 
 namespace {
 
-PersistentData* Data() {
-    GameManager* gm = GameManager::Instance;
-    return gm ? gm->PersistentData.Get() : nullptr;
-}
-
 // A balance the way the coin counter shows it: whole numbers without decimals.
 std::string CoinText(float value) {
     return fmt::format("{}", value);
@@ -67,7 +62,7 @@ void SetObjectActive(const engine::Ref<engine::GameObject>& object, bool active)
 // --- level entry ---
 
 void LevelManager::GoToSavedLevel() {
-    const PersistentData* data = Data();
+    const PersistentData* data = GameManager::CurrentData();
     if (!data) return;
     const int saved = data->liveSaveData.levelLeftOffIndex;
     if (saved != world().activeSceneIndex()) world().LoadScene(saved);
@@ -102,13 +97,13 @@ void LevelManager::SetWalkerInSlot(int slot, DWalker* walker) {
 }
 
 void LevelManager::OnEnable() {
-    if (PersistentData* data = Data())
+    if (PersistentData* data = GameManager::CurrentData())
         data->OnPlayerCoinsUpdated.Add(this,
                                        [this](float balance) { PlayerCoinsUpdated(balance); });
 }
 
 void LevelManager::OnDisable() {
-    if (PersistentData* data = Data()) data->OnPlayerCoinsUpdated.Remove(this);
+    if (PersistentData* data = GameManager::CurrentData()) data->OnPlayerCoinsUpdated.Remove(this);
 }
 
 void LevelManager::OnFirstFrame() {
@@ -117,7 +112,7 @@ void LevelManager::OnFirstFrame() {
     if (guidelinerenderer) guidelinerenderer->StartRoutine(guidelinerenderer->loop());
     SetText(searchingPlayers_txt, "Draw when you are ready to start...");
     SetObjectActive(searchingPlayers_txt.Get(), true);
-    if (PersistentData* data = Data()) {
+    if (PersistentData* data = GameManager::CurrentData()) {
         initializedSource_.Reset(data);
         data->onInitialized.Add(this, [this] { OnPersistentDataInitialized(); });
     }
@@ -126,7 +121,7 @@ void LevelManager::OnFirstFrame() {
 
 void LevelManager::OnDestroy() {
     if (PersistentData* data = initializedSource_.Get()) data->onInitialized.Remove(this);
-    if (PersistentData* data = Data()) data->OnPlayerCoinsUpdated.Remove(this);
+    if (PersistentData* data = GameManager::CurrentData()) data->OnPlayerCoinsUpdated.Remove(this);
 }
 
 void LevelManager::OnPersistentDataInitialized() {
@@ -135,7 +130,7 @@ void LevelManager::OnPersistentDataInitialized() {
 }
 
 void LevelManager::UpdateCoinsUI() {
-    if (const PersistentData* data = Data())
+    if (const PersistentData* data = GameManager::CurrentData())
         SetText(coins_txt, CoinText(data->liveSaveData.playerCoins));
 }
 
@@ -346,7 +341,7 @@ void LevelManager::PickedCoin() {
 }
 
 void LevelManager::UICountCoinsCollected() {
-    PersistentData* data = Data();
+    PersistentData* data = GameManager::CurrentData();
     if (!data) return;
     const float old = data->liveSaveData.playerCoins;
     const float balance = old + static_cast<float>(coinsCollectedThisLevel);
@@ -360,7 +355,7 @@ void LevelManager::UICountCoinsCollected() {
 
 void LevelManager::GrantBonusCoins(int _multiplier) {
     if (endgameCoinManager) endgameCoinManager->SpawnCoins();
-    PersistentData* data = Data();
+    PersistentData* data = GameManager::CurrentData();
     if (!data) return;
     data->liveSaveData.playerCoins += static_cast<float>(_multiplier * coinsCollectedThisLevel);
     SetText(coins_txt, CoinText(data->liveSaveData.playerCoins));

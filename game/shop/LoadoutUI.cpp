@@ -14,15 +14,6 @@
 #include "game/frame/GameManager.h"
 #include "game/shop/UIItemCard.h"
 
-namespace {
-
-PersistentData* Data() {
-    GameManager* gm = GameManager::Instance;
-    return gm ? gm->PersistentData.Get() : nullptr;
-}
-
-}  // namespace
-
 void LoadoutUI::OpenThis() {
     UIScreen::OpenThis();
     _page = 0;
@@ -55,7 +46,7 @@ void LoadoutUI::OnRewardGranted() {
 }
 
 void LoadoutUI::UpdateUI() {
-    const PersistentData* data = Data();
+    const PersistentData* data = GameManager::CurrentData();
     const std::int32_t owned =
         data && data->liveSaveData.boughtItems ? data->liveSaveData.boughtItems->Count() : 0;
     FillTheItemsUI();
@@ -78,7 +69,7 @@ void LoadoutUI::ClearTheItemsUI() {
 
 void LoadoutUI::FillTheItemsUI() {
     ClearTheItemsUI();
-    const PersistentData* data = Data();
+    const PersistentData* data = GameManager::CurrentData();
     std::vector<std::shared_ptr<ItemBase>> owned;
     if (itemTable && data && data->liveSaveData.boughtItems) {
         const Int64List& bought = *data->liveSaveData.boughtItems;

@@ -8,39 +8,30 @@
 #include "game/frame/GameManager.h"
 #include "game/shop/ModCardBase.h"
 
-namespace {
-
-PersistentData* Data() {
-    GameManager* gm = GameManager::Instance;
-    return gm ? gm->PersistentData.Get() : nullptr;
-}
-
-}  // namespace
-
 void ModsUI::OpenThis() {
     UIScreen::OpenThis();
     UpdateUI();
 }
 
 void ModsUI::CloseThis() {
-    if (PersistentData* data = Data()) data->SaveFile();
+    if (PersistentData* data = GameManager::CurrentData()) data->SaveFile();
     UIScreen::CloseThis();
 }
 
 void ModsUI::OnEnable() {
     UIScreen::OnEnable();
-    if (PersistentData* data = Data())
+    if (PersistentData* data = GameManager::CurrentData())
         data->OnPlayerCoinsUpdated.Add(this, [this](float v) { PlayerCoinsUpdated(v); });
 }
 
 void ModsUI::OnDisable() {
     UIScreen::OnDisable();
-    if (PersistentData* data = Data()) data->OnPlayerCoinsUpdated.Remove(this);
+    if (PersistentData* data = GameManager::CurrentData()) data->OnPlayerCoinsUpdated.Remove(this);
 }
 
 void ModsUI::UpdateUI() {
     // The balance, then every card.
-    if (const PersistentData* data = Data())
+    if (const PersistentData* data = GameManager::CurrentData())
         PlayerCoinsUpdated(data->liveSaveData.playerCoins);
     else
         SetupCards();

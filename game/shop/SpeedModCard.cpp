@@ -4,15 +4,6 @@
 #include "game/frame/GameManager.h"
 #include "game/data/UpgradeConfig.h"
 
-namespace {
-
-PersistentData* Data() {
-    GameManager* gm = GameManager::Instance;
-    return gm ? gm->PersistentData.Get() : nullptr;
-}
-
-}  // namespace
-
 ModCardBase::UpgradeFields SpeedModCard::Fields() const {
     UpgradeFields f{"Speed LVL.{0}", _upgradeLevel, 0, 0, 0, 0, 0.0f};
     if (const UpgradeConfig* c = upgradeConfig.get()) {
@@ -21,12 +12,13 @@ ModCardBase::UpgradeFields SpeedModCard::Fields() const {
         f.baseCost = c->speedUpgradeBaseCost;
         f.priceIncrease = c->speedUpgradePriceIncreasePerLevel;
     }
-    if (const PersistentData* data = Data()) f.sliderValue = data->SpeedSliderValue();
+    if (const PersistentData* data = GameManager::CurrentData())
+        f.sliderValue = data->SpeedSliderValue();
     return f;
 }
 
 void SpeedModCard::Setup() {
-    PersistentData* data = Data();
+    PersistentData* data = GameManager::CurrentData();
     if (!data) return;
     const std::int32_t maxLevel = upgradeConfig ? upgradeConfig->speedUpgradeMaxLevel : 0;
     _upgradeLevel = LevelWithinRange(data->liveSaveData.speedUpgradeLevel, maxLevel);
@@ -34,7 +26,7 @@ void SpeedModCard::Setup() {
 }
 
 void SpeedModCard::Upgrade() {
-    PersistentData* data = Data();
+    PersistentData* data = GameManager::CurrentData();
     if (!data) return;
     const UpgradeFields fields = Fields();
     if (!CanBuy(fields)) return;

@@ -4,15 +4,6 @@
 #include "game/frame/GameManager.h"
 #include "game/data/UpgradeConfig.h"
 
-namespace {
-
-PersistentData* Data() {
-    GameManager* gm = GameManager::Instance;
-    return gm ? gm->PersistentData.Get() : nullptr;
-}
-
-}  // namespace
-
 ModCardBase::UpgradeFields StabilityModCard::Fields() const {
     UpgradeFields f{"STABILITY LVL.{0}", _upgradeLevel, 0, 0, 0, 0, 0.0f};
     if (const UpgradeConfig* c = upgradeConfig.get()) {
@@ -21,12 +12,13 @@ ModCardBase::UpgradeFields StabilityModCard::Fields() const {
         f.baseCost = c->stabilityUpgradeBaseCost;
         f.priceIncrease = c->stabilityUpgradePriceIncreasePerLevel;
     }
-    if (const PersistentData* data = Data()) f.sliderValue = data->StabilitySliderValue();
+    if (const PersistentData* data = GameManager::CurrentData())
+        f.sliderValue = data->StabilitySliderValue();
     return f;
 }
 
 void StabilityModCard::Setup() {
-    PersistentData* data = Data();
+    PersistentData* data = GameManager::CurrentData();
     if (!data) return;
     const std::int32_t maxLevel = upgradeConfig ? upgradeConfig->stabilityUpgradeMaxLevel : 0;
     _upgradeLevel = LevelWithinRange(data->liveSaveData.stabilityUpgradeLevel, maxLevel);
@@ -34,7 +26,7 @@ void StabilityModCard::Setup() {
 }
 
 void StabilityModCard::Upgrade() {
-    PersistentData* data = Data();
+    PersistentData* data = GameManager::CurrentData();
     if (!data) return;
     const UpgradeFields fields = Fields();
     if (!CanBuy(fields)) return;

@@ -17,11 +17,6 @@
 
 namespace {
 
-PersistentData* Data() {
-    GameManager* gm = GameManager::Instance;
-    return gm ? gm->PersistentData.Get() : nullptr;
-}
-
 // The player's walker, when the level has one.
 DWalker* PlayerWalker() {
     GameManager* gm = GameManager::Instance;
@@ -53,7 +48,7 @@ void UIItemCard::SetupUI(std::shared_ptr<ItemBase> item, LoadoutUI* screen) {
         itemNameText->text = it->itemName;
         itemNameText->SetAllDirty();
     }
-    const PersistentData* data = Data();
+    const PersistentData* data = GameManager::CurrentData();
     const bool equipped = data && (it->itemId == data->liveSaveData.currentLegSkin ||
                                    it->itemId == data->liveSaveData.currentBodySkin);
     _itemEquipped = equipped;
@@ -90,7 +85,7 @@ void UIItemCard::UnEquipItem() {
 }
 
 void UIItemCard::SetEquipped(std::int64_t id) {
-    PersistentData* data = Data();
+    PersistentData* data = GameManager::CurrentData();
     if (!data) return;
     // The exact kind decides; an item of any other kind changes nothing but is still saved.
     const ItemBase* item = _itemThisCardRepresent.get();
