@@ -4,11 +4,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Screen.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/frame/GameManager.h"
@@ -64,6 +67,55 @@ int EndPhotoNotes::ChoosePlace(const std::optional<engine::Rect>& over,
     return -1;
 }
 
+namespace {
+
+// How wide a label is drawn on the screen (pixels): its letters with their outline and panel.
+float DrawnWidth(const engine::Text& text) {
+    std::vector<engine::Vertex2D> drawn;
+    engine::UiPainter painter(false, &drawn);
+    text.Paint(painter);
+    if (drawn.empty()) return 0.0f;
+    float lo = drawn[0].position.x, hi = lo;
+    for (const engine::Vertex2D& v : drawn) {
+        lo = std::min(lo, v.position.x);
+        hi = std::max(hi, v.position.x);
+    }
+    return hi - lo;
+}
+
+}  // namespace
+
+void EndPhotoNotes::MatchPlates() {
+    auto* placing = gameObject().GetComponent<engine::Text>();
+    engine::Text* note = winnerNote.Get();
+    if (!placing || !note) return;
+    if (!placingPadding_) placingPadding_ = placing->backdropPadding.x;
+    if (!notePadding_) notePadding_ = note->backdropPadding.x;
+    float placingPad = *placingPadding_, notePad = *notePadding_;
+    const engine::RectTransform* rect = placing->rectTransform();
+    const float units = rect ? rect->rect().height : 0.0f;
+    const float pixels = rect ? rect->ScreenBounds().height : 0.0f;
+    if (placing->enabled() && note->enabled() && units > 0.0f && pixels > 0.0f) {
+        // Both as built, then the narrower padded out by half the difference on each side (in
+        // canvas units, as paddings are).
+        const glm::vec2 placingWas = placing->backdropPadding, noteWas = note->backdropPadding;
+        placing->backdropPadding.x = placingPad;
+        note->backdropPadding.x = notePad;
+        const float gap = (DrawnWidth(*note) - DrawnWidth(*placing)) * 0.5f * units / pixels;
+        placing->backdropPadding = placingWas;
+        note->backdropPadding = noteWas;
+        if (gap > 0.0f)
+            placingPad += gap;
+        else
+            notePad -= gap;
+    }
+    for (auto [text, pad] : {std::pair{placing, placingPad}, std::pair{note, notePad}}) {
+        if (std::abs(text->backdropPadding.x - pad) < 0.5f) continue;
+        text->backdropPadding.x = pad;
+        text->SetAllDirty();
+    }
+}
+
 void EndPhotoNotes::OnAfterFrame() {
     GameManager* gm = GameManager::Instance;
     ::Refs* refs = gm ? gm->Refs.Get() : nullptr;
@@ -91,6 +143,7 @@ void EndPhotoNotes::OnAfterFrame() {
     const bool solo = winnerNote && winnerNote->text == kSoloLine;
     Show(winnerNote,
          noted_ && !(solo && soloLineGivesWayTo && soloLineGivesWayTo->activeInHierarchy()));
+    MatchPlates();
 
     // The tag floats over the player's body, where the photo shows it.
     const engine::Camera* cam = camera ? camera.Get() : (refs ? refs->mainCam.Get() : nullptr);

@@ -50,5 +50,11 @@ class EndPhotoNotes : public engine::Component {
                            const std::vector<engine::Rect>& keepOff);
 
   private:
+    // The placing's panel and the line's under it drawn as one banner: the narrower of the two
+    // is padded out to the wider's width.
+    void MatchPlates();
+
     bool noted_ = false;
+    // The paddings the two were built with, read once.
+    std::optional<float> placingPadding_, notePadding_;
 };

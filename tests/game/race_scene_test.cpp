@@ -3,6 +3,7 @@
 // determinism, and walking that comes from the legs' shapes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -20,6 +21,7 @@
 #include "engine/render/Screen.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Animator.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -247,6 +249,23 @@ TEST(RaceSceneTest, AOneWalkerLevelStartsAsSoonAsThePlayersLegsAreOn) {
     ASSERT_TRUE(notes[0]->winnerNote);
     EXPECT_EQ(notes[0]->winnerNote->text, EndPhotoNotes::kSoloLine);
     EXPECT_TRUE(notes[0]->winnerNote->enabled());
+    // The placing's panel and the line's under it are drawn as one banner, of one width.
+    const auto* placing = notes[0]->gameObject().GetComponent<engine::Text>();
+    ASSERT_NE(placing, nullptr);
+    if (!placing->usedFont()) GTEST_SKIP() << "no font";
+    auto drawnWidth = [](const engine::Text& text) {
+        std::vector<engine::Vertex2D> drawn;
+        engine::UiPainter painter(false, &drawn);
+        text.Paint(painter);
+        float lo = drawn.empty() ? 0.0f : drawn[0].position.x, hi = lo;
+        for (const engine::Vertex2D& v : drawn) {
+            lo = std::min(lo, v.position.x);
+            hi = std::max(hi, v.position.x);
+        }
+        return hi - lo;
+    };
+    EXPECT_GT(drawnWidth(*placing), 0.0f);
+    EXPECT_NEAR(drawnWidth(*placing), drawnWidth(*notes[0]->winnerNote), 1.0f);
 }
 
 // The opening shot's slide and pull back: to the middle of the field, backed away as far as its
