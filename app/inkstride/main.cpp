@@ -334,8 +334,10 @@ engine::RgbaImage GlyphMask(const engine::World& world) {
         // The atlas the label was baked into: the one its size on the screen asks for.
         const float scale = std::abs(text->rectTransform()->transform().lossyScale().y);
         const int px = std::max(1, static_cast<int>(std::lround(text->fontSize * scale)));
-        const engine::Texture2D& atlas = *font->AtlasFor(px).texture;
-        const std::vector<std::uint8_t> coverage = font->CoverageFor(px);
+        const engine::Font::Atlas& baked =
+            font->AtlasFor(px, engine::Font::NeedsLatin1(engine::DecodeUtf8(text->shownText())));
+        const engine::Texture2D& atlas = *baked.texture;
+        const std::vector<std::uint8_t> coverage = font->CoverageFor(px, baked.latin1);
         for (size_t q = 0; q + 5 < quads.size(); q += 6) {
             // Corners: lower left first, upper right third; letters stand upright on the canvas.
             const engine::Vertex2D& ll = quads[q];

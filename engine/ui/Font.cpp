@@ -32,8 +32,10 @@ constexpr size_t kMaxAtlases = 12;
 // The atlases kept besides the two newest take at most this much texture memory: a panel that
 // grows in from nothing asks for every size on its way, and those big, short-lived atlases go
 // first instead of filling the GPU (on a phone, the same memory as everything else). The two
-// newest always stay: the canvas batch may still hold the one drawn just before.
-constexpr size_t kMaxAtlasBytes = 6u << 20;
+// newest always stay: the canvas batch may still hold the one drawn just before. (Most atlases
+// hold ASCII alone, half the size of one with Latin-1: this keeps as many sizes as twice the
+// bytes did when every atlas had both.)
+constexpr size_t kMaxAtlasBytes = 3u << 20;
 // Font files larger than this are not read (the big CJK fonts are about 20 MiB).
 constexpr size_t kMaxFontBytes = 64u << 20;
 
@@ -163,14 +165,17 @@ int ClampPixelSize(int pixelSize) {
 
 }  // namespace
 
-std::vector<std::uint8_t> Font::Bake(int pixelSize, int& width, int& height,
+std::vector<std::uint8_t> Font::Bake(int pixelSize, bool latin1, int& width, int& height,
                                      std::vector<Glyph>& glyphs) const {
+    // The first range is printable ASCII; the rest is Latin-1.
+    const size_t rangeCount = latin1 ? std::size(kRanges) : 1;
     std::vector<stbtt_packedchar> packed;
     std::vector<stbtt_pack_range> ranges;
-    for (const Range& r : kRanges)
-        packed.resize(packed.size() + r.count);
+    for (size_t k = 0; k < rangeCount; ++k)
+        packed.resize(packed.size() + kRanges[k].count);
     size_t at = 0;
-    for (const Range& r : kRanges) {
+    for (size_t k = 0; k < rangeCount; ++k) {
+        const Range& r = kRanges[k];
         stbtt_pack_range range{};
         range.font_size = static_cast<float>(pixelSize);
         range.first_unicode_codepoint_in_range = static_cast<int>(r.first);
@@ -180,7 +185,6 @@ std::vector<std::uint8_t> Font::Bake(int pixelSize, int& width, int& height,
         at += r.count;
     }
     std::vector<stbrp_rect> rects(packed.size());
-    const int rangeCount = static_cast<int>(ranges.size());
 
     // Measure the glyphs first, then pack them into the narrowest power-of-two width that holds
     // them about square, and keep only the rows they fill: an atlas holds what is drawn from it.
@@ -188,8 +192,8 @@ std::vector<std::uint8_t> Font::Bake(int pixelSize, int& width, int& height,
     constexpr int kTallest = 1 << 14;
     stbtt_pack_context pc{};
     stbtt_PackBegin(&pc, nullptr, 64, kTallest, 0, kPadding, nullptr);
-    const int n =
-        stbtt_PackFontRangesGatherRects(&pc, &impl_->info, ranges.data(), rangeCount, rects.data());
+    const int n = stbtt_PackFontRangesGatherRects(&pc, &impl_->info, ranges.data(),
+                                                  static_cast<int>(ranges.size()), rects.data());
     stbtt_PackEnd(&pc);
     long long area = 0;
     int widest = 1;
@@ -220,7 +224,8 @@ std::vector<std::uint8_t> Font::Bake(int pixelSize, int& width, int& height,
     std::vector<std::uint8_t> bitmap(static_cast<size_t>(width) * height, 0);
     stbtt_PackBegin(&pc, bitmap.data(), width, height, 0, kPadding, nullptr);
     stbtt_PackSetOversampling(&pc, 1, 1);
-    stbtt_PackFontRangesRenderIntoRects(&pc, &impl_->info, ranges.data(), rangeCount, rects.data());
+    stbtt_PackFontRangesRenderIntoRects(&pc, &impl_->info, ranges.data(),
+                                        static_cast<int>(ranges.size()), rects.data());
     stbtt_PackEnd(&pc);
 
     // The bake runs top to bottom; textures run bottom to top: the rows are turned over in
@@ -253,24 +258,25 @@ std::vector<std::uint8_t> Font::Bake(int pixelSize, int& width, int& height,
     return bitmap;
 }
 
-const Font::Atlas& Font::AtlasFor(int pixelSize) {
+const Font::Atlas& Font::AtlasFor(int pixelSize, bool latin1) {
     pixelSize = ClampPixelSize(pixelSize);
     for (auto it = atlases_.begin(); it != atlases_.end(); ++it) {
-        if (it->pixelSize != pixelSize) continue;
+        if (it->pixelSize != pixelSize || (latin1 && !it->latin1)) continue;
         atlases_.splice(atlases_.begin(), atlases_, it);
         Atlas& atlas = atlases_.front();
         // The GPU copy is the only one; a new GL context needs the coverage baked again.
         if (atlas.texture->NeedsPixels()) {
             int w = 0, h = 0;
-            atlas.texture->pixels() = Bake(pixelSize, w, h, atlas.glyphs);
+            atlas.texture->pixels() = Bake(pixelSize, atlas.latin1, w, h, atlas.glyphs);
             atlas.texture->MarkChanged();
         }
         return atlas;
     }
     Atlas atlas;
     atlas.pixelSize = pixelSize;
+    atlas.latin1 = latin1;
     int w = 0, h = 0;
-    std::vector<std::uint8_t> coverage = Bake(pixelSize, w, h, atlas.glyphs);
+    std::vector<std::uint8_t> coverage = Bake(pixelSize, latin1, w, h, atlas.glyphs);
     atlas.texture = std::make_shared<Texture2D>(w, h, Texture2D::Format::Alpha8);
     atlas.texture->pixels() = std::move(coverage);
     atlas.texture->ReleasePixelsOnUpload();
@@ -286,10 +292,17 @@ const Font::Atlas& Font::AtlasFor(int pixelSize) {
     return atlases_.front();
 }
 
-std::vector<std::uint8_t> Font::CoverageFor(int pixelSize) const {
+std::vector<std::uint8_t> Font::CoverageFor(int pixelSize, bool latin1) const {
     int w = 0, h = 0;
     std::vector<Glyph> glyphs;
-    return Bake(ClampPixelSize(pixelSize), w, h, glyphs);
+    return Bake(ClampPixelSize(pixelSize), latin1, w, h, glyphs);
+}
+
+bool Font::NeedsLatin1(const std::vector<std::uint32_t>& codepoints) {
+    const Range& latin1 = kRanges[1];
+    for (std::uint32_t cp : codepoints)
+        if (cp >= latin1.first && cp < latin1.first + latin1.count) return true;
+    return false;
 }
 
 const Font::Glyph& Font::GlyphOf(const Atlas& atlas, std::uint32_t cp) {

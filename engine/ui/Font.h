@@ -23,6 +23,8 @@ class Font {
     };
     struct Atlas {
         int pixelSize = 0;
+        // Whether Latin-1 (from the no-break space on) is baked besides printable ASCII.
+        bool latin1 = false;
         std::shared_ptr<Texture2D> texture;
         std::vector<Glyph> glyphs;  // one per code point of the baked ranges
     };
@@ -45,11 +47,16 @@ class Font {
     float Kerning(std::uint32_t a, std::uint32_t b, float pixelSize) const;
 
     // The atlas for a whole pixel size (baked on first use; a few sizes are kept). Its texture
-    // lets go of its pixels once it is on the GPU: read coverage through CoverageFor.
-    const Atlas& AtlasFor(int pixelSize);
-    // The coverage of the atlas AtlasFor(pixelSize) gives, baked afresh (rows bottom to top, one
-    // byte a pixel, the atlas texture's width and height): for tools that look at the letters.
-    std::vector<std::uint8_t> CoverageFor(int pixelSize) const;
+    // lets go of its pixels once it is on the GPU: read coverage through CoverageFor. Without
+    // `latin1` it may hold printable ASCII alone (about half the texture), which is all most
+    // texts draw; an atlas with Latin-1 serves both.
+    const Atlas& AtlasFor(int pixelSize, bool latin1 = true);
+    // The coverage of an atlas of that size and glyph set (the atlas's own `latin1`), baked
+    // afresh (rows bottom to top, one byte a pixel, the atlas texture's width and height): for
+    // tools that look at the letters.
+    std::vector<std::uint8_t> CoverageFor(int pixelSize, bool latin1 = true) const;
+    // Whether a text has code points that only an atlas with Latin-1 draws.
+    static bool NeedsLatin1(const std::vector<std::uint32_t>& codepoints);
     // The glyph of a code point in an atlas; code points outside the baked ranges map to '?'.
     static const Glyph& GlyphOf(const Atlas& atlas, std::uint32_t codepoint);
 
@@ -58,7 +65,7 @@ class Font {
   private:
     Font() = default;
     // Packs every glyph of the baked ranges at a pixel size into an atlas just big enough.
-    std::vector<std::uint8_t> Bake(int pixelSize, int& width, int& height,
+    std::vector<std::uint8_t> Bake(int pixelSize, bool latin1, int& width, int& height,
                                    std::vector<Glyph>& glyphs) const;
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -109,13 +109,13 @@ void Text::PaintParts(UiPainter& painter, bool decorations) const {
     const glm::vec2 s = glm::vec2(rt->transform().lossyScale());
     const float unitsToPixels = std::max(std::abs(s.y), 1e-4f);
     const int px = std::max(1, static_cast<int>(std::lround(fontSize * unitsToPixels)));
-    const Font::Atlas& atlas = f->AtlasFor(px);
+    const std::vector<std::uint32_t> cps = DecodeUtf8(shownText());
+    const Font::Atlas& atlas = f->AtlasFor(px, Font::NeedsLatin1(cps));
     // The atlas may be baked at another size than asked for (tiny and huge sizes are clamped,
     // as while a panel grows in from scale 0): measure in the atlas's own pixels.
     const float toLocal = fontSize / static_cast<float>(atlas.pixelSize);
 
     const Rect r = rt->rect();
-    const std::vector<std::uint32_t> cps = DecodeUtf8(shownText());
     const float pxf = static_cast<float>(atlas.pixelSize);
     const Widths widths = MeasureAll(*f, atlas, cps, pxf);
     const std::vector<Line> lines = BreakLines(widths, cps, wrap, r.width / toLocal);

@@ -598,6 +598,70 @@ TEST_F(TextTest, AtlasHoldsEveryGlyphApartInLittleMoreThanItsArea) {
     }
 }
 
+// Most texts are plain ASCII: their atlas bakes those 95 glyphs alone, about half the texture
+// of one with Latin-1, and a text with an accented letter gets the whole set. A glyph baked in
+// both is the same picture.
+TEST_F(TextTest, PlainTextsBakeAsciiAloneAndAccentedOnesLatin1) {
+    Font& font = *Font::Default();
+    constexpr int px = 37;  // a size no other text here asks for
+    auto glyphPixels = [](const Font::Atlas& atlas, std::uint32_t cp) {
+        const Texture2D& tex = *atlas.texture;
+        const Font::Glyph& g = Font::GlyphOf(atlas, cp);
+        const int x0 = static_cast<int>(std::lround(g.u0 * tex.width()));
+        const int x1 = static_cast<int>(std::lround(g.u1 * tex.width()));
+        const int y0 = static_cast<int>(std::lround(g.v0 * tex.height()));
+        const int y1 = static_cast<int>(std::lround(g.v1 * tex.height()));
+        std::vector<std::uint8_t> out;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                out.push_back(tex.pixels()[static_cast<size_t>(y) * tex.width() + x]);
+        return out;
+    };
+
+    Text* plain = Label("Gear 7: go!", TextAnchor::MiddleLeft);
+    plain->fontSize = px;
+    ASSERT_GT(Painted(plain).width, 0.0f);
+    const Font::Atlas& ascii = font.AtlasFor(px, false);
+    ASSERT_FALSE(ascii.latin1) << "a plain text baked Latin-1 too";
+    EXPECT_EQ(ascii.glyphs.size(), 95u);
+    const long long asciiArea =
+        static_cast<long long>(ascii.texture->width()) * ascii.texture->height();
+    const std::vector<std::uint8_t> g = glyphPixels(ascii, 'g');
+
+    Text* accented = Label("Caf\xC3\xA9 \xC3\x85", TextAnchor::MiddleLeft);
+    accented->fontSize = px;
+    std::vector<Vertex2D> quads;
+    UiPainter painter(false, &quads);
+    accented->Paint(painter);
+    const Font::Atlas& full = font.AtlasFor(px, true);
+    ASSERT_TRUE(full.latin1);
+    EXPECT_LT(asciiArea * 10, 7LL * full.texture->width() * full.texture->height())
+        << "ASCII alone is not much smaller";
+    EXPECT_EQ(glyphPixels(full, 'g'), g) << "the same glyph drawn differently";
+    // The accented letters are their own glyphs, not the '?' a missing one gets.
+    const Font::Glyph& question = Font::GlyphOf(full, '?');
+    for (std::uint32_t cp : {0xE9u, 0xC5u})
+        EXPECT_NE(Font::GlyphOf(full, cp).u0, question.u0) << cp;
+    bool usesAccent = false;
+    for (const Vertex2D& v : quads)
+        usesAccent = usesAccent || (v.uv.x >= Font::GlyphOf(full, 0xE9).u0 - 1e-6f &&
+                                    v.uv.x <= Font::GlyphOf(full, 0xE9).u1 + 1e-6f &&
+                                    v.uv.y >= Font::GlyphOf(full, 0xE9).v0 - 1e-6f &&
+                                    v.uv.y <= Font::GlyphOf(full, 0xE9).v1 + 1e-6f);
+    EXPECT_TRUE(usesAccent) << "the text did not draw its \xC3\xA9 from the Latin-1 atlas";
+
+    const struct {
+        const char* text;
+        bool latin1;
+    } cases[] = {{"Next", false},
+                 {"", false},
+                 {"Caf\xC3\xA9", true},
+                 {"\xC2\xA0", true},          // the no-break space starts the range
+                 {"\xE2\x82\xAC 5", false}};  // the euro sign is in neither set
+    for (const auto& c : cases)
+        EXPECT_EQ(Font::NeedsLatin1(DecodeUtf8(c.text)), c.latin1) << c.text;
+}
+
 TEST_F(TextTest, BigAtlasesOnTheWayToASizeAreLetGoOfButTheTwoNewestStay) {
     // A title growing in from nothing asks for every size on its way.
     Font& font = *Font::Default();
@@ -610,7 +674,7 @@ TEST_F(TextTest, BigAtlasesOnTheWayToASizeAreLetGoOfButTheTwoNewestStay) {
     size_t older = 0;
     for (size_t i = 0; i + 2 < kept.size(); ++i)
         if (auto t = kept[i].lock()) older += static_cast<size_t>(t->width()) * t->height();
-    EXPECT_LE(older, 6u << 20) << "bytes of the older atlases kept";
+    EXPECT_LE(older, 3u << 20) << "bytes of the older atlases kept";
 }
 
 TEST(Utf8Test, DecodesAndReplacesBrokenBytes) {
