@@ -114,16 +114,40 @@ engine::Image* Picture(World& world, const std::string& name, Transform* parent,
     return image;
 }
 
+// The skins' pictures are painted when the case screen is first shown rather than when a level
+// builds it: each is an off-screen drawing whose pixels stay on our side until it is drawn, and
+// a race that never opens the cases needs none of them. Showing the screen paints those not yet
+// painted and gives the preview tiles theirs.
+class SkinPicturesOnShow : public engine::Component {
+  public:
+    std::shared_ptr<CaseConfig> config;
+    const ItemTable* catalogue = nullptr;
+    std::vector<std::pair<engine::Ref<engine::Image>, std::shared_ptr<Base::CaseItemBase>>>
+        previews;
+
+    void OnEnable() override {
+        if (config && catalogue) RefreshSkinIcons(*config, *catalogue);
+        for (auto& [image, item] : previews) {
+            if (!image || !item) continue;
+            image->sprite = item->itemIcon.texture;
+            image->color = item->itemIcon.color;
+            image->SetAllDirty();
+        }
+    }
+};
+
 // What the skin case can give, where the coin case shows its coins: one skin of each tier the
-// case draws from, commonest first, each on a tile framed in its tier's colour.
-void SkinCasePreview(World& world, Transform* card, uikit::Area area, const CasesContent& cases) {
+// case draws from, commonest first, each on a tile framed in its tier's colour. The tiles'
+// pictures go to `pictures`, which keeps them up to date.
+void SkinCasePreview(World& world, Transform* card, uikit::Area area, const CasesContent& cases,
+                     SkinPicturesOnShow& pictures) {
     const auto& groups = cases.skinCase.config->probabilityGroups;
-    std::vector<std::pair<const Base::CaseItemBase*, CaseCardTier>> shown;
+    std::vector<std::pair<std::shared_ptr<Base::CaseItemBase>, CaseCardTier>> shown;
     for (std::size_t g = 0; g < groups.size(); ++g) {
         if (groups[g].probability <= 0 || groups[g].items.empty() || !groups[g].items.front())
             continue;
         const auto& tiers = cases.skinCase.groupTiers;
-        shown.emplace_back(groups[g].items.front().get(),
+        shown.emplace_back(groups[g].items.front(),
                            g < tiers.size() ? tiers[g] : CaseCardTier::Common);
     }
     engine::RectTransform* row = uikit::Element(world, "SkinCaseCardPreview", card, area);
@@ -141,6 +165,7 @@ void SkinCasePreview(World& world, Transform* card, uikit::Area area, const Case
             uikit::PanelAt(world, name + "Icon", &plate->transform(),
                            {{0.5f, 0.5f}, {}, {140.0f, 140.0f}}, item->itemIcon.color, false);
         icon->sprite = item->itemIcon.texture;
+        pictures.previews.emplace_back(icon, item);
     }
 }
 
@@ -231,7 +256,6 @@ std::string InfoText(const CasesContent& cases) {
 
 CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesContent& cases,
                                   const ItemTable* catalogue) {
-    if (catalogue) RefreshSkinIcons(*cases.skinCase.config, *catalogue);
     // Components wake once the whole screen is wired, and only those left active.
     World::BuildScope scope(world);
     CaseScreenObjects out;
@@ -446,7 +470,11 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
     engine::Image* skinCard = card("SkinCaseCard", {{0.06f, 0.03f}, {0.94f, 0.48f}}, "SKIN CASE",
                                    "A random skin for your walker", nullptr);
     wide(skinCard, {{0.5f, 0.5f}, {440.0f, 0.0f}, kCaseCard});
-    SkinCasePreview(world, &skinCard->transform(), {{0.04f, 0.37f}, {0.96f, 0.71f}}, cases);
+    auto* pictures = screenObject.AddComponent<SkinPicturesOnShow>();
+    pictures->config = cases.skinCase.config;
+    pictures->catalogue = catalogue;
+    SkinCasePreview(world, &skinCard->transform(), {{0.04f, 0.37f}, {0.96f, 0.71f}}, cases,
+                    *pictures);
     auto* skinCardUi = skinCard->gameObject().AddComponent<UIBlueCaseCardSelection>();
     skinCardUi->blueCaseController = skinCase;
     skinCardUi->caseSelectionPanel = selection;

@@ -1,6 +1,7 @@
 // The case screen, the chest that leads to it, and the authored cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -8,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/input/InputFeed.h"
 #include "engine/render/Screen.h"
+#include "engine/render/Texture2D.h"
 #include "engine/time/Time.h"
 #include "engine/ui/CanvasUpdate.h"
 #include "engine/ui/Image.h"
@@ -17,6 +19,7 @@
 #include "game/cases/ClaimPanel.h"
 #include "game/cases/UICaseInfoPanel.h"
 #include "game/data/ItemTable.h"
+#include "game/shop/SkinIcons.h"
 #include "game/uikit/UiKit.h"
 #include "tests/game/cases_fixture.h"
 
@@ -105,6 +108,49 @@ TEST_F(CaseScreenTest, CardLeadsToItsCasePanel) {
     cardButton->GetComponent<engine::Button>()->Press();
     EXPECT_TRUE(Active(objects.screen->blueCaseOpenPanel));
     EXPECT_FALSE(Active(objects.screen->caseSelectionPanel));
+}
+
+// A level builds its case screen closed: the skins' pictures (each an off-screen drawing in a
+// window) are painted when the screen first shows, once, and the skin card's tiles show them.
+class CasePicturesTest : public CaseScreenFixture {
+  protected:
+    void SetUp() override {
+        CaseScreenFixture::SetUp();
+        Cases();  // the content is read before the window's painter exists, as in the game
+        SetSkinIconPainter([this](const ItemBase&) {
+            pictures.push_back(
+                std::make_shared<engine::Texture2D>(4, 4, engine::Texture2D::Format::Rgba8));
+            return pictures.back();
+        });
+        BuildScreen();
+    }
+    void TearDown() override {
+        SetSkinIconPainter(nullptr);
+        CaseScreenFixture::TearDown();
+    }
+    std::vector<std::shared_ptr<engine::Texture2D>> pictures;
+};
+
+TEST_F(CasePicturesTest, SkinPicturesArePaintedWhenTheScreenFirstShows) {
+    EXPECT_TRUE(pictures.empty()) << "painted while the level built its closed screen";
+    objects.screen->OpenThis();
+    runner.Advance(1);
+    ASSERT_FALSE(pictures.empty());
+    const size_t painted = pictures.size();
+    int tiles = 0;
+    for (int tile = 1;; ++tile) {
+        engine::GameObject* icon =
+            world.Find("SkinCaseCardPreview" + std::to_string(tile) + "Icon");
+        if (!icon) break;
+        ++tiles;
+        const auto& sprite = icon->GetComponent<engine::Image>()->sprite;
+        EXPECT_NE(std::find(pictures.begin(), pictures.end(), sprite), pictures.end())
+            << "tile " << tile << " shows no painted picture";
+    }
+    EXPECT_GT(tiles, 0);
+    objects.screen->CloseThis();
+    objects.screen->OpenThis();
+    EXPECT_EQ(pictures.size(), painted) << "painted again when shown again";
 }
 
 // The skin case's card shows what the case gives before a player can afford it: one skin of
