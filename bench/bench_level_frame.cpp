@@ -142,6 +142,7 @@ void BM_RenderedLevelFrame(benchmark::State& state, const std::string& name, boo
     state.counters["shadow_casters"] = race->renderer.lastFrame().shadowCasters;
     state.counters["culled"] = race->renderer.lastFrame().culled;
     state.counters["particles"] = race->renderer.lastFrame().particles;
+    state.counters["triangles"] = static_cast<double>(race->renderer.lastFrame().triangles);
 }
 BENCHMARK_CAPTURE(BM_RenderedLevelFrame, Gauntlet, std::string("Gauntlet"), true)
     ->Unit(benchmark::kMillisecond)

@@ -27,6 +27,7 @@ void OrientOutward(const std::vector<glm::vec3>& v, const std::vector<glm::vec3>
 void Mesh::SetVertices(std::vector<glm::vec3> vertices) {
     vertices_ = std::move(vertices);
     normals_.clear();
+    shadowShape.reset();  // it stood for the old shape
     ++version_;
 }
 
@@ -309,6 +310,7 @@ std::shared_ptr<Mesh> Mesh::RoundedBox(glm::vec3 size, float radius, int segment
     m->SetVertices(std::move(v));
     m->SetTriangles(std::move(t));
     m->SetNormals(std::move(n));
+    if (segments > 2) m->shadowShape = RoundedBox(size, radius, 2);
     return m;
 }
 

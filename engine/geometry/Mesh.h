@@ -19,7 +19,7 @@ class Mesh {
     const std::vector<glm::vec2>& uv() const { return uv_; }
     const std::vector<int>& triangles() const { return triangles_; }
 
-    // Replaces the vertices; normals are dropped until recomputed.
+    // Replaces the vertices; normals are dropped until recomputed, and the shadow shape.
     void SetVertices(std::vector<glm::vec3> vertices);
     // Replaces the triangle list (three indices per triangle).
     void SetTriangles(std::vector<int> triangles);
@@ -43,6 +43,11 @@ class Mesh {
 
     unsigned long version() const { return version_; }
 
+    // A plainer mesh of the same shape that the shadow pass draws instead of this one (none:
+    // this one itself). A shadow's soft edge shows none of the detail, and the pass then
+    // transforms a fraction of the vertices. It must lie within this mesh's bounds.
+    std::shared_ptr<const Mesh> shadowShape;
+
     // Simple shapes, centred on the origin.
     static std::shared_ptr<Mesh> Box(glm::vec3 size);
     static std::shared_ptr<Mesh> Cylinder(float radius, float height, int sides, int axis = 1);
@@ -53,7 +58,8 @@ class Mesh {
     static std::shared_ptr<Mesh> Crown(float radius, float height, int points);
     // A box of `size` whose edges and corners are rounded by `radius` (clamped to half the
     // smallest side), with smooth normals; `segments` steps per face side. Its bounds are the
-    // box's, so it can stand for a box collider.
+    // box's, so it can stand for a box collider. One of more than two segments carries the
+    // two-segment box as its shadow shape.
     static std::shared_ptr<Mesh> RoundedBox(glm::vec3 size, float radius, int segments = 8);
     // A minted coin lying in the x/z plane, `thickness` along y: a raised rim around each face,
     // a recessed field and a five-pointed star standing out of it, on both faces.

@@ -14,7 +14,7 @@ namespace engine::gpu {
 namespace {
 
 struct MeshCopy {
-    std::weak_ptr<Mesh> mesh;
+    std::weak_ptr<const Mesh> mesh;
     unsigned long version = 0;
     GLuint vao = 0, vbo = 0, ebo = 0;
     int indexCount = 0;
@@ -152,7 +152,7 @@ unsigned TextureName(const Texture2D& texture) {
     return g.name;
 }
 
-unsigned MeshArray(const std::shared_ptr<Mesh>& mesh, int* indexCount, bool smooth) {
+unsigned MeshArray(const std::shared_ptr<const Mesh>& mesh, int* indexCount, bool smooth) {
     *indexCount = 0;
     if (!g_available || !mesh) return 0;
     MeshCopy& copy = g_meshes[{mesh.get(), smooth}];

@@ -38,7 +38,7 @@ unsigned WhiteTexture();
 // uploaded again when the mesh's version changes; 0 when the mesh has nothing to draw. indexCount
 // receives the number of indices. A smooth copy has its normals averaged over the vertices that
 // share a position (kept apart from the plain copy).
-unsigned MeshArray(const std::shared_ptr<Mesh>& mesh, int* indexCount, bool smooth = false);
+unsigned MeshArray(const std::shared_ptr<const Mesh>& mesh, int* indexCount, bool smooth = false);
 // Frees the GPU copies of meshes that no longer exist.
 void PruneMeshes();
 

@@ -549,6 +549,7 @@ void Renderer::DrawCamera(const Camera& camera) {
         }
         glBindVertexArray(vao);
         glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        stats_.triangles += count / 3;
         if (!outline) ++stats_.meshes;
     };
     glDisable(GL_BLEND);
@@ -809,12 +810,14 @@ bool Renderer::RenderShadowMap(const Camera& camera, const Light& light,
         const glm::mat4 model = DrawnModel(*mr);
         if (box.Misses(*mf->mesh, model, 0.0f)) continue;
         int count = 0;
-        const unsigned vao = gpu::MeshArray(mf->mesh, &count);
+        const std::shared_ptr<const Mesh>& plain = mf->mesh->shadowShape;
+        const unsigned vao = gpu::MeshArray(plain ? plain : mf->mesh, &count);
         if (!vao || count == 0) continue;
         const glm::mat4 m = lightViewProj * model;
         glUniformMatrix4fv(uLightModel, 1, GL_FALSE, glm::value_ptr(m));
         glBindVertexArray(vao);
         glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        stats_.triangles += count / 3;
         ++stats_.shadowCasters;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);

@@ -42,6 +42,9 @@ class Renderer : public FrameSystem {
         int particles = 0;
         int transparent = 0;  // see-through meshes (also counted in meshes)
         int culled = 0;       // meshes left out for lying wholly outside the view
+        // Triangles handed to GL for meshes: the picture's, the outlines' and the shadow map's.
+        // On a GL without a GPU each one's vertices are transformed on the drawing thread.
+        long long triangles = 0;
     };
     const Stats& lastFrame() const { return stats_; }
 

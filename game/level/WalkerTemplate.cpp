@@ -167,7 +167,7 @@ std::shared_ptr<Shared> MakeShared(const WalkerContent& walker, const ItemsConte
     s->walker = walker;
     s->items = items;
     s->upgrade = std::move(upgrade);
-    s->bodyMesh = engine::Mesh::RoundedBox(walker.mainBody.size, kBodyRounding, 10);
+    s->bodyMesh = engine::Mesh::RoundedBox(walker.mainBody.size, kBodyRounding, 6);
     s->mountMesh = engine::Mesh::Cylinder(walker.mounts.radius, walker.mounts.depth, 16, 2);
     s->respawnAppearEffect = MakeVisualTemplate("RespawnAppearEffect", walker.respawnAppearEffect);
     s->shockwave = MakeVisualTemplate("Shockwave", walker.shockwave);

@@ -27,9 +27,9 @@ constexpr float kFallSpeed = 4.5f;   // falling faster than this (units/s) widen
 constexpr float kBlinkTime = 0.12f;
 
 struct Looks {
-    std::shared_ptr<engine::Mesh> ball = engine::Mesh::Sphere(1.0f, 7, 10);
-    std::shared_ptr<engine::Mesh> arc = engine::Mesh::Arc(0.09f, 0.045f, 2.0f, 10);
-    std::shared_ptr<engine::Mesh> smile = engine::Mesh::Arc(0.07f, 0.035f, 1.9f, 10);
+    std::shared_ptr<engine::Mesh> ball = engine::Mesh::Sphere(1.0f, 5, 8);
+    std::shared_ptr<engine::Mesh> arc = engine::Mesh::Arc(0.09f, 0.045f, 2.0f, 6);
+    std::shared_ptr<engine::Mesh> smile = engine::Mesh::Arc(0.07f, 0.035f, 1.9f, 6);
     std::shared_ptr<engine::Material> white = [] {
         auto m = std::make_shared<engine::Material>("eye glint", glm::vec4(1.0f, 1.0f, 0.98f, 1));
         m->unlit = true;

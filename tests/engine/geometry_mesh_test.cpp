@@ -56,7 +56,19 @@ TEST(RenderMeshTest, ARoundedBoxFillsItsBoxWithRoundEdgesAndOutwardNormals) {
         const glm::vec3 corner = h - glm::vec3(r);
         for (const glm::vec3& p : m->vertices())
             EXPECT_LE(glm::length(glm::max(glm::abs(p) - corner, glm::vec3(0.0f))), r + 1e-4f);
+        // Its shadow is drawn from a plainer box of the same bounds.
+        ASSERT_TRUE(m->shadowShape);
+        EXPECT_LT(m->shadowShape->triangles().size() * 4, m->triangles().size());
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_NEAR(m->shadowShape->boundsMax()[a], h[a], 1e-4f);
+            EXPECT_NEAR(m->shadowShape->boundsMin()[a], -h[a], 1e-4f);
+        }
     }
+    // The plainest box is its own shadow shape, and new vertices leave the old shape behind.
+    EXPECT_FALSE(Mesh::RoundedBox({1, 1, 1}, 0.2f, 2)->shadowShape);
+    const auto changed = Mesh::RoundedBox({1, 1, 1}, 0.2f, 6);
+    changed->SetVertices(Mesh::Box({3, 3, 3})->vertices());
+    EXPECT_FALSE(changed->shadowShape);
 }
 
 TEST(RenderMeshTest, ACoinHasARimStandingOverItsFieldAndAStarInTheField) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -332,6 +334,57 @@ TEST(ViewCullingTest, OnlyMeshesThatReachIntoTheViewAreDrawn) {
     const std::optional<engine::RgbaImage> image = engine::CaptureWholeScreen();
     ASSERT_TRUE(image);
     ExpectColours(scene, *image, {{"the box in view", {0.0f, 0.0f, 6.5f}, {0, 255, 0}}});
+}
+
+// The shadow map draws a mesh's plainer shadow shape where it has one. A lit wall behind a
+// square caster, the sun coming in at a slant so the shadow falls beside the caster: with a small
+// shadow shape in the square's middle, a point of the wall in the square's shadow but outside the
+// small one's is lit, and the small one's shadow is still cast.
+TEST(ShadowShapeTest, TheShadowMapDrawsAMeshsShadowShapeInsteadOfTheMesh) {
+    DRAW_ON_A_DISPLAY();
+    auto window = FlatWindow();
+    ASSERT_TRUE(window);
+    engine::RenderSettings::Reset();
+    auto shot = [](bool plainer) {
+        FlatScene scene;
+        scene.Add("wall", engine::Mesh::Box({12.0f, 12.0f, 0.2f}), {0.0f, 0.0f, 10.0f},
+                  {1, 1, 1, 1}, 1.0f);
+        std::shared_ptr<engine::Mesh> square = engine::Mesh::Box({1.6f, 1.6f, 0.2f});
+        if (plainer) square->shadowShape = engine::Mesh::Box({0.4f, 0.4f, 0.2f});
+        scene.Add("caster", square, {0.0f, 0.0f, 6.0f}, {1, 0, 0, 1}, 1.0f);
+        for (auto* r : scene.world.FindObjectsOfType<engine::MeshRenderer>()) {
+            r->material->unlit = false;
+            r->castShadows = r->gameObject().name() == "caster";
+        }
+        auto* light = scene.world.CreateObject("Sun")->AddComponent<engine::Light>();
+        // Travelling along +z and half as much along +x: the shadow lands 2 to the right of
+        // the caster on the wall, 4 behind it.
+        light->transform().SetEulerAngles({0.0f, glm::degrees(std::atan(0.5f)), 0.0f});
+        light->shadows = true;
+        light->shadowDistance = 10.0f;
+        light->shadowRadius = 6.0f;
+        engine::Renderer renderer;
+        renderer.Render();
+        EXPECT_EQ(renderer.lastFrame().shadowCasters, 1);
+        std::optional<engine::RgbaImage> image = engine::CaptureWholeScreen();
+        std::array<int, 3> lit{};
+        if (!image) return lit;
+        // Brightness of the wall: out of every shadow, in the square's shadow outside the small
+        // shape's, and in the small shape's.
+        const glm::vec3 points[3] = {
+            {-2.0f, -1.5f, 9.85f}, {1.45f, 0.0f, 9.85f}, {2.0f, 0.0f, 9.85f}};
+        for (int i = 0; i < 3; ++i) {
+            const glm::ivec3 c = scene.At(*image, points[i]);
+            lit[static_cast<std::size_t>(i)] = c.x + c.y + c.z;
+        }
+        return lit;
+    };
+    const std::array<int, 3> whole = shot(false), plainer = shot(true);
+    ASSERT_GT(whole[0], 300) << "the wall is not lit";
+    EXPECT_LT(whole[1] * 10, whole[0] * 8) << "the square casts no shadow";
+    EXPECT_GT(plainer[1] * 10, plainer[0] * 9) << "the square's own shape was drawn";
+    EXPECT_LT(plainer[2] * 10, plainer[0] * 8) << "the shadow shape casts no shadow";
+    engine::RenderSettings::Reset();
 }
 
 // The sky follows the view: the horizon's colour and the hills along it stay on the true
