@@ -175,7 +175,11 @@ CaseOpeningVisualController* BuildStrip(World& world, GameObject& owner, Transfo
                                         const CasesContent& cases) {
     engine::Image* frame = uikit::Panel(world, prefix + "StripFrame", parent, area, kCursor);
     frame->raycastTarget = false;
-    // As wide as on a phone: the strip's window decides how many cards it lays out.
+    // As wide as on a phone in every window: the strip's window decides how many cards it lays
+    // out (and so how many random fillers it draws), and it lays them out as soon as its panel
+    // shows, before the panel's pieces have moved to their wide places.
+    frame->rectTransform()->Set({0.5f, area.min.y}, {0.5f, area.max.y}, {0.5f, 0.5f}, {0.0f, 0.0f},
+                                {kStripSize.x, 0.0f});
     uikit::PlaceWhenWide(frame->gameObject(), Row(kStripRow, kStripSize));
     engine::Image* window =
         uikit::Panel(world, prefix + "StripWindow", &frame->transform(), {}, kWindow);

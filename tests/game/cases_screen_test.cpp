@@ -261,6 +261,7 @@ TEST_F(CaseScreenTest, InAWideWindowTheCardsStandSideBySideAndNothingIsSquashed)
         {world.Find("CaseInfoPanel", true), {"CaseInfoText", "CaseInfoCloseButton"}},
     };
     std::map<std::string, Rect> onPhone;
+    std::map<std::string, float> stripCards;
     auto measure = [&](bool wide) {
         screen->OpenThis();
         runner.Advance(2);
@@ -301,6 +302,15 @@ TEST_F(CaseScreenTest, InAWideWindowTheCardsStandSideBySideAndNothingIsSquashed)
             }
         }
         const Rect coin = shown["CoinCaseCard"], skin = shown["SkinCaseCard"];
+        // The strips were laid out for windows as wide as a phone's, so they hold as many cards.
+        for (const char* strip : {"CoinCaseStrip", "SkinCaseStrip"}) {
+            const auto count =
+                static_cast<float>(world.Find(strip, true)->transform().children().size());
+            if (onPhone.empty())
+                stripCards[strip] = count;
+            else
+                EXPECT_EQ(count, stripCards[strip]) << strip;
+        }
         if (wide) {
             EXPECT_NEAR(coin.y, skin.y, 0.5f) << "side by side";
             EXPECT_LT(coin.x + coin.width, skin.x);
