@@ -27,6 +27,7 @@ void OrientOutward(const std::vector<glm::vec3>& v, const std::vector<glm::vec3>
 void Mesh::SetVertices(std::vector<glm::vec3> vertices) {
     vertices_ = std::move(vertices);
     normals_.clear();
+    shadingNormals_.clear();
     shadowShape.reset();  // it stood for the old shape
     ++version_;
 }
@@ -49,6 +50,7 @@ void Mesh::SetUV(std::vector<glm::vec2> uv) {
 void Mesh::Clear() {
     vertices_.clear();
     normals_.clear();
+    shadingNormals_.clear();
     uv_.clear();
     triangles_.clear();
     ++version_;
@@ -101,7 +103,14 @@ void Mesh::SplitForFlatShading() {
     RecalculateNormals();
 }
 
+void Mesh::SetShadingNormals(std::vector<glm::vec3> normals) {
+    shadingNormals_ = std::move(normals);
+    ++version_;
+}
+
 std::vector<glm::vec3> Mesh::SmoothNormals() const {
+    if (!shadingNormals_.empty() && shadingNormals_.size() == vertices_.size())
+        return shadingNormals_;
     std::map<std::tuple<float, float, float>, glm::vec3> sums;
     const size_t n = std::min(vertices_.size(), normals_.size());
     for (size_t i = 0; i < n; ++i)

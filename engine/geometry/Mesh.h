@@ -32,8 +32,14 @@ class Mesh {
     // Gives every triangle its own three vertices, so that it shades flat.
     void SplitForFlatShading();
     // The normals averaged over the vertices that share a position (each normalised), so faces
-    // meeting at a hard edge shade smoothly across it; the mesh keeps its own.
+    // meeting at a hard edge shade smoothly across it; the mesh keeps its own. Where shading
+    // normals were given, those instead.
     std::vector<glm::vec3> SmoothNormals() const;
+    // Normals to draw the mesh smooth with, one a vertex, in place of the averaged ones: a
+    // mesh whose triangles do not all wind one way (so averaging may point a normal inwards)
+    // knows better which way is out. Dropped with the vertices; the mesh keeps its own normals.
+    void SetShadingNormals(std::vector<glm::vec3> normals);
+    const std::vector<glm::vec3>& shadingNormals() const { return shadingNormals_; }
     void Clear();
 
     // Axis-aligned bounds of the vertices (kept until the mesh changes, so the renderer can
@@ -72,6 +78,7 @@ class Mesh {
   private:
     std::vector<glm::vec3> vertices_;
     std::vector<glm::vec3> normals_;
+    std::vector<glm::vec3> shadingNormals_;
     std::vector<glm::vec2> uv_;
     std::vector<int> triangles_;
     unsigned long version_ = 0;

@@ -27,7 +27,9 @@ class MeshRenderer : public Component {
     // while its collider keeps its size.
     glm::vec3 drawScale{1.0f};
     // A dark line around the silhouette, this many world units wide (0: none), drawn as the
-    // mesh grown along its normals behind the mesh itself. Solid meshes only.
+    // mesh grown along its normals (the smooth ones when smoothShading) behind the mesh itself.
+    // Solid meshes only. On a material too dark for a dark line to show (luminance under 0.2)
+    // the line is drawn as a pale sheen of the material's colour instead.
     float outlineWidth = 0.0f;
     glm::vec4 outlineColor{0.13f, 0.11f, 0.16f, 1.0f};
     // While drawn see-through by its opacity, a box-shaped mesh keeps the edges of its bounds

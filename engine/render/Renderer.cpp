@@ -291,6 +291,16 @@ struct ViewVolume {
     }
 };
 
+// The line round a renderer's mesh: its outline colour, or on a material too dark for that to
+// show against (ink legs: luminance under 0.2), a pale sheen of the material's own colour.
+glm::vec4 OutlineColor(const MeshRenderer& mr) {
+    const glm::vec3 c = mr.material ? glm::vec3(mr.material->color) : glm::vec3(1.0f);
+    const float luma = glm::dot(c, glm::vec3(0.2126f, 0.7152f, 0.0722f));
+    const float line = glm::dot(glm::vec3(mr.outlineColor), glm::vec3(0.2126f, 0.7152f, 0.0722f));
+    if (luma >= 0.2f || line >= 0.2f) return mr.outlineColor;
+    return {glm::mix(c, glm::vec3(0.86f, 0.87f, 0.93f), 0.55f), mr.outlineColor.a};
+}
+
 // The matrix a renderer's mesh is drawn with: its placement and its drawn scale.
 glm::mat4 DrawnModel(const MeshRenderer& mr) {
     return glm::scale(mr.transform().localToWorldMatrix(), mr.drawScale);
@@ -533,7 +543,7 @@ void Renderer::DrawCamera(const Camera& camera) {
         glBindTexture(GL_TEXTURE_2D, tex);
         glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(model));
         glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-        glUniform4fv(uColor, 1, glm::value_ptr(outline ? mr->outlineColor : color));
+        glUniform4fv(uColor, 1, glm::value_ptr(outline ? OutlineColor(*mr) : color));
         glUniform1f(uUnlit, m && m->unlit ? 1.0f : 0.0f);
         glUniform1f(uEmission, m ? m->emission : 0.0f);
         glUniform1f(uOutline, outline ? mr->outlineWidth : 0.0f);

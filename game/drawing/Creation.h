@@ -31,7 +31,8 @@ class Creation : public engine::Component {
 
     // Replaces the mesh's vertices.
     void SetVertices(std::vector<glm::vec3> _vertices);
-    // Replaces the mesh's triangle indices and recomputes its normals.
+    // Replaces the mesh's triangle indices and recomputes its normals (and the outward ones it
+    // is drawn with).
     void SetTriangles(std::vector<int> _triangles);
     // Gives the mesh the vertices, triangles and normals of another leg's mesh
     // (the second leg of one stroke).
@@ -43,6 +44,11 @@ class Creation : public engine::Component {
     void BuildCompoundCollider(std::vector<glm::vec3> _corners);
 
     const std::shared_ptr<engine::Mesh>& legMesh() const { return mesh; }
+
+    // The normals a leg of these vertices (three a corner, four corners a cross-section) is
+    // drawn with: away from each cross-section's middle, whichever way its triangles wind.
+    // Empty when the vertices are not laid out so.
+    static std::vector<glm::vec3> OutwardNormals(const std::vector<glm::vec3>& _vertices);
 
   private:
     std::shared_ptr<engine::Mesh> mesh;

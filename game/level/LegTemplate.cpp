@@ -11,6 +11,11 @@
 #include "game/walker/LegContact.h"
 #include "game/walker/TouchCounter.h"
 
+namespace {
+// Thinner than the body's line: the legs are thin and many on the screen.
+constexpr float kLegOutline = 0.025f;
+}  // namespace
+
 engine::Template MakeLegTemplate(const LegTemplateSettings& settings) {
     return {"leg", [settings](engine::GameObject& root) {
                 root.SetLayer(settings.layer);
@@ -21,6 +26,9 @@ engine::Template MakeLegTemplate(const LegTemplateSettings& settings) {
                 // The leg's mesh is its collider's too, built with hard edges; it is drawn
                 // rounded.
                 renderer->smoothShading = true;
+                // An outline round the leg, grown along the drawn normals, which point out of
+                // it however the stroke was drawn.
+                renderer->outlineWidth = kLegOutline;
                 auto* body = root.AddComponent<engine::Rigidbody>();
                 body->SetMass(settings.mass);
                 auto* joint = root.AddComponent<engine::FixedJoint>();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -210,9 +211,47 @@ TEST_F(LegTest, SecondLegOfAStrokeMatchesOneBuiltFromScratch) {
         EXPECT_EQ(got.vertices(), want.vertices()) << c.what;
         EXPECT_EQ(got.triangles(), want.triangles()) << c.what;
         EXPECT_EQ(got.normals(), want.normals()) << c.what;
+        EXPECT_EQ(got.shadingNormals(), want.shadingNormals()) << c.what;
         EXPECT_EQ(PiecesOf(second).points(), PiecesOf(wantLeg).points()) << c.what;
         EXPECT_EQ(PiecesOf(second).pieceCount(), 11) << c.what;
     }
+}
+
+// A leg is drawn smooth, and with its outline grown along its drawn normals: those point out of
+// the leg, away from each cross-section's middle, for a stroke drawn either way round, its mirror
+// image and a loop, so the outline's hull never turns into the leg.
+TEST_F(LegTest, DrawnNormalsPointOutOfTheLegHoweverTheStrokeWasDrawn) {
+    std::vector<glm::vec3> reversed = Hook(12), mirrored = Hook(12);
+    std::reverse(reversed.begin(), reversed.end());
+    for (glm::vec3& p : mirrored)
+        p.x = -p.x;
+    const std::vector<glm::vec3> loop = {{0, 0, 0}, {1, 1, 0}, {0, 2, 0}, {-1, 1, 0}, {0, 0.1f, 0}};
+    struct Case {
+        const char* what;
+        std::vector<glm::vec3> stroke;
+    };
+    for (const Case& c : {Case{"hook", Hook(12)}, Case{"reversed", reversed},
+                          Case{"mirrored", mirrored}, Case{"loop", loop}}) {
+        const Mesh& m = MeshOf(creator->Build(c.stroke, ObjectCreatorSettings{}));
+        const std::vector<glm::vec3>& drawn = m.shadingNormals();
+        ASSERT_EQ(drawn.size(), m.vertices().size()) << c.what;
+        EXPECT_EQ(m.SmoothNormals(), drawn) << c.what;
+        for (std::size_t s = 0; s < m.vertices().size(); s += 12) {
+            glm::vec3 middle(0.0f);
+            for (std::size_t k = 0; k < 12; k += 3)
+                middle += m.vertices()[s + k] * 0.25f;
+            for (std::size_t i = s; i < s + 12; ++i) {
+                const glm::vec3 out = m.vertices()[i] - middle;
+                EXPECT_NEAR(glm::length(drawn[i]), 1.0f, 1e-5f) << c.what << " " << i;
+                EXPECT_GT(glm::dot(drawn[i], out), 0.99f * glm::length(out)) << c.what << " " << i;
+            }
+        }
+    }
+    // The leg's renderer draws it smooth, with an outline.
+    GameObject* leg = creator->Build(Hook(5), ObjectCreatorSettings{});
+    const auto* look = leg->GetComponent<MeshRenderer>();
+    EXPECT_TRUE(look->smoothShading);
+    EXPECT_GT(look->outlineWidth, 0.0f);
 }
 
 // A leg that is never drawn gets no mesh, and the same pieces, bit for bit, as

@@ -336,6 +336,32 @@ TEST(ViewCullingTest, OnlyMeshesThatReachIntoTheViewAreDrawn) {
     ExpectColours(scene, *image, {{"the box in view", {0.0f, 0.0f, 6.5f}, {0, 255, 0}}});
 }
 
+// The line round a mesh is ink on a light material and a pale sheen on one too dark for ink to
+// show (the default legs).
+TEST(OutlineTest, ALightMeshGetsAnInkLineAndADarkOneAPaleLine) {
+    DRAW_ON_A_DISPLAY();
+    auto window = FlatWindow();
+    ASSERT_TRUE(window);
+    for (const glm::vec4 body :
+         {glm::vec4(0.95f, 0.93f, 0.88f, 1), glm::vec4(0.1f, 0.1f, 0.14f, 1)}) {
+        FlatScene scene;
+        scene.camera->backgroundColor = {0.35f, 0.35f, 0.35f, 1.0f};
+        scene.Add("box", engine::Mesh::Box(glm::vec3(1.0f)), {0.0f, 0.0f, 7.0f}, body, 1.0f);
+        scene.world.FindObjectsOfType<engine::MeshRenderer>().front()->outlineWidth = 0.2f;
+        engine::Renderer renderer;
+        renderer.Render();
+        const std::optional<engine::RgbaImage> image = engine::CaptureWholeScreen();
+        ASSERT_TRUE(image);
+        // Beside the box, on the line (its right side grown 0.2 out), over the grey behind.
+        const glm::ivec3 line = scene.At(*image, {0.7f, 0.0f, 7.0f});
+        const int sum = line.x + line.y + line.z;
+        if (body.r > 0.5f)
+            EXPECT_LT(sum, 3 * 60) << "no ink line round a light box: " << sum;
+        else
+            EXPECT_GT(sum, 3 * 110) << "no pale line round a dark box: " << sum;
+    }
+}
+
 // The shadow map draws a mesh's plainer shadow shape where it has one. A lit wall behind a
 // square caster, the sun coming in at a slant so the shadow falls beside the caster: with a small
 // shadow shape in the square's middle, a point of the wall in the square's shadow but outside the
