@@ -410,8 +410,10 @@ CaseScreenObjects BuildCaseScreen(World& world, Transform& screens, const CasesC
     skinCase->claimPanel = claim;
     Title(world, "ClaimTitle", &claimBack->transform(), {{0.05f, 0.86f}, {0.95f, 0.97f}}, "YOU WON",
           64.0f, kGoldText);
-    engine::Image* claimFrame = uikit::Panel(world, "ClaimIconFrame", &claimBack->transform(),
-                                             {{0.25f, 0.4f}, {0.75f, 0.85f}}, kWindow);
+    // Square, so the skin's picture is not stretched, whatever the panel's height.
+    engine::Image* claimFrame =
+        uikit::PanelAt(world, "ClaimIconFrame", &claimBack->transform(),
+                       {{0.5f, 0.625f}, {0.0f, 0.0f}, {380.0f, 380.0f}}, kWindow);
     claimFrame->raycastTarget = false;
     claim->iconImage = Picture(world, "ClaimIcon", &claimFrame->transform(),
                                {{0.08f, 0.08f}, {0.92f, 0.92f}}, nullptr);

@@ -318,6 +318,8 @@ TEST_F(CaseScreenTest, InAWideWindowTheCardsStandSideBySideAndNothingIsSquashed)
         } else {
             EXPECT_GT(coin.y + coin.height * 0.5f, skin.y + skin.height) << "one over the other";
         }
+        // The won skin's picture is square, as it was painted.
+        EXPECT_NEAR(shown["ClaimIconFrame"].width, shown["ClaimIconFrame"].height, 1.0f);
         // What the skin case gave stands under its title and hint.
         for (const char* above : {"SkinCaseTitle", "SkinCaseHint"})
             EXPECT_FALSE(shown["ClaimPanel"].Overlaps(shown[above])) << above;
