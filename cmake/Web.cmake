@@ -80,11 +80,13 @@ function(inkstride_web_page target)
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json"
     -lidbfs.js "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString']"
     "--pre-js=${CMAKE_SOURCE_DIR}/web/pre.js"
+    "--js-library=${CMAKE_SOURCE_DIR}/web/pixel-ratio.js"
     "--preload-file=${CMAKE_SOURCE_DIR}/content@/content"
     "--preload-file=${INKSTRIDE_WEB_FONT}@/font/interface.ttf"
     "--exclude-file=*README.md")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-    "${CMAKE_SOURCE_DIR}/web/pre.js" "${INKSTRIDE_WEB_FONT}")
+    "${CMAKE_SOURCE_DIR}/web/pre.js" "${CMAKE_SOURCE_DIR}/web/pixel-ratio.js"
+    "${INKSTRIDE_WEB_FONT}")
 endfunction()
 
 # Tests and tools run under node, on the machine's own files (content, strokes, temporary

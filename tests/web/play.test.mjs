@@ -108,8 +108,16 @@ test('the page plays level 1 as a phone, and a reload keeps what was won', { tim
       const no = await until('the consent dialog', () => element(page, 'ConsentGeneralButton'), 60);
       await sleep(500);
       const image = await shot(page, '01-consent.png');
-      assert.equal(image.width, 390 * 3, 'the canvas is drawn at the device pixel ratio');
+      assert.equal(image.width, 390 * 3, 'the page is shown at the device pixel ratio');
       assert.equal(image.height, 844 * 3);
+      // The game draws at two pixels to a CSS pixel at most (fewer while frames come slowly),
+      // the browser scales it up; the canvas keeps the page's shape.
+      const canvas = await page.evaluate(() => {
+        const c = document.getElementById('canvas');
+        return { width: c.width, height: c.height };
+      });
+      assert.ok(canvas.width >= 390 && canvas.width <= 390 * 2, `the canvas is ${canvas.width} wide`);
+      assert.ok(Math.abs(canvas.height / canvas.width - 844 / 390) < 0.01, `the canvas is ${canvas.width} x ${canvas.height}`);
       assertLabelled(image, no, 'the consent dialog\'s button');
       await tap(page, 'ConsentGeneralButton');
       await until('the dialog gone', async () => !(await element(page, 'ConsentGeneralButton')), 20);
@@ -190,6 +198,9 @@ test('the page plays level 1 as a phone, and a reload keeps what was won', { tim
         assert.ok(ended.sounds.some((c) => c.sound === 'music'), 'the race had its music');
       const heap = await page.evaluate(() => Module.HEAP8.length);
       t.diagnostic(`race ended: ${ended.placement.replace(/[-\s]+/g, ' ').trim()}; wasm heap ${(heap / 1048576).toFixed(1)} MB`);
+      const drawn = await page.evaluate(() => ({
+        fps: Module.framesPerSecond, width: document.getElementById('canvas').width }));
+      t.diagnostic(`drawing ${drawn.width} pixels wide at ${(drawn.fps || 0).toFixed(1)} frames a second`);
     });
 
     let saved;
