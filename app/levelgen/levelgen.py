@@ -330,22 +330,64 @@ CACHE = os.path.join(ROOT, "build", "levelgen-cache")
 ALL = 2400  # strokes in the file: a sample of 0 races them all
 
 
-def race_key(file, column):
+def read_now(rel):
+    """A file of the repository as it is now (content/ from the content folder in use)."""
+    if rel.startswith("content/"):
+        return open(os.path.join(CONTENT, rel[len("content/"):]), "rb").read()
+    return open(os.path.join(ROOT, rel), "rb").read()
+
+
+def read_at(commit):
+    """The files of the repository as they were at a commit."""
+    def read(rel):
+        return subprocess.run(["git", "-C", ROOT, "show", f"{commit}:{rel}"], check=True,
+                              capture_output=True).stdout
+    return read
+
+
+def race_key(file, column, read=read_now):
     """What a level's figures in a column depend on: its file, the bots' recordings, the way
     races play out (tests/game/fixtures/race_hashes.json moves with every change to it), the
     strokes and the column's settings. The sample is kept beside it (cache_file)."""
     h = hashlib.sha256()
     # The level's "about" is for people: it moves no race.
-    level = json.load(open(os.path.join(CONTENT, file)))
+    level = json.loads(read("content/" + file))
     level.pop("about", None)
     h.update(json.dumps(level, sort_keys=True).encode())
-    for path in (os.path.join(CONTENT, "legs", "library.json"), STROKES):
-        h.update(open(path, "rb").read())
-    hashes = json.load(open(os.path.join(ROOT, "tests", "game", "fixtures", "race_hashes.json")))
+    h.update(read("content/legs/library.json"))
+    h.update(open(STROKES, "rb").read())
+    hashes = json.loads(read("tests/game/fixtures/race_hashes.json"))
     h.update(json.dumps([r for r in hashes["races"] if r["level"] == os.path.basename(file)],
                         sort_keys=True).encode())
     h.update(json.dumps(COLUMNS[column]).encode())
     return h.hexdigest()[:24]
+
+
+def kept_rows(commit, scenes):
+    """The rows of the table as it stood at `commit` whose figures still hold: their level's
+    file, the leg library and the level's race hashes are as they were then (the same key in
+    every column). By level file: (the row's cells after its number and name, the samples of
+    that table per column)."""
+    read = read_at(commit)
+    old_scenes = json.loads(read("content/scenes.json"))["levels"]
+    text = read("content/levels/README.md").decode()
+    block = text[text.index("<!-- levels table -->"):text.index("<!-- end of levels table -->")]
+    made = re.search(r"Made by `python3 app/levelgen/levelgen.py table ([^`]*)`", block).group(1)
+    opts = dict(re.findall(r"--([a-z-]+) (\d+)", made))
+    board = int(opts.get("sample", 600))
+    samples = {"board": board, "bots": int(opts.get("bots-sample", board)),
+               "finger": int(opts.get("finger-sample", board)), "wide": int(opts.get("wide-sample", 240))}
+    rows = {}
+    for line in block.splitlines():
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if not cells[0].isdigit():
+            continue
+        file = old_scenes[int(cells[0]) - 1]
+        if file not in scenes or len(cells) != 14:
+            continue
+        if all(race_key(file, c) == race_key(file, c, read) for c in COLUMNS):
+            rows[file] = (cells[2:], samples)
+    return rows
 
 
 def cache_file(key, sample):
@@ -418,13 +460,19 @@ def table(args):
         return args.sample if sample is None else sample
     samples = {"board": args.sample, "bots": given(args.bots_sample),
                "finger": given(args.finger_sample), "wide": args.wide_sample}
-    figures = {c: column_figures(scenes, levels, c, samples[c]) for c in COLUMNS}
+    kept = kept_rows(args.keep_rows_from, scenes) if args.keep_rows_from else {}
+    # A kept row stands unless the cache has the level's figures in every column.
+    kept = {f: r for f, r in kept.items()
+            if not all(cached_sample(race_key(f, c), samples[c]) is not None for c in COLUMNS)}
+    race = [n for n in levels if scenes[n - 1] not in kept]
+    figures = {c: column_figures(scenes, race, c, samples[c]) for c in COLUMNS}
     if args.levels:
         print(f"levelgen.py: figures of levels {args.levels} are ready; the table is written "
               "when every level is raced (`table` without --levels)")
         return
     board, bots, finger, wide = (figures[c] for c in ("board", "bots", "finger", "wide"))
-    # Worker time: what the table cost, and what every stroke in every column would.
+    # Worker time: what the races of the table cost, and what every stroke in every column
+    # would.
     def worker_seconds(g):
         return g["sweepSeconds"] * g.get("sweepJobs", 4)
     total = sum(worker_seconds(g) for f in figures.values() for g in f.values())
@@ -434,13 +482,21 @@ def table(args):
             races = g["strokes"] + g.get("racedAgainstBots", 0)
             if races:
                 full += worker_seconds(g) / races * 2400
+    # Kept rows were raced by an earlier table: the levels raced here stand for all of them.
+    full *= count / max(1, len(race))
     def said(column):
         n = samples[column]
         return f"all {ALL}" if n in (0, None) or n >= ALL else f"at least {n}"
     command = (f"python3 app/levelgen/levelgen.py table --sample {args.sample}"
                + (f" --bots-sample {args.bots_sample}" if args.bots_sample is not None else "")
                + (f" --finger-sample {args.finger_sample}" if args.finger_sample is not None else "")
-               + f" --wide-sample {args.wide_sample}")
+               + f" --wide-sample {args.wide_sample}"
+               + (f" --keep-rows-from {args.keep_rows_from}" if args.keep_rows_from else ""))
+    kept_note = ""
+    if kept:
+        kept_note = (f" {len(kept)} rows ({', '.join(str(scenes.index(f) + 1) for f in kept)}) are "
+                     f"kept from the table of commit {args.keep_rows_from}, on its samples: their "
+                     "level files, the leg library and their race hashes are as they were then.")
     rows = []
     rows.append(f"All {count} levels, raced on the human strokes of ../shared/strokes (a sample "
                 "is spread evenly over the file): alone at board size (`--scale "
@@ -453,8 +509,9 @@ def table(args):
                 "(`table --levels`). Held: strokes alone that the "
                 "last stuck check found held by a piece (the most held by one piece in "
                 f"brackets). Its races took {total / 3600:.1f} hours of one worker process "
-                f"(the sweeps ran on 2 to 6 at once); every column on all 2,400 strokes would take about "
-                f"{full / 3600:.0f} hours. Made by `{command}`.")
+                f"(the sweeps ran on 2 to 6 at once); every column of every level on all 2,400 strokes "
+                "would take about "
+                f"{full / 3600:.0f} hours.{kept_note} Made by `{command}`.")
     rows.append("")
     rows.append("| # | level | mood | walkers | finish alone | median | finish alone, finger size "
                 "| median, finger size | finish alone, drawn wider | first vs bots "
@@ -462,6 +519,14 @@ def table(args):
                 "| lowest style at board size | strokes |")
     rows.append("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
     for n in range(1, count + 1):
+        if scenes[n - 1] in kept:
+            cells, was = kept[scenes[n - 1]]
+            level = json.load(open(os.path.join(CONTENT, scenes[n - 1])))
+            strokes = " / ".join(
+                "-" if c == "bots" and level["mapSettings"]["mapPlayerCount"] < 2 else
+                str(ALL if was[c] in (0, None) or was[c] >= ALL else was[c]) for c in COLUMNS)
+            rows.append(f"| {n} | {level['name']} | " + " | ".join(cells) + f" | {strokes} |")
+            continue
         b, v, f, w = board[n], bots[n], finger[n], wide[n]
         level = json.load(open(os.path.join(CONTENT, scenes[n - 1])))
         first = f"{v['firstShare']:.1%}" if "firstShare" in v else "-"
@@ -518,6 +583,9 @@ def main():
     t.add_argument("--wide-sample", type=int, default=240, help="strokes drawn wider")
     t.add_argument("--levels", help="only race these levels into the cache (1,3-9); the table "
                    "takes each level's largest sample from the cache")
+    t.add_argument("--keep-rows-from", metavar="COMMIT",
+                   help="keep the rows of the table as it stood at COMMIT for the levels whose "
+                   "races cannot have changed since (the same file, library and race hashes)")
     a = p.parse_args()
     {"make": make, "bots": bots, "table": table}[a.command](a)
 
