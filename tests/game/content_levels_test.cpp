@@ -36,18 +36,23 @@
 #include "game/race/RotatingMill.h"
 #include "game/race/RotatingPlatformController.h"
 #include "game/race/Tristana.h"
-#include "tests/game/shared_content.h"
 #include "tests/platform/TempFolder.h"
 
 namespace {
 
 using nlohmann::json;
 
+std::shared_ptr<const GameContent> Content() {
+    static const auto content =
+        std::make_shared<const GameContent>(LoadGameContent(ContentFolder()));
+    return content;
+}
+
 const std::set<std::string> kKinds = {"coin", "finishLine", "hoveringPlatform", "rotatingPlatform",
                                       "mill", "launchPad"};
 
 TEST(ContentLevelsTest, EveryLevelBuildsWithAllOfItsPiecesAndTogetherTheyUseEveryKind) {
-    const auto content = SharedContent();
+    const auto content = Content();
     ASSERT_GE(content->levels.size(), 12u);
     TempFolder tmp;
     engine::SetDataFolder(tmp.path());
@@ -115,7 +120,7 @@ TEST(ContentLevelsTest, EveryLevelBuildsWithAllOfItsPiecesAndTogetherTheyUseEver
 class LevelFinishTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(LevelFinishTest, MostOfASampleOfTheRecordingsFinishTheLevel) {
-    const auto content = SharedContent();
+    const auto content = Content();
     const int scene = GetParam();
     if (scene > static_cast<int>(content->levels.size())) GTEST_SKIP() << "no such level";
     const int sample = static_cast<int>((content->legs.records.size() + 4) / 5);
@@ -142,7 +147,7 @@ TEST_P(LevelFinishTest, MostOfASampleOfTheRecordingsFinishTheLevel) {
 // The sample holds drawings that once never left the start (long curly braces
 // and a pigtail) beside common shapes.
 TEST(LevelPlayabilityTest, HumanDrawingsOfEverySizeWalkLevelOne) {
-    const auto content = SharedContent();
+    const auto content = Content();
     const std::vector<HumanStroke> strokes =
         ReadHumanStrokes(std::filesystem::path(INKSTRIDE_TEST_FIXTURES) / "human-strokes.json");
     ASSERT_GE(strokes.size(), 8u);
@@ -176,7 +181,7 @@ TEST(LevelPlayabilityTest, HumanDrawingsOfEverySizeWalkLevelOne) {
 // dropped short of the pad's far side or jammed on Steps, at no bonus and at the
 // top bonus, on those two levels.
 TEST(LevelPlayabilityTest, TheStabilityUpgradeAtItsTopJamsNoDrawing) {
-    const auto content = SharedContent();
+    const auto content = Content();
     const std::vector<HumanStroke> strokes =
         ReadHumanStrokes(std::filesystem::path(INKSTRIDE_TEST_FIXTURES) / "stability-strokes.json");
     ASSERT_EQ(strokes.size(), 10u);
@@ -232,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelFinishTest, ::testing::Range(1, LevelCount
 // Every level names its mood, each mood the levels may name has a sky of its own, and a level's
 // scene puts its mood's sky and sun up.
 TEST(ContentLevelsTest, EveryLevelHasAMoodAndEachMoodItsOwnSky) {
-    const auto content = SharedContent();
+    const auto content = Content();
     std::set<std::string> used;
     for (const LevelContent& level : content->levels) {
         EXPECT_FALSE(level.mood.empty()) << level.name;

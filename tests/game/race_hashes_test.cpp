@@ -13,9 +13,14 @@
 
 #include "game/content/ContentLoader.h"
 #include "game/level/RaceHashes.h"
-#include "tests/game/shared_content.h"
 
 namespace {
+
+std::shared_ptr<const GameContent> Content() {
+    static const auto content =
+        std::make_shared<const GameContent>(LoadGameContent(ContentFolder()));
+    return content;
+}
 
 const nlohmann::json& Table() {
     static const nlohmann::json table = [] {
@@ -43,7 +48,7 @@ constexpr const char* kRenew =
 TEST(RaceHashTest, TheTableHoldsEveryCaseOfEveryLevel) {
     ASSERT_TRUE(Table().is_object()) << INKSTRIDE_RACE_HASHES << " does not read";
     std::vector<std::string> want, got;
-    for (const LevelContent& level : SharedContent()->levels)
+    for (const LevelContent& level : Content()->levels)
         for (const RaceHashCase& c : RaceHashCases())
             want.push_back(RaceHashRow(level, c, {}).at("level").get<std::string>() + " leg " +
                            std::to_string(c.leg) + " seed " + std::to_string(c.seed) +
@@ -60,18 +65,17 @@ class LevelRaceHashTest : public ::testing::TestWithParam<std::string> {};
 TEST_P(LevelRaceHashTest, EveryRaceEndsWhereTheTableSays) {
     const std::string file = GetParam();
     int scene = 0;
-    for (std::size_t i = 0; i < SharedContent()->levels.size(); ++i)
-        if (RaceHashRow(SharedContent()->levels[i], {}, {}).at("level") == file)
+    for (std::size_t i = 0; i < Content()->levels.size(); ++i)
+        if (RaceHashRow(Content()->levels[i], {}, {}).at("level") == file)
             scene = static_cast<int>(i) + 1;
     ASSERT_GT(scene, 0) << file << " is in the table but not in the content" << kRenew;
-    const LevelContent& level = SharedContent()->levels[static_cast<std::size_t>(scene) - 1];
+    const LevelContent& level = Content()->levels[static_cast<std::size_t>(scene) - 1];
     int played = 0;
     for (const nlohmann::json& row : Table()["races"]) {
         if (row.value("level", "") != file) continue;
         const RaceHashCase c{row.at("leg").get<int>(), row.at("seed").get<std::uint64_t>(),
                              row.at("bots").get<bool>()};
-        const nlohmann::json now =
-            RaceHashRow(level, c, PlayRaceHashCase(SharedContent(), scene, c));
+        const nlohmann::json now = RaceHashRow(level, c, PlayRaceHashCase(Content(), scene, c));
         EXPECT_EQ(now.at("hash"), row.at("hash"))
             << file << " leg " << c.leg << " seed " << c.seed << ": stored " << row.dump()
             << ", now " << now.dump() << kRenew;
@@ -86,8 +90,8 @@ TEST_P(LevelRaceHashTest, EveryRaceEndsWhereTheTableSays) {
 TEST(RaceHashTest, ARaceThatIsNeverDrawnEndsWhereTheTableSays) {
     ASSERT_TRUE(Table().is_object()) << INKSTRIDE_RACE_HASHES << " does not read";
     int played = 0;
-    for (std::size_t i = 0; i < SharedContent()->levels.size(); ++i) {
-        const LevelContent& level = SharedContent()->levels[i];
+    for (std::size_t i = 0; i < Content()->levels.size(); ++i) {
+        const LevelContent& level = Content()->levels[i];
         if (level.file.find("generated") != std::string::npos) continue;
         const RaceHashCase c = RaceHashCases().front();
         for (const nlohmann::json& row : Table()["races"]) {
@@ -96,7 +100,7 @@ TEST(RaceHashTest, ARaceThatIsNeverDrawnEndsWhereTheTableSays) {
                 row.value("bots", false) != c.bots)
                 continue;
             const HeadlessRaceResult undrawn =
-                PlayRaceHashCase(SharedContent(), static_cast<int>(i) + 1, c, false);
+                PlayRaceHashCase(Content(), static_cast<int>(i) + 1, c, false);
             EXPECT_EQ(RaceHashRow(level, c, undrawn).at("hash"), row.at("hash"))
                 << level.name << " undrawn ends elsewhere than drawn";
             ++played;

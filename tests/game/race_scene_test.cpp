@@ -36,11 +36,16 @@
 #include "game/walker/BotOperator.h"
 #include "game/walker/DWalker.h"
 #include "game/walker/LegLibrary.h"
-#include "tests/game/shared_content.h"
 
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
+
+std::shared_ptr<const GameContent> Content() {
+    static const auto content =
+        std::make_shared<const GameContent>(LoadGameContent(ContentFolder()));
+    return content;
+}
 
 // A stroke of the simulator's examples (app/sim/strokes), recorded as the board does.
 std::vector<glm::vec3> ExampleStroke(const std::string& name) {
@@ -49,7 +54,7 @@ std::vector<glm::vec3> ExampleStroke(const std::string& name) {
     std::vector<glm::vec3> path;
     for (const auto& p : j.at("boardPath"))
         path.emplace_back(p.at(0).get<float>(), p.at(1).get<float>(), p.at(2).get<float>());
-    return StrokeRecorder(SharedContent()->board, -14.0f).Record(path);
+    return StrokeRecorder(Content()->board, -14.0f).Record(path);
 }
 
 HeadlessRaceOptions Options(int level, const std::string& stroke, std::uint64_t seed = 1) {
@@ -65,7 +70,7 @@ float X(const engine::Ref<DWalker>& w) {
 }
 
 TEST(RaceSceneTest, AThreeWalkerLevelGoesThroughTheWholeOrder) {
-    HeadlessRace race(SharedContent(), Options(3, "loop"));  // Trio: three walkers to x 80
+    HeadlessRace race(Content(), Options(3, "loop"));  // Trio: three walkers to x 80
     race.StepFrame();
     LevelManager* lm = race.level();
     ASSERT_NE(lm, nullptr);
@@ -205,19 +210,19 @@ TEST(RaceSceneTest, ARaceThatCannotMakeAFolderOfItsOwnSaysSoAndTouchesNothing) {
     const std::string kept = old ? old : "";
     // A folder that exists but where no folder can be made.
     ::setenv("TMPDIR", "/proc", 1);
-    EXPECT_THROW(HeadlessRace(SharedContent(), Options(1, "loop")), std::runtime_error);
+    EXPECT_THROW(HeadlessRace(Content(), Options(1, "loop")), std::runtime_error);
     if (old)
         ::setenv("TMPDIR", kept.c_str(), 1);
     else
         ::unsetenv("TMPDIR");
     // And with a folder to use, it runs.
-    HeadlessRace race(SharedContent(), Options(1, "loop"));
+    HeadlessRace race(Content(), Options(1, "loop"));
     race.StepFrame();
     EXPECT_NE(race.level(), nullptr);
 }
 
 TEST(RaceSceneTest, AOneWalkerLevelStartsAsSoonAsThePlayersLegsAreOn) {
-    HeadlessRace race(SharedContent(), Options(1, "loop"));  // Meadow: one walker to x 40
+    HeadlessRace race(Content(), Options(1, "loop"));  // Meadow: one walker to x 40
     race.StepFrame();
     LevelManager* lm = race.level();
     double ready = -1, three = -1;
@@ -293,7 +298,7 @@ TEST(RaceFramingTest, TheOpeningShotSlidesToTheFieldAndBacksAwayWithinItsLimits)
 TEST(RaceSceneTest, TheOpeningShotKeepsTheBotsInThePicture) {
     // The same race framed and, to show the bot does leave the picture, without the shot.
     for (const bool framed : {true, false}) {
-        HeadlessRace race(SharedContent(), Options(2, "loop"));  // Duel: a bot that pulls away
+        HeadlessRace race(Content(), Options(2, "loop"));  // Duel: a bot that pulls away
         race.StepFrame();
         LevelManager* lm = race.level();
         RaceFraming* framing = race.world().FindObjectsOfType<RaceFraming>().front();
@@ -333,8 +338,8 @@ TEST(RaceSceneTest, TheOpeningShotKeepsTheBotsInThePicture) {
 // The race's effects burst as the content's presets say: a puff when the player's legs go on, and
 // confetti, on the real clock, over the photo when the player wins.
 TEST(RaceSceneTest, TheEffectsBurstAsTheContentSays) {
-    const RaceEffectPresets& presets = *SharedContent()->effects;
-    HeadlessRace race(SharedContent(), Options(1, "loop"));  // Meadow: the player wins alone
+    const RaceEffectPresets& presets = *Content()->effects;
+    HeadlessRace race(Content(), Options(1, "loop"));  // Meadow: the player wins alone
     race.StepFrame();
     const std::vector<engine::ParticleSystem*> systems =
         race.world().FindObjectsOfType<engine::ParticleSystem>();
@@ -367,7 +372,7 @@ TEST(RaceSceneTest, TheEffectsBurstAsTheContentSays) {
 // The level numbers at both ends of the progress bar: this level and the next, and on the last
 // level, which leads back to level 1, the end of the game instead of a level that is not there.
 TEST(RaceSceneTest, TheProgressBarNamesThisLevelAndTheNext) {
-    const int last = static_cast<int>(SharedContent()->levels.size());
+    const int last = static_cast<int>(Content()->levels.size());
     struct Case {
         int level;
         std::string start, next;
@@ -376,7 +381,7 @@ TEST(RaceSceneTest, TheProgressBarNamesThisLevelAndTheNext) {
          {Case{1, "1", "2"}, Case{last - 1, std::to_string(last - 1), std::to_string(last)},
           Case{last, std::to_string(last), "END"}}) {
         SCOPED_TRACE(c.level);
-        HeadlessRace race(SharedContent(), Options(c.level, "loop"));
+        HeadlessRace race(Content(), Options(c.level, "loop"));
         LevelManager* lm = race.level();
         ASSERT_NE(lm, nullptr);
         for (int i = 0; i < 900 && lm->gameState != GameState::Playing; ++i)
@@ -390,7 +395,7 @@ TEST(RaceSceneTest, TheProgressBarNamesThisLevelAndTheNext) {
 TEST(RaceSceneTest, TheSameSeedAndStrokeGiveTheSameRace) {
     HeadlessRaceResult runs[2];
     for (HeadlessRaceResult& r : runs) {
-        HeadlessRace race(SharedContent(), Options(3, "line", 42));
+        HeadlessRace race(Content(), Options(3, "line", 42));
         r = race.Run();
     }
     EXPECT_TRUE(runs[0].finished);
@@ -406,7 +411,7 @@ TEST(RaceSceneTest, HowWellAWalkerWalksComesFromItsLegs) {
         HeadlessRaceOptions o = Options(1, stroke);
         o.bots = false;
         o.timeLimit = limit;
-        HeadlessRace race(SharedContent(), o);
+        HeadlessRace race(Content(), o);
         return race.Run();
     };
     const HeadlessRaceResult loop = solo("loop", 60);
@@ -420,7 +425,7 @@ TEST(RaceSceneTest, HowWellAWalkerWalksComesFromItsLegs) {
 }
 
 TEST(RaceSceneTest, ALevelsBotsTakeTheirLegsFromTheLevelsOwnRecordings) {
-    const auto content = SharedContent();
+    const auto content = Content();
     const LevelContent& duel = content->levels.at(1);
     ASSERT_GE(duel.botLegs.size(), 49u);
     {
@@ -459,7 +464,7 @@ TEST(RaceSceneTest, ALevelsBotsTakeTheirLegsFromTheLevelsOwnRecordings) {
 }
 
 TEST(RaceSceneTest, EveryRecordingOfTheLibraryFinishesThePlainLevel) {
-    const auto content = SharedContent();
+    const auto content = Content();
     double fastest = 1e9, slowest = 0;
     for (std::size_t i = 0; i < content->legs.records.size(); ++i) {
         SCOPED_TRACE(content->legs.names[i]);
@@ -482,10 +487,10 @@ TEST(RaceSceneTest, EveryRecordingOfTheLibraryFinishesThePlainLevel) {
 namespace {
 
 TEST(RaceSceneTest, EveryPartOfAWalkerIsOnTheWalkerLayer) {
-    HeadlessRace race(SharedContent(), Options(3, "loop"));
+    HeadlessRace race(Content(), Options(3, "loop"));
     while (!race.Done() && (!race.level() || race.level()->gameState != GameState::Playing))
         race.StepFrame();
-    const int walker = SharedContent()->walker.layer;
+    const int walker = Content()->walker.layer;
     const engine::PhysicsWorld* physics = engine::PhysicsWorld::For(race.world());
     ASSERT_NE(physics, nullptr);
     EXPECT_FALSE(physics->LayersCollide(walker, walker));
