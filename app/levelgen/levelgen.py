@@ -383,10 +383,16 @@ def kept_rows(commit, scenes):
         if not cells[0].isdigit():
             continue
         file = old_scenes[int(cells[0]) - 1]
-        if file not in scenes or len(cells) != 14:
+        # A table with a "strokes" column says per row what each figure was raced on.
+        if file not in scenes or len(cells) not in (14, 15):
             continue
         if all(race_key(file, c) == race_key(file, c, read) for c in COLUMNS):
-            rows[file] = (cells[2:], samples)
+            if len(cells) == 15:
+                counts = [n.strip() for n in cells[14].split("/")]
+                was = {c: int(n) if n.isdigit() else samples[c] for c, n in zip(COLUMNS, counts)}
+                rows[file] = (cells[2:14], was)
+            else:
+                rows[file] = (cells[2:], samples)
     return rows
 
 
