@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <random>
 #include <stdexcept>
 
 #include "engine/core/FrameLoop.h"
@@ -37,17 +39,28 @@ constexpr double kPreRaceLimit = 60.0;
 
 // A new folder of the race's own under the temporary folder. Without one the race cannot run:
 // the shared temporary folder itself is never used, since the race empties its folder at the end.
+// mkdtemp draws its letters from the clock and the pattern's address. In the WebAssembly build
+// under node, test programs started side by side share both (and the process number is the same
+// in every one of them), so two of them drew the same names on every try and one failed with
+// "File exists". A part taken from the system's random source keeps such programs apart.
 std::filesystem::path MakeTempFolder() {
     std::error_code ec;
     const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
     if (ec) throw std::runtime_error("a race needs a temporary folder: " + ec.message());
-    std::string pattern = (base / "inkstride-race-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (::mkdtemp(buf.data()) == nullptr)
-        throw std::runtime_error("cannot make a folder for the race in " + base.string() + ": " +
-                                 std::strerror(errno));
-    return std::filesystem::path(buf.data());
+    std::random_device entropy;
+    constexpr int kTries = 16;
+    for (int attempt = 1;; ++attempt) {
+        char part[16];
+        std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(entropy()));
+        const std::string pattern =
+            (base / ("inkstride-race-" + std::string(part) + "-XXXXXX")).string();
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        if (::mkdtemp(buf.data()) != nullptr) return std::filesystem::path(buf.data());
+        if (errno != EEXIST || attempt == kTries)
+            throw std::runtime_error("cannot make a folder for the race in " + base.string() +
+                                     ": " + std::strerror(errno));
+    }
 }
 
 // Removing a folder can wait on a busy disk for milliseconds: a race empties
